@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program, its tests and its screenshots need (only those missing).
+set -euo pipefail
+pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libturbojpeg0-dev libtiff-dev
+        hugin-tools libimage-exiftool-perl xvfb xauth x11-apps imagemagick fonts-dejavu-core)
+fehlend=()
+for p in "${pakete[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || fehlend+=("$p")
+done
+[ ${#fehlend[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then als_root=(sudo); else
+    echo "Fehlende Pakete: ${fehlend[*]}" >&2
+    echo "Bitte als root ausführen: apt-get update && apt-get install -y ${fehlend[*]}" >&2
+    exit 1
+  fi
+else
+  als_root=()
+fi
+echo "Installiere: ${fehlend[*]}"
+"${als_root[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${als_root[@]}" apt-get install -y --no-install-recommends "${fehlend[@]}"

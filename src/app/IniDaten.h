@@ -1,0 +1,111 @@
+#pragma once
+// The settings file held in memory: an ordered list of text lines addressed by index.
+// A 22-line header is followed by one 21-line profile block per profile.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace Ini {
+// Header lines.
+constexpr int AnzahlProfile = 1;
+constexpr int AktivesProfil = 3;
+constexpr int Startdialog = 5;
+constexpr int BerechneVorschau = 7;
+constexpr int Ausgabename = 9;
+constexpr int InterpolationKey = 10;
+constexpr int Interpolation = 11;
+constexpr int TifKompression = 13;
+constexpr int JpgQualitaet = 15;
+constexpr int Groessenoptimierung = 17;
+constexpr int FensterLinks = 19;
+constexpr int FensterOben = 20;
+constexpr int KopfZeilen = 22;
+constexpr int BlockZeilen = 21;
+
+// Offsets inside a profile block.
+namespace Profil {
+constexpr int Name = 1;
+constexpr int PfadZuNona = 3;
+constexpr int PfadZuExiftool = 5;
+constexpr int Objektiv = 7;
+constexpr int Brennweite = 9;
+constexpr int Projektion = 11;
+constexpr int Groessenmodus = 13;
+constexpr int Stauchung = 15;
+constexpr int Sensor = 17;
+constexpr int Seitenverhaeltnis = 19;
+} // namespace Profil
+
+inline const QString Keiner = QStringLiteral("<keiner>");
+inline const QString Ein = QStringLiteral("x");
+
+// Naming modes, items 0 to 2 of the naming drop-down.
+inline const QStringList Ausgabenamen = {QStringLiteral("Profilname anhängen"), QStringLiteral("Nummer anhängen"),
+                                         QStringLiteral("Originaldatei überschreiben")};
+inline const QStringList Objektive = {QStringLiteral("Vollbild-Fischauge"),        QStringLiteral("zirkuläres Fischauge"),
+                                      QStringLiteral("orthografisches Fischauge"), QStringLiteral("stereografisches Fischauge"),
+                                      QStringLiteral("equisolides Fischauge"),     QStringLiteral("Thoby-Fischauge")};
+inline const QStringList Projektionen = {QStringLiteral("Panini"), QStringLiteral("Horizont begradigen"),
+                                         QStringLiteral("rectilinear")};
+inline const QStringList Groessenmodi = {QStringLiteral("wie Eingangsgröße"), QStringLiteral("maximal"),
+                                         QStringLiteral("benutzerdefiniert")};
+inline const QStringList Sensoren = {QStringLiteral("(micro-) FourThirds"), QStringLiteral("APS-C Canon"),
+                                     QStringLiteral("APS-C Nikon, Pentax, Fuji u.a."),
+                                     QStringLiteral("Vollformat (36x24 mm)")};
+
+// The 43 lines of a first start (one profile "Profil 1").
+QStringList standardInhalt(const QString& nonaPfad = Keiner, const QString& exiftoolPfad = Keiner);
+
+// Whole-string integer conversion; throws VorlanFehler("\"text\" is an invalid integer").
+int zuGanzzahl(const QString& text);
+// Decimal number in comma or point form, whatever the locale; throws ("\"text\" is an invalid float").
+double zuDezimal(const QString& text);
+bool istDezimal(const QString& text);
+// Settings form of a decimal: comma separator, up to 15 significant digits, no trailing zeros ("7,5", "8,655", "1").
+QString alsDezimal(double wert);
+} // namespace Ini
+
+class IniDaten {
+public:
+    IniDaten() = default;
+    explicit IniDaten(QStringList zeilen) : m_zeilen(std::move(zeilen)) {}
+
+    int anzahl() const { return static_cast<int>(m_zeilen.size()); }
+    QString zeile(int index) const;                       // throws for an index outside the list
+    void setzeZeile(int index, const QString& text);      // the index must exist
+    void einfuegen(int index, const QString& text);       // 0 .. anzahl()
+    void anhaengen(const QString& text) { m_zeilen.append(text); }
+    void loeschen(int index);
+    void leeren() { m_zeilen.clear(); }
+    const QStringList& zeilen() const { return m_zeilen; }
+
+    // Line ends CR LF, lone CR and lone LF; a break after the last line adds no empty line.
+    static QStringList zerlegeZeilen(const QByteArray& inhalt);
+    QByteArray alsBytes() const; // every line followed by CR LF, UTF-8, no byte-order mark
+
+    void ladeAusDatei(const QString& pfad);           // throws when the file cannot be read
+    void speichereInDatei(const QString& pfad) const; // beside-and-rename; throws when it fails
+
+    // Active profile: index from line 3, block base B = 21 * a + 22, computed afresh at each access.
+    int aktivesProfil() const;
+    int profilBasis() const;
+    QString profilWert(int offset) const { return zeile(profilBasis() + offset); }
+    void setzeProfilWert(int offset, const QString& text) { setzeZeile(profilBasis() + offset, text); }
+    bool flagGesetzt(int index) const { return index < anzahl() && m_zeilen.at(index) == Ini::Ein; }
+
+private:
+    QStringList m_zeilen;
+};
+
+bool operator==(const IniDaten& a, const IniDaten& b);
+
+// Completes the two older layouts by insertion. Returns the item of the naming drop-down to select (0..2).
+int migriereLayout(IniDaten& daten);
+
+// Why the content cannot be used as it stands (empty text: usable). Checks the integer lines,
+// the line count against line 1 and line 3 against the profiles.
+QString pruefeIniDaten(const IniDaten& daten);
+
+// What can be kept of an unusable file: header values that convert and every complete profile block;
+// the defaults where nothing can be kept.
+IniDaten rettbarerInhalt(const IniDaten& kaputt);

@@ -1,0 +1,69 @@
+#pragma once
+// Shared helpers of the tests: a private scratch folder per test, the shipped test data,
+// the real tools, and scripted answers for dialogs.
+#include "app/Arbeitsumgebung.h"
+#include "app/Dialoge.h"
+#include "app/IniDaten.h"
+
+#include <QDir>
+#include <QQueue>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace TestUmgebung {
+
+inline QString testDaten(const QString& name) { return QStringLiteral(VORLAN_TESTDATA "/") + name; }
+inline QString binaerVerzeichnis() { return QStringLiteral(VORLAN_BINARY_DIR); }
+inline QString nona() { return QStandardPaths::findExecutable(QStringLiteral("nona")); }
+inline QString exiftool() { return QStandardPaths::findExecutable(QStringLiteral("exiftool")); }
+
+// Default settings with the real tools filled in.
+inline IniDaten standardEinstellungen()
+{
+    return IniDaten(Ini::standardInhalt(nona(), exiftool()));
+}
+
+// A work environment whose directories live inside one temporary folder.
+struct Arbeitsordner {
+    QTemporaryDir ordner;
+    Arbeitsumgebung umgebung;
+    Arbeitsordner()
+    {
+        QDir(ordner.path()).mkpath(QStringLiteral("konfig"));
+        QDir(ordner.path()).mkpath(QStringLiteral("temp"));
+        QDir(ordner.path()).mkpath(QStringLiteral("programm"));
+        umgebung.konfigVerzeichnis = ordner.path() + QStringLiteral("/konfig/");
+        umgebung.tempVerzeichnis = ordner.path() + QStringLiteral("/temp/");
+        umgebung.programmVerzeichnis = ordner.path() + QStringLiteral("/programm/");
+    }
+    QString pfad(const QString& name) const { return ordner.path() + QLatin1Char('/') + name; }
+};
+
+} // namespace TestUmgebung
+
+// Dialogs answered by the test: records every text shown, answers questions from a queue.
+class SkriptDialoge : public Dialoge {
+public:
+    QStringList meldungen;
+    QStringList fragen;               // "titel|text"
+    QQueue<bool> antworten;           // answers for frageJaNein; "Nein" when empty
+    QQueue<QString> dateiAntworten;   // answers for oeffneDatei; cancel when empty
+    QQueue<QStringList> dateienAntworten;
+
+    void meldung(const QString& text) override { meldungen.append(text); }
+    bool frageJaNein(const QString& titel, const QString& text) override
+    {
+        fragen.append(titel + QLatin1Char('|') + text);
+        return antworten.isEmpty() ? false : antworten.dequeue();
+    }
+    QString oeffneDatei(const QString&, const QString&, const QString&) override
+    {
+        return dateiAntworten.isEmpty() ? QString() : dateiAntworten.dequeue();
+    }
+    QStringList oeffneDateien(const QString&, const QString&) override
+    {
+        return dateienAntworten.isEmpty() ? QStringList() : dateienAntworten.dequeue();
+    }
+};
