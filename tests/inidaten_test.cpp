@@ -149,6 +149,9 @@ private slots:
         QTest::newRow("aktuell") << neu << 0;
         QTest::newRow("Nummer") << nummer << 1;
         QTest::newRow("Überschreiben") << ueberschreiben << 2;
+        QStringList vonHand = neu;
+        vonHand[9] = QStringLiteral("irgendwas");
+        QTest::newRow("unbekannter Name im aktuellen Layout") << vonHand << 0;
     }
     void migration()
     {

@@ -195,7 +195,10 @@ int migriereLayout(IniDaten& daten)
         auswahl = 2;
     else if (name == Ini::Ausgabenamen.at(1))
         auswahl = 1;
-    else if (daten.anzahl() >= 8) {
+    else if (daten.anzahl() > Ini::Ausgabename && daten.zeile(8) == QLatin1String("[Ausgabename]")) {
+        // Current layout with a hand-edited value: inserting here would shift every profile.
+        daten.setzeZeile(Ini::Ausgabename, Ini::Ausgabenamen.at(0));
+    } else if (daten.anzahl() >= 8) {
         // Layout without a naming setting.
         daten.einfuegen(8, QStringLiteral("[Ausgabename]"));
         daten.einfuegen(9, Ini::Ausgabenamen.at(0));

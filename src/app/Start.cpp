@@ -1,0 +1,150 @@
+#include "app/Start.h"
+
+#include "app/Fehler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+QString mitTrenner(QString pfad)
+{
+    if (!pfad.isEmpty() && !pfad.endsWith(QLatin1Char('/')))
+        pfad += QLatin1Char('/');
+    return pfad;
+}
+
+bool istFoto(const QString& argument)
+{
+    const qsizetype trenner = std::max(argument.lastIndexOf(QLatin1Char('/')), argument.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype punkt = argument.lastIndexOf(QLatin1Char('.'));
+    if (punkt <= trenner)
+        return false;
+    const QString endung = argument.mid(punkt).toUpper();
+    return endung == QLatin1String(".TIF") || endung == QLatin1String(".TIFF") || endung == QLatin1String(".JPG")
+        || endung == QLatin1String(".JPEG");
+}
+
+// Copies with the source's modification time; the target is replaced only by a complete copy.
+bool kopiereMitZeit(const QString& quelle, const QString& ziel)
+{
+    QFile ein(quelle);
+    if (!ein.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray inhalt = ein.readAll();
+    if (ein.error() != QFileDevice::NoError)
+        return false;
+    const QDateTime zeit = QFileInfo(quelle).lastModified();
+    QSaveFile aus(ziel);
+    if (!aus.open(QIODevice::WriteOnly) || aus.write(inhalt) != inhalt.size() || !aus.commit())
+        return false;
+    QFile fertig(ziel);
+    if (fertig.open(QIODevice::ReadWrite))
+        fertig.setFileTime(zeit, QFileDevice::FileModificationTime);
+    return true;
+}
+
+} // namespace
+
+QStringList InitialisiereBildliste(const QStringList& argumente)
+{
+    QStringList liste;
+    for (const QString& argument : argumente)
+        if (istFoto(argument))
+            liste.append(argument);
+    return liste;
+}
+
+Verzeichnisvorgaben StandardVerzeichnisse()
+{
+    Verzeichnisvorgaben v;
+    const QString programm = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    v.konfigVerzeichnis = mitTrenner(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        + (programm.isEmpty() ? QStringLiteral("vorlan") : programm) + QLatin1Char('/');
+    QString temp = qEnvironmentVariable("TEMP");
+    if (temp.isEmpty())
+        temp = qEnvironmentVariable("TMP");
+    if (temp.isEmpty())
+        temp = QDir::tempPath();
+    v.tempBasis = mitTrenner(temp);
+    v.programmVerzeichnis = mitTrenner(QCoreApplication::applicationDirPath());
+    return v;
+}
+
+QString PrepareDirectories(const Verzeichnisvorgaben& vorgaben, Arbeitsumgebung& umgebung)
+{
+    umgebung = Arbeitsumgebung{};
+    umgebung.konfigVerzeichnis = vorgaben.konfigVerzeichnis;
+    umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
+
+    if (vorgaben.konfigVerzeichnis.isEmpty() || !QDir().mkpath(vorgaben.konfigVerzeichnis))
+        return QStringLiteral("Schwerwiegender Fehler: Kann Konfigurations-Verzeichnis %1 nicht erstellen!")
+            .arg(vorgaben.konfigVerzeichnis);
+
+    // A private directory inside the temp base: fixed work-file names directly in a shared /tmp
+    // would let another local user plant links there.
+    QString arbeit;
+    if (!vorgaben.tempBasis.isEmpty() && QDir().mkpath(vorgaben.tempBasis)) {
+        QTemporaryDir privat(vorgaben.tempBasis + QStringLiteral("vorlan-XXXXXX"));
+        if (privat.isValid()) {
+            privat.setAutoRemove(false);
+            arbeit = mitTrenner(privat.path());
+        }
+    }
+    if (arbeit.isEmpty())
+        return QStringLiteral("Schwerwiegender Fehler: Kann Temp-Verzeichnis %1 nicht erstellen!").arg(vorgaben.tempBasis);
+    umgebung.tempVerzeichnis = arbeit;
+
+    const QString beiProgramm = vorgaben.programmVerzeichnis + QStringLiteral("vorlan.ini");
+    if (!vorgaben.programmVerzeichnis.isEmpty() && QFileInfo(beiProgramm).isFile()) {
+        if (!kopiereMitZeit(beiProgramm, umgebung.iniPfad())) {
+            EntferneArbeitsverzeichnis(umgebung);
+            return QStringLiteral(
+                "Schwerwiegender Fehler: Kann Datei vorlan.ini nicht in das Konfigurations-Verzeichnis kopieren!");
+        }
+        QFile::remove(beiProgramm);
+    }
+    return {};
+}
+
+void EntferneArbeitsverzeichnis(const Arbeitsumgebung& umgebung)
+{
+    if (!umgebung.tempVerzeichnis.isEmpty())
+        QDir(umgebung.tempVerzeichnis).removeRecursively();
+}
+
+GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad)
+{
+    GeladeneEinstellungen ergebnis;
+    if (!QFileInfo::exists(iniPfad)) {
+        auto finde = [](const QString& name) {
+            const QString pfad = QStandardPaths::findExecutable(name);
+            return pfad.isEmpty() ? Ini::Keiner : pfad;
+        };
+        ergebnis.daten = IniDaten(Ini::standardInhalt(finde(QStringLiteral("nona")), finde(QStringLiteral("exiftool"))));
+        return ergebnis;
+    }
+    ergebnis.ausDatei = true;
+    ergebnis.daten.ladeAusDatei(iniPfad);
+    ergebnis.ausgabenameAuswahl = migriereLayout(ergebnis.daten);
+    const QString grund = pruefeIniDaten(ergebnis.daten);
+    if (grund.isEmpty())
+        return ergebnis;
+
+    // Never overwrite a file we cannot use: keep it aside and go on with what can be kept.
+    const QString aufbewahrt = iniPfad + QStringLiteral(".defekt");
+    QFile::remove(aufbewahrt);
+    const bool kopiert = QFile::copy(iniPfad, aufbewahrt);
+    ergebnis.daten = rettbarerInhalt(ergebnis.daten);
+    ergebnis.ausgabenameAuswahl = std::max(0, static_cast<int>(Ini::Ausgabenamen.indexOf(ergebnis.daten.zeile(Ini::Ausgabename))));
+    ergebnis.warnung = QStringLiteral("Die Einstellungsdatei %1 ist fehlerhaft: %2\n").arg(iniPfad, grund)
+        + (kopiert ? QStringLiteral("Sie wurde als %1 aufbewahrt. ").arg(aufbewahrt)
+                   : QStringLiteral("Sie konnte nicht als %1 aufbewahrt werden. ").arg(aufbewahrt))
+        + QStringLiteral("Das Programm arbeitet mit den lesbaren Profilen und sonst mit den Standardwerten weiter.");
+    return ergebnis;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Decoding and encoding of photos: libjpeg-turbo (with its scaled decoding) and libtiff.
+// 16-bit TIFFs are held as QImage::Format_RGBA64 / RGBX64 and written back with 16 bits.
+#include <QImage>
+#include <QString>
+
+// Scaled JPEG decoding by 1/nenner (1, 2, 4, 8); size = ceil(W / nenner) x ceil(H / nenner).
+QImage LadeJpeg(const QString& pfad, int nenner = 1, bool schnell = false);
+QImage LadeTiff(const QString& pfad);
+QImage LadeBild(const QString& pfad); // by extension; throws VorlanFehler for others or for damaged data
+
+void SpeichereJpeg(const QImage& bild, const QString& pfad, int qualitaet);
+// kompression: "NONE", "LZW" or "DEFLATE"
+void SpeichereTiff(const QImage& bild, const QString& pfad, const QString& kompression = QStringLiteral("NONE"));
