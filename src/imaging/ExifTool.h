@@ -12,11 +12,13 @@ QString ExifToolPfadArgument(const QString& pfad);
 QStringList LeseOrientierungArgumente(const QString& foto);
 QStringList SchreibeOrientierungArgumente(const QString& ausgabe);
 QStringList KopiereMetadatenArgumente(const QString& eingabe, const QString& ausgabe);
-// First output line "Orientation : 6" -> 6; no line -> 1. Throws for a character that is no digit.
-int ParseOrientierung(const QByteArray& ausgabe);
+// "Orientation : 6" -> 6; no output -> 1. A warning printed before the tag line is passed over.
+// Throws VorlanFehler (naming `foto`) when no digit can be found.
+int ParseOrientierung(const QByteArray& ausgabe, const QString& foto = QString());
 
-// 0 when the profile's ExifTool path names no existing file.
+// 0 when the profile's ExifTool path names no existing file; throws when it exists but cannot be started.
 int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& foto);
-// Nothing for "<keiner>"; throws VorlanFehler when ExifTool cannot start or fails. Removes "<ausgabe>_original".
+// Nothing for "<keiner>". Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
+// no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
 void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe);
 void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);

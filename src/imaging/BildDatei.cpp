@@ -1,0 +1,509 @@
+#include "imaging/BildDatei.h"
+
+#include "app/Fehler.h"
+#include "imaging/BildSonde.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <tiffio.h>
+#include <turbojpeg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString anzeige(const QString& pfad)
+{
+    return QDir::toNativeSeparators(pfad);
+}
+
+[[noreturn]] void nichtLesbar(const QString& pfad, const QString& grund)
+{
+    throw VorlanFehler(QStringLiteral("Die Bilddatei „%1“ kann nicht geöffnet werden: %2").arg(anzeige(pfad), grund));
+}
+
+[[noreturn]] void fehlerhaft(const QString& art, const QString& pfad, const QString& grund)
+{
+    throw VorlanFehler(QStringLiteral("Die %1-Datei „%2“ ist fehlerhaft: %3").arg(art, anzeige(pfad), grund));
+}
+
+[[noreturn]] void nichtSchreibbar(const QString& art, const QString& pfad, const QString& grund)
+{
+    throw VorlanFehler(QStringLiteral("Die %1-Datei „%2“ kann nicht geschrieben werden: %3").arg(art, anzeige(pfad), grund));
+}
+
+QByteArray leseGanz(const QString& pfad)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        nichtLesbar(pfad, datei.errorString());
+    return datei.readAll();
+}
+
+// ---------------------------------------------------------------- JPEG
+
+struct TjLoeser {
+    void operator()(void* handle) const
+    {
+        if (handle)
+            tjDestroy(handle);
+    }
+};
+using TjHandle = std::unique_ptr<void, TjLoeser>;
+
+QString tjText(void* handle)
+{
+    return QString::fromLocal8Bit(tjGetErrorStr2(handle));
+}
+
+// Packed 32-bit QImage pixels in memory order.
+constexpr int tjPixelFormatRgb32()
+{
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return TJPF_BGRX;
+#else
+    return TJPF_XRGB;
+#endif
+}
+
+// ---------------------------------------------------------------- TIFF
+
+struct TiffLoeser {
+    void operator()(TIFF* tif) const
+    {
+        if (tif)
+            TIFFClose(tif);
+    }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffLoeser>;
+
+struct TiffMeldungen {
+    QString fehler;
+};
+
+int tiffFehlerAufnehmen(TIFF*, void* nutzer, const char* modul, const char* format, va_list argumente)
+{
+    auto* meldungen = static_cast<TiffMeldungen*>(nutzer);
+    char puffer[512];
+    std::vsnprintf(puffer, sizeof puffer, format, argumente);
+    if (meldungen->fehler.isEmpty())
+        meldungen->fehler = QString::fromLocal8Bit(puffer) + (modul ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(modul)) : QString());
+    return 1;
+}
+
+int tiffWarnungSchlucken(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1; // unknown tags and the like are no reason to refuse a photo
+}
+
+// Opens with per-handle message handlers, so nothing is printed and nothing global is changed.
+TiffHandle oeffneTiff(const QString& pfad, const char* modus, TiffMeldungen& meldungen)
+{
+    TIFFOpenOptions* optionen = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(optionen, tiffFehlerAufnehmen, &meldungen);
+    TIFFOpenOptionsSetWarningHandlerExtR(optionen, tiffWarnungSchlucken, nullptr);
+    TiffHandle tif(TIFFOpenExt(QFile::encodeName(pfad).constData(), modus, optionen));
+    TIFFOpenOptionsFree(optionen);
+    return tif;
+}
+
+QString tiffGrund(const TiffMeldungen& meldungen)
+{
+    return meldungen.fehler.isEmpty() ? QStringLiteral("unbekannter Fehler") : meldungen.fehler;
+}
+
+// 16-bit samples of a whole image (strips or tiles, contiguous or planar), as uint16 per sample,
+// interleaved in the order of the file's samples.
+std::vector<quint16> lese16BitProben(TIFF* tif, const QString& pfad, TiffMeldungen& meldungen, quint32 breite,
+                                     quint32 hoehe, int proben, bool planar)
+{
+    std::vector<quint16> proben16(static_cast<size_t>(breite) * hoehe * proben);
+    const int ebenen = planar ? proben : 1;
+    const int probenJeBlock = planar ? 1 : proben;
+    auto setze = [&](quint32 x, quint32 y, int ebene, const quint16* quelle) {
+        quint16* ziel = proben16.data() + (static_cast<size_t>(y) * breite + x) * proben + ebene;
+        if (planar)
+            *ziel = *quelle;
+        else
+            std::memcpy(ziel, quelle, sizeof(quint16) * proben);
+    };
+
+    if (TIFFIsTiled(tif)) {
+        quint32 kachelBreite = 0;
+        quint32 kachelHoehe = 0;
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, &kachelBreite);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &kachelHoehe);
+        if (kachelBreite == 0 || kachelHoehe == 0)
+            fehlerhaft(QStringLiteral("TIFF"), pfad, QStringLiteral("ungültige Kachelgröße"));
+        std::vector<quint16> kachel(TIFFTileSize(tif) / sizeof(quint16) + 1);
+        for (int ebene = 0; ebene < ebenen; ++ebene) {
+            for (quint32 ky = 0; ky < hoehe; ky += kachelHoehe) {
+                for (quint32 kx = 0; kx < breite; kx += kachelBreite) {
+                    if (TIFFReadTile(tif, kachel.data(), kx, ky, 0, static_cast<uint16_t>(ebene)) < 0)
+                        fehlerhaft(QStringLiteral("TIFF"), pfad, tiffGrund(meldungen));
+                    for (quint32 y = ky; y < std::min(hoehe, ky + kachelHoehe); ++y)
+                        for (quint32 x = kx; x < std::min(breite, kx + kachelBreite); ++x)
+                            setze(x, y, ebene,
+                                  kachel.data() + (static_cast<size_t>(y - ky) * kachelBreite + (x - kx)) * probenJeBlock);
+                }
+            }
+        }
+    } else {
+        quint32 zeilenJeStreifen = 0;
+        if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &zeilenJeStreifen) || zeilenJeStreifen == 0
+            || zeilenJeStreifen > hoehe)
+            zeilenJeStreifen = hoehe;
+        std::vector<quint16> streifen(TIFFStripSize(tif) / sizeof(quint16) + 1);
+        for (int ebene = 0; ebene < ebenen; ++ebene) {
+            for (quint32 sy = 0; sy < hoehe; sy += zeilenJeStreifen) {
+                const tstrip_t nummer = TIFFComputeStrip(tif, sy, static_cast<uint16_t>(ebene));
+                if (TIFFReadEncodedStrip(tif, nummer, streifen.data(), static_cast<tmsize_t>(-1)) < 0)
+                    fehlerhaft(QStringLiteral("TIFF"), pfad, tiffGrund(meldungen));
+                for (quint32 y = sy; y < std::min(hoehe, sy + zeilenJeStreifen); ++y)
+                    for (quint32 x = 0; x < breite; ++x)
+                        setze(x, y, ebene,
+                              streifen.data() + (static_cast<size_t>(y - sy) * breite + x) * probenJeBlock);
+            }
+        }
+    }
+    return proben16;
+}
+
+QImage lese16Bit(TIFF* tif, const QString& pfad, TiffMeldungen& meldungen, quint32 breite, quint32 hoehe,
+                 int proben, quint16 photometrisch, bool planar, bool assoziiertesAlpha)
+{
+    const bool grau = photometrisch == PHOTOMETRIC_MINISBLACK || photometrisch == PHOTOMETRIC_MINISWHITE;
+    const int farben = grau ? 1 : 3;
+    if (proben < farben)
+        fehlerhaft(QStringLiteral("TIFF"), pfad, QStringLiteral("zu wenige Kanäle"));
+    const bool alpha = proben > farben;
+    const std::vector<quint16> werte = lese16BitProben(tif, pfad, meldungen, breite, hoehe, proben, planar);
+
+    QImage bild(static_cast<int>(breite), static_cast<int>(hoehe),
+                alpha ? (assoziiertesAlpha ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
+                      : QImage::Format_RGBX64);
+    if (bild.isNull())
+        fehlerhaft(QStringLiteral("TIFF"), pfad, QStringLiteral("zu groß"));
+    for (quint32 y = 0; y < hoehe; ++y) {
+        auto* zeile = reinterpret_cast<QRgba64*>(bild.scanLine(static_cast<int>(y)));
+        const quint16* q = werte.data() + static_cast<size_t>(y) * breite * proben;
+        for (quint32 x = 0; x < breite; ++x, q += proben) {
+            quint16 r = q[0];
+            quint16 g = grau ? q[0] : q[1];
+            quint16 b = grau ? q[0] : q[2];
+            if (photometrisch == PHOTOMETRIC_MINISWHITE) {
+                r = g = b = static_cast<quint16>(65535 - q[0]);
+            }
+            zeile[x] = QRgba64::fromRgba64(r, g, b, alpha ? q[farben] : 65535);
+        }
+    }
+    return bild;
+}
+
+QImage leseUeberRgba(TIFF* tif, const QString& pfad, TiffMeldungen& meldungen, quint32 breite, quint32 hoehe,
+                     bool alpha, bool grau)
+{
+    std::vector<quint32> raster(static_cast<size_t>(breite) * hoehe);
+    if (!TIFFReadRGBAImageOriented(tif, breite, hoehe, raster.data(), ORIENTATION_TOPLEFT, 1))
+        fehlerhaft(QStringLiteral("TIFF"), pfad, tiffGrund(meldungen));
+    // The RGBA interface hands alpha out premultiplied.
+    QImage bild(static_cast<int>(breite), static_cast<int>(hoehe),
+                alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (bild.isNull())
+        fehlerhaft(QStringLiteral("TIFF"), pfad, QStringLiteral("zu groß"));
+    for (quint32 y = 0; y < hoehe; ++y) {
+        auto* zeile = reinterpret_cast<QRgb*>(bild.scanLine(static_cast<int>(y)));
+        const quint32* q = raster.data() + static_cast<size_t>(y) * breite;
+        for (quint32 x = 0; x < breite; ++x) {
+            const quint32 p = q[x];
+            zeile[x] = qRgba(static_cast<int>(TIFFGetR(p)), static_cast<int>(TIFFGetG(p)), static_cast<int>(TIFFGetB(p)),
+                             alpha ? static_cast<int>(TIFFGetA(p)) : 255);
+        }
+    }
+    if (grau && !alpha)
+        bild = bild.convertToFormat(QImage::Format_Grayscale8);
+    return bild;
+}
+
+// libtiff writes through a QSaveFile: an existing photo (overwrite naming mode) is replaced only once the
+// new file is complete, and the new file gets the usual permissions.
+tmsize_t tiffLesen(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+tmsize_t tiffSchreiben(thandle_t geraet, void* daten, tmsize_t laenge)
+{
+    return static_cast<tmsize_t>(static_cast<QIODevice*>(geraet)->write(static_cast<const char*>(daten), laenge));
+}
+
+toff_t tiffSuchen(thandle_t geraet, toff_t versatz, int woher)
+{
+    auto* datei = static_cast<QIODevice*>(geraet);
+    qint64 ziel = static_cast<qint64>(versatz);
+    if (woher == SEEK_CUR)
+        ziel += datei->pos();
+    else if (woher == SEEK_END)
+        ziel += datei->size();
+    if (ziel < 0 || !datei->seek(ziel))
+        return static_cast<toff_t>(-1);
+    return static_cast<toff_t>(ziel);
+}
+
+int tiffSchliessen(thandle_t)
+{
+    return 0; // the QSaveFile is committed by its owner
+}
+
+toff_t tiffGroesse(thandle_t geraet)
+{
+    return static_cast<toff_t>(static_cast<QIODevice*>(geraet)->size());
+}
+
+int tiffAbbilden(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void tiffAbbildLoesen(thandle_t, void*, toff_t) {}
+
+} // namespace
+
+QImage LadeJpeg(const QString& pfad, int nenner, bool schnell)
+{
+    if (nenner != 1 && nenner != 2 && nenner != 4 && nenner != 8)
+        throw VorlanFehler(QStringLiteral("Ungültiger Verkleinerungsfaktor 1/%1 für „%2“").arg(nenner).arg(anzeige(pfad)));
+    const QByteArray daten = leseGanz(pfad);
+    const QString art = QStringLiteral("JPEG");
+    TjHandle handle(tjInitDecompress());
+    if (!handle)
+        fehlerhaft(art, pfad, tjText(nullptr));
+
+    int breite = 0;
+    int hoehe = 0;
+    int unterabtastung = 0;
+    int farbraum = 0;
+    const auto* quelle = reinterpret_cast<const unsigned char*>(daten.constData());
+    if (tjDecompressHeader3(handle.get(), quelle, static_cast<unsigned long>(daten.size()), &breite, &hoehe,
+                            &unterabtastung, &farbraum)
+        != 0)
+        fehlerhaft(art, pfad, tjText(handle.get()));
+
+    const tjscalingfactor faktor{1, nenner};
+    const int zielBreite = TJSCALED(breite, faktor);
+    const int zielHoehe = TJSCALED(hoehe, faktor);
+    const bool grau = farbraum == TJCS_GRAY;
+    const bool cmyk = farbraum == TJCS_CMYK || farbraum == TJCS_YCCK;
+
+    QImage bild(zielBreite, zielHoehe, grau ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (bild.isNull())
+        fehlerhaft(art, pfad, QStringLiteral("zu groß"));
+    // EXIF orientation is deliberately not applied: the caller turns by the orientation value itself.
+    const int flags = schnell ? (TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE) : TJFLAG_ACCURATEDCT;
+    const int format = grau ? TJPF_GRAY : (cmyk ? TJPF_CMYK : tjPixelFormatRgb32());
+    const int ergebnis = tjDecompress2(handle.get(), quelle, static_cast<unsigned long>(daten.size()), bild.bits(),
+                                       zielBreite, static_cast<int>(bild.bytesPerLine()), zielHoehe, format, flags);
+    if (ergebnis != 0) {
+        // Warnings (stray bytes between segments and the like) still give a whole picture; a file that ends
+        // inside the image data does not, so it is refused rather than shown half grey.
+        const QString text = tjText(handle.get());
+        if (tjGetErrorCode(handle.get()) != TJERR_WARNING || text.contains(QLatin1String("Premature end")))
+            fehlerhaft(art, pfad, text);
+    }
+    if (cmyk) {
+        // Adobe stores CMYK inverted; this is the common way viewers show such files.
+        for (int y = 0; y < zielHoehe; ++y) {
+            auto* zeile = reinterpret_cast<QRgb*>(bild.scanLine(y));
+            const auto* q = reinterpret_cast<const uchar*>(zeile);
+            for (int x = 0; x < zielBreite; ++x) {
+                const int c = q[4 * x], m = q[4 * x + 1], g = q[4 * x + 2], k = q[4 * x + 3];
+                zeile[x] = qRgb(c * k / 255, m * k / 255, g * k / 255);
+            }
+        }
+    }
+    return bild;
+}
+
+QImage LadeTiff(const QString& pfad)
+{
+    const QFileInfo info(pfad);
+    if (!info.exists())
+        nichtLesbar(pfad, QStringLiteral("Die Datei existiert nicht."));
+    {
+        QFile probe(pfad);
+        if (!probe.open(QIODevice::ReadOnly))
+            nichtLesbar(pfad, probe.errorString());
+    }
+    TiffMeldungen meldungen;
+    TiffHandle tif = oeffneTiff(pfad, "r", meldungen);
+    const QString art = QStringLiteral("TIFF");
+    if (!tif)
+        fehlerhaft(art, pfad, tiffGrund(meldungen));
+
+    quint32 breite = 0;
+    quint32 hoehe = 0;
+    quint16 bits = 1;
+    quint16 proben = 1;
+    quint16 photometrisch = PHOTOMETRIC_MINISBLACK;
+    quint16 anordnung = PLANARCONFIG_CONTIG;
+    quint16 probenformat = SAMPLEFORMAT_UINT;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &breite);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &hoehe);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &proben);
+    TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometrisch);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &anordnung);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &probenformat);
+    quint16 extraAnzahl = 0;
+    quint16* extraArten = nullptr;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraAnzahl, &extraArten);
+    const bool assoziiert = extraAnzahl > 0 && extraArten && extraArten[0] == EXTRASAMPLE_ASSOCALPHA;
+
+    if (breite == 0 || hoehe == 0 || static_cast<quint64>(breite) * hoehe > (quint64(1) << 28))
+        fehlerhaft(art, pfad, QStringLiteral("ungültige Bildgröße %1 × %2").arg(breite).arg(hoehe));
+
+    const bool grau = photometrisch == PHOTOMETRIC_MINISBLACK || photometrisch == PHOTOMETRIC_MINISWHITE;
+    const int farben = grau ? 1 : 3;
+    if (bits == 16 && probenformat == SAMPLEFORMAT_UINT
+        && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben && proben <= farben + 1)
+        return lese16Bit(tif.get(), pfad, meldungen, breite, hoehe, proben, photometrisch,
+                         anordnung == PLANARCONFIG_SEPARATE, assoziiert);
+    const bool alpha = extraAnzahl > 0 && proben > farben;
+    return leseUeberRgba(tif.get(), pfad, meldungen, breite, hoehe, alpha, grau);
+}
+
+QImage LadeBild(const QString& pfad)
+{
+    if (IstJpegEndung(pfad))
+        return LadeJpeg(pfad);
+    if (IstTiffEndung(pfad))
+        return LadeTiff(pfad);
+    throw VorlanFehler(QStringLiteral("Das Dateiformat von „%1“ wird nicht unterstützt (nur JPEG und TIFF).")
+                           .arg(anzeige(pfad)));
+}
+
+void SpeichereJpeg(const QImage& bild, const QString& pfad, int qualitaet)
+{
+    const QString art = QStringLiteral("JPEG");
+    if (qualitaet < 1 || qualitaet > 100)
+        nichtSchreibbar(art, pfad, QStringLiteral("ungültige Qualität %1 (erlaubt 1 bis 100)").arg(qualitaet));
+    if (bild.isNull())
+        nichtSchreibbar(art, pfad, QStringLiteral("kein Bild"));
+
+    const bool grau = bild.format() == QImage::Format_Grayscale8 || bild.format() == QImage::Format_Grayscale16;
+    const QImage quelle = bild.convertToFormat(grau ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    TjHandle handle(tjInitCompress());
+    if (!handle)
+        nichtSchreibbar(art, pfad, tjText(nullptr));
+    unsigned char* puffer = nullptr;
+    unsigned long groesse = 0;
+    // High qualities keep the full colour resolution; below that the usual 4:2:0.
+    const int abtastung = grau ? TJSAMP_GRAY : (qualitaet >= 90 ? TJSAMP_444 : TJSAMP_420);
+    const int ergebnis = tjCompress2(handle.get(), quelle.constBits(), quelle.width(),
+                                     static_cast<int>(quelle.bytesPerLine()), quelle.height(),
+                                     grau ? TJPF_GRAY : TJPF_RGB, &puffer, &groesse, abtastung, qualitaet,
+                                     TJFLAG_ACCURATEDCT);
+    std::unique_ptr<unsigned char, void (*)(unsigned char*)> pufferHalter(puffer, tjFree);
+    if (ergebnis != 0)
+        nichtSchreibbar(art, pfad, tjText(handle.get()));
+
+    QSaveFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly))
+        nichtSchreibbar(art, pfad, datei.errorString());
+    if (datei.write(reinterpret_cast<const char*>(puffer), static_cast<qint64>(groesse)) != static_cast<qint64>(groesse)
+        || !datei.commit())
+        nichtSchreibbar(art, pfad, datei.errorString());
+}
+
+void SpeichereTiff(const QImage& bild, const QString& pfad, const QString& kompression)
+{
+    const QString art = QStringLiteral("TIFF");
+    quint16 verfahren = COMPRESSION_NONE;
+    if (kompression == QLatin1String("LZW"))
+        verfahren = COMPRESSION_LZW;
+    else if (kompression == QLatin1String("DEFLATE"))
+        verfahren = COMPRESSION_ADOBE_DEFLATE;
+    else if (kompression != QLatin1String("NONE"))
+        nichtSchreibbar(art, pfad, QStringLiteral("unbekannte TIFF-Kompression „%1“").arg(kompression));
+    if (bild.isNull())
+        nichtSchreibbar(art, pfad, QStringLiteral("kein Bild"));
+
+    // The sample depth follows the image: 64-bit and 16-bit grey formats are written with 16 bits.
+    const bool sechzehn = bild.depth() == 64 || bild.format() == QImage::Format_Grayscale16;
+    const bool grau = bild.format() == QImage::Format_Grayscale8 || bild.format() == QImage::Format_Grayscale16;
+    const bool alpha = !grau && bild.hasAlphaChannel();
+    QImage quelle;
+    if (grau)
+        quelle = bild;
+    else if (sechzehn)
+        quelle = bild.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+    else
+        quelle = bild.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int proben = grau ? 1 : (alpha ? 4 : 3);
+    const int bits = sechzehn ? 16 : 8;
+
+    QSaveFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly))
+        nichtSchreibbar(art, pfad, datei.errorString());
+    {
+        TiffMeldungen meldungen;
+        TIFFOpenOptions* optionen = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(optionen, tiffFehlerAufnehmen, &meldungen);
+        TIFFOpenOptionsSetWarningHandlerExtR(optionen, tiffWarnungSchlucken, nullptr);
+        TiffHandle tif(TIFFClientOpenExt(QFile::encodeName(pfad).constData(), "w", &datei, tiffLesen, tiffSchreiben,
+                                         tiffSuchen, tiffSchliessen, tiffGroesse, tiffAbbilden, tiffAbbildLoesen,
+                                         optionen));
+        TIFFOpenOptionsFree(optionen);
+        if (!tif)
+            nichtSchreibbar(art, pfad, tiffGrund(meldungen));
+        TIFF* t = tif.get();
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<quint32>(quelle.width()));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<quint32>(quelle.height()));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<quint16>(bits));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<quint16>(proben));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<quint16>(grau ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, static_cast<quint16>(PLANARCONFIG_CONTIG));
+        TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<quint16>(ORIENTATION_TOPLEFT));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, verfahren);
+        if (verfahren != COMPRESSION_NONE)
+            TIFFSetField(t, TIFFTAG_PREDICTOR, static_cast<quint16>(PREDICTOR_HORIZONTAL));
+        if (alpha) {
+            const quint16 extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, static_cast<quint16>(1), &extra);
+        }
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+
+        std::vector<quint16> zeile16(sechzehn ? static_cast<size_t>(quelle.width()) * proben : 0);
+        for (int y = 0; y < quelle.height(); ++y) {
+            void* daten = const_cast<uchar*>(quelle.constScanLine(y));
+            if (sechzehn && !grau) {
+                // QImage's 64-bit pixels carry four 16-bit channels; RGB without alpha drops the fourth.
+                const auto* p = reinterpret_cast<const QRgba64*>(quelle.constScanLine(y));
+                for (int x = 0; x < quelle.width(); ++x) {
+                    quint16* z = zeile16.data() + static_cast<size_t>(x) * proben;
+                    z[0] = p[x].red();
+                    z[1] = p[x].green();
+                    z[2] = p[x].blue();
+                    if (alpha)
+                        z[3] = p[x].alpha();
+                }
+                daten = zeile16.data();
+            }
+            if (TIFFWriteScanline(t, daten, static_cast<quint32>(y), 0) < 0)
+                nichtSchreibbar(art, pfad, tiffGrund(meldungen));
+        }
+        if (!TIFFWriteDirectory(t))
+            nichtSchreibbar(art, pfad, tiffGrund(meldungen));
+        TIFFClose(tif.release());
+        if (!meldungen.fehler.isEmpty())
+            nichtSchreibbar(art, pfad, meldungen.fehler);
+    }
+    if (!datei.commit())
+        nichtSchreibbar(art, pfad, datei.errorString());
+}

@@ -1,0 +1,162 @@
+#include "imaging/ExifTool.h"
+
+#include "app/Fehler.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString anzeige(const QString& pfad)
+{
+    return QDir::toNativeSeparators(pfad);
+}
+
+QString exifToolPfad(const IniDaten& daten)
+{
+    return daten.profilWert(Ini::Profil::PfadZuExiftool);
+}
+
+// Lines of the output, split at CR LF, CR or LF; lines holding only blanks carry nothing and are left out.
+QList<QByteArray> zeilenVon(const QByteArray& ausgabe)
+{
+    QList<QByteArray> zeilen;
+    QByteArray zeile;
+    for (qsizetype i = 0; i < ausgabe.size(); ++i) {
+        const char c = ausgabe.at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < ausgabe.size() && ausgabe.at(i + 1) == '\n')
+                ++i;
+            if (!zeile.trimmed().isEmpty())
+                zeilen.append(zeile);
+            zeile.clear();
+        } else {
+            zeile.append(c);
+        }
+    }
+    if (!zeile.trimmed().isEmpty())
+        zeilen.append(zeile);
+    return zeilen;
+}
+
+bool istZiffernfolge(const QByteArray& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+// The writing operations: run, check, then remove ExifTool's backup. On failure the backup is kept,
+// because it may then be the only intact copy of the photo.
+void schreibeMitExifTool(const IniDaten& daten, ProzessLaeufer& laeufer, const QStringList& argumente,
+                         const QString& ausgabe)
+{
+    const QString programm = exifToolPfad(daten);
+    const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, argumente);
+    if (!ergebnis.gestartet)
+        throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
+                               .arg(anzeige(programm), anzeige(ausgabe), ergebnis.startFehler));
+    const QString fehlertext = QString::fromLocal8Bit(ergebnis.fehlerAusgabe).trimmed();
+    if (!ergebnis.normalBeendet)
+        throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ abgestürzt. %2").arg(anzeige(ausgabe), fehlertext).trimmed());
+    if (ergebnis.exitCode != 0)
+        throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ gescheitert (Status %2): %3")
+                               .arg(anzeige(ausgabe))
+                               .arg(ergebnis.exitCode)
+                               .arg(fehlertext));
+    const QFileInfo info(ausgabe);
+    if (!info.isFile() || info.size() == 0)
+        throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
+                               .arg(anzeige(ausgabe), fehlertext)
+                               .trimmed());
+    const QString sicherung = ausgabe + QStringLiteral("_original");
+    if (QFileInfo::exists(sicherung) && !QFile::remove(sicherung))
+        throw VorlanFehler(QStringLiteral("Die Sicherungsdatei „%1“ kann nicht gelöscht werden.").arg(anzeige(sicherung)));
+}
+
+} // namespace
+
+QString ExifToolPfadArgument(const QString& pfad)
+{
+    if (pfad.startsWith(QLatin1Char('-')))
+        return QStringLiteral("./") + pfad;
+    return pfad;
+}
+
+QStringList LeseOrientierungArgumente(const QString& foto)
+{
+    return {QStringLiteral("-Orientation"), QStringLiteral("-n"), ExifToolPfadArgument(foto)};
+}
+
+QStringList SchreibeOrientierungArgumente(const QString& ausgabe)
+{
+    return {QStringLiteral("-Orientation=6"), QStringLiteral("-n"), ExifToolPfadArgument(ausgabe)};
+}
+
+QStringList KopiereMetadatenArgumente(const QString& eingabe, const QString& ausgabe)
+{
+    const QString quelle = ExifToolPfadArgument(eingabe);
+    return {QStringLiteral("-TagsFromFile"), quelle, QStringLiteral("-ThumbnailImage="), QStringLiteral("-TagsFromFile"),
+            quelle, QStringLiteral("-icc_profile"), ExifToolPfadArgument(ausgabe)};
+}
+
+int ParseOrientierung(const QByteArray& ausgabe, const QString& foto)
+{
+    const QList<QByteArray> zeilen = zeilenVon(ausgabe);
+    if (zeilen.isEmpty())
+        return 1; // no orientation tag
+
+    // ExifTool may print a warning before the tag line: look for the tag itself first.
+    for (const QByteArray& zeile : zeilen) {
+        const qsizetype doppelpunkt = zeile.indexOf(':');
+        if (doppelpunkt < 0 || zeile.left(doppelpunkt).trimmed() != "Orientation")
+            continue;
+        const QByteArray wert = zeile.mid(doppelpunkt + 1).trimmed();
+        if (istZiffernfolge(wert) && wert.size() <= 9)
+            return wert.toInt();
+        break;
+    }
+
+    // No tag line: the first line's character two places after its colon (or its second character).
+    const QByteArray& erste = zeilen.first();
+    const qsizetype doppelpunkt = erste.indexOf(':');
+    const qsizetype stelle = doppelpunkt < 0 ? 1 : doppelpunkt + 2;
+    if (stelle < erste.size() && erste.at(stelle) >= '0' && erste.at(stelle) <= '9'
+        && !erste.startsWith("Warning") && !erste.startsWith("Error"))
+        return erste.at(stelle) - '0';
+
+    const QString wer = foto.isEmpty() ? QString() : QStringLiteral(" für „%1“").arg(anzeige(foto));
+    throw VorlanFehler(QStringLiteral("ExifTool hat%1 keine lesbare Orientierung geliefert: %2")
+                           .arg(wer, QString::fromLocal8Bit(zeilen.first()).trimmed()));
+}
+
+int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& foto)
+{
+    const QString programm = exifToolPfad(daten);
+    if (programm == Ini::Keiner || !QFileInfo(programm).isFile())
+        return 0;
+    const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, LeseOrientierungArgumente(foto));
+    if (!ergebnis.gestartet)
+        throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
+                               .arg(anzeige(programm), anzeige(foto), ergebnis.startFehler));
+    return ParseOrientierung(ergebnis.standardAusgabe, foto);
+}
+
+void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe)
+{
+    if (exifToolPfad(daten) == Ini::Keiner)
+        return;
+    schreibeMitExifTool(daten, laeufer, SchreibeOrientierungArgumente(ausgabe), ausgabe);
+}
+
+void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+{
+    if (exifToolPfad(daten) == Ini::Keiner)
+        return;
+    schreibeMitExifTool(daten, laeufer, KopiereMetadatenArgumente(eingabe, ausgabe), ausgabe);
+}
