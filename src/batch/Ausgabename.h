@@ -1,11 +1,17 @@
 #pragma once
 #include "app/IniDaten.h"
 
+#include <QSet>
 #include <QString>
 
 // stem + suffix + ext, or stem + suffix + "_n" + ext for the first n that names no existing file.
 QString MakeOutputName(const QString& eingabe, const QString& suffix);
+// The same, with names already promised to other photos of this run counting as taken.
+QString MakeOutputName(const QString& eingabe, const QString& suffix, const QSet<QString>& reserviert);
 // A profile name as it may stand in a file name: '/', '\' and control characters become '_'.
 QString DateinamenSicher(const QString& text);
 // Output path of a photo by the naming mode in line 9; throws for an unknown mode.
 QString AusgabePfad(const IniDaten& daten, const QString& eingabe);
+QString AusgabePfad(const IniDaten& daten, const QString& eingabe, const QSet<QString>& reserviert);
+// Naming mode "Originaldatei überschreiben".
+bool UeberschreibtOriginal(const IniDaten& daten);

@@ -1,9 +1,57 @@
 #pragma once
 // Horizon picker: the photo shown maximised, the user clicks the horizon's vertex.
+#include <QEventLoop>
+#include <QImage>
 #include <QWidget>
+
+class QLabel;
 
 class TBild : public QWidget {
     Q_OBJECT
 public:
     explicit TBild(QWidget* parent = nullptr);
+
+    // The picture is owned by the batch: set before a display, cleared afterwards.
+    void setzeBild(const QImage& bild);
+    const QImage& bild() const { return m_bild; }
+
+    // Shows the picker maximised and modal until a click or a close. Returns HorizonPicked.
+    bool zeigeModal();
+    int horizonVertex() const { return m_horizonVertex; }
+    bool horizonPicked() const { return m_horizonPicked; }
+
+    // Photo pixels per window pixel for the current client size (the larger ratio, so the photo fits).
+    double massstab() const;
+    // The drawn picture inside the client area.
+    QRect bildRechteck() const;
+
+signals:
+    // The picker is on screen and waits for the user.
+    void angezeigt();
+
+protected:
+    void paintEvent(QPaintEvent* ereignis) override;
+    void mouseMoveEvent(QMouseEvent* ereignis) override;
+    void mousePressEvent(QMouseEvent* ereignis) override;
+    void mouseReleaseEvent(QMouseEvent* ereignis) override;
+    void keyPressEvent(QKeyEvent* ereignis) override;
+    void closeEvent(QCloseEvent* ereignis) override;
+    void hideEvent(QHideEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
+
+private:
+    void FormMouseMove(int y);
+    void FormClick(int y);
+    void setzeScheitel(int y);
+    void markiere(int zeile);
+
+    QImage m_bild;
+    QImage m_anzeige; // the picture scaled to bildRechteck(), made on demand
+    QLabel* m_label1 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QEventLoop* m_schleife = nullptr;
+    int m_markerZeile = -10;
+    int m_horizonVertex = 0;
+    bool m_horizonPicked = false;
+    bool m_gedrueckt = false;
 };

@@ -1,7 +1,158 @@
 #include "batch/TFortschrittEntfische.h"
 
-TFortschrittEntfische::TFortschrittEntfische(QWidget* parent) : QDialog(parent)
+#include "app/Arbeitsumgebung.h"
+#include "app/Dialoge.h"
+#include "app/IniDaten.h"
+#include "app/Sicher.h"
+#include "batch/Stapel.h"
+#include "batch/TBild.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+
+// What the batch reports goes straight into the window's controls.
+class TFortschrittEntfische::Melder : public StapelMelder {
+public:
+    explicit Melder(TFortschrittEntfische& fenster) : m_f(fenster) {}
+
+    void titel(const QString& text) override { m_f.setWindowTitle(text); }
+    void fortschritt(int balken, int prozent) override
+    {
+        m_f.m_balken->setValue(balken);
+        if (m_f.m_prozent)
+            m_f.m_prozent->setText(QString::number(prozent) + QLatin1Char('%'));
+    }
+    void ereignisse() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+    void meldung(const QString& text) override { m_f.m_dialoge.meldung(text); }
+    bool frage(const QString& titel, const QString& text) override { return m_f.m_dialoge.frageJaNein(titel, text); }
+    void beginn() override
+    {
+        delete m_f.m_prozent;
+        auto* label = new QLabel(m_f.m_balken);
+        label->setObjectName(QStringLiteral("Prozent"));
+        label->setGeometry(m_f.m_balken->contentsRect());
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(false);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->show();
+        m_f.m_prozent = label;
+        m_f.m_balken->setValue(0);
+    }
+    void ende() override
+    {
+        delete m_f.m_prozent;
+        m_f.m_prozent = nullptr;
+    }
+    void beschaeftigt() override
+    {
+        // Once per batch: it stays until the window closes (the picker shows the normal cursor meanwhile).
+        if (m_f.m_cursorStufen == 0) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            ++m_f.m_cursorStufen;
+        }
+    }
+    std::optional<int> horizontScheitel(const QImage& bild, const QString&) override
+    {
+        m_f.m_bild.setzeBild(bild);
+        const bool gewaehlt = m_f.m_bild.zeigeModal();
+        m_f.m_bild.setzeBild(QImage());
+        if (!gewaehlt)
+            return std::nullopt;
+        return m_f.m_bild.horizonVertex();
+    }
+
+private:
+    TFortschrittEntfische& m_f;
+};
+
+TFortschrittEntfische::TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_dialoge(dialoge), m_bild(bild)
 {
     setObjectName(QStringLiteral("FortschrittEntfische"));
-    setWindowTitle(QStringLiteral("Entfische Bilder"));
+    setWindowTitle(StapelTexte::Fenstertitel);
+    setFixedSize(400, 100);
+    setSizeGripEnabled(false);
+
+    m_balken = new QProgressBar(this);
+    m_balken->setObjectName(QStringLiteral("ProgressBar1"));
+    m_balken->setGeometry(0, 80, 400, 20);
+    m_balken->setRange(0, 100);
+    m_balken->setValue(0);
+    m_balken->setTextVisible(false);
+
+    m_abbrechen = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"), this);
+    m_abbrechen->setObjectName(QStringLiteral("Abbrechen"));
+    m_abbrechen->setGeometry(150, 24, 100, 30);
+    m_abbrechen->setAutoDefault(false);
+    connect(m_abbrechen, &QPushButton::clicked, this, &TFortschrittEntfische::AbbrechenClick);
+}
+
+TFortschrittEntfische::~TFortschrittEntfische() = default;
+
+void TFortschrittEntfische::zeigeModal(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung)
+{
+    m_daten = &daten;
+    m_umgebung = &umgebung;
+    m_bildliste = bildliste;
+    m_gestartet = false;
+    setWindowTitle(StapelTexte::Fenstertitel);
+    m_balken->setValue(0);
+    exec();
+    m_daten = nullptr;
+    m_umgebung = nullptr;
+    m_bildliste.clear();
+}
+
+bool TFortschrittEntfische::event(QEvent* ereignis)
+{
+    if (ereignis->type() == QEvent::WindowActivate)
+        QMetaObject::invokeMethod(this, &TFortschrittEntfische::VorlanBatch, Qt::QueuedConnection);
+    return QDialog::event(ereignis);
+}
+
+void TFortschrittEntfische::showEvent(QShowEvent* ereignis)
+{
+    QDialog::showEvent(ereignis);
+    // Not every platform reports an activation (offscreen, some window managers); the guard keeps it to one run.
+    QMetaObject::invokeMethod(this, &TFortschrittEntfische::VorlanBatch, Qt::QueuedConnection);
+}
+
+void TFortschrittEntfische::VorlanBatch()
+{
+    // Message boxes and the picker give the focus back to this window: that must not start another batch.
+    if (m_gestartet || !m_daten || !m_umgebung || !isVisible())
+        return;
+    m_gestartet = true;
+    Melder melder(*this);
+    Stapel stapel(*m_daten, *m_umgebung, *m_laeufer, melder);
+    m_stapel = &stapel;
+    sicherAusfuehren(m_dialoge, [&] { stapel.lauf(m_bildliste); });
+    m_stapel = nullptr;
+    while (m_cursorStufen > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_cursorStufen;
+    }
+    done(QDialog::Accepted);
+}
+
+void TFortschrittEntfische::AbbrechenClick()
+{
+    m_dialoge.meldung(StapelTexte::Abgebrochen);
+    if (m_stapel) {
+        // Takes effect before the next photo; the window closes when the batch has returned.
+        m_stapel->abbrechen();
+        return;
+    }
+    if (isVisible())
+        done(QDialog::Rejected);
+}
+
+void TFortschrittEntfische::reject()
+{
+    // Esc and any attempt to close the window act as the cancel button.
+    AbbrechenClick();
 }

@@ -1,0 +1,84 @@
+#include "batch/Ausgabename.h"
+
+#include "app/Fehler.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct Zerlegt {
+    QString stamm;
+    QString endung;
+};
+
+Zerlegt zerlege(const QString& pfad)
+{
+    const qsizetype trenner = std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype punkt = pfad.lastIndexOf(QLatin1Char('.'));
+    if (punkt <= trenner)
+        return {pfad, QString()};
+    return {pfad.left(punkt), pfad.mid(punkt)};
+}
+
+// A directory or a dangling link under the name cannot be written either, so it counts as taken.
+bool belegt(const QString& pfad, const QSet<QString>& reserviert)
+{
+    if (reserviert.contains(pfad))
+        return true;
+    const QFileInfo info(pfad);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+QString MakeOutputName(const QString& eingabe, const QString& suffix)
+{
+    return MakeOutputName(eingabe, suffix, {});
+}
+
+QString MakeOutputName(const QString& eingabe, const QString& suffix, const QSet<QString>& reserviert)
+{
+    const Zerlegt teile = zerlege(eingabe);
+    const QString erster = teile.stamm + suffix + teile.endung;
+    if (!belegt(erster, reserviert))
+        return erster;
+    for (qint64 nummer = 1;; ++nummer) {
+        const QString kandidat = teile.stamm + suffix + QLatin1Char('_') + QString::number(nummer) + teile.endung;
+        if (!belegt(kandidat, reserviert))
+            return kandidat;
+    }
+}
+
+QString DateinamenSicher(const QString& text)
+{
+    QString sicher = text;
+    for (QChar& zeichen : sicher) {
+        const char16_t c = zeichen.unicode();
+        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            zeichen = QLatin1Char('_');
+    }
+    return sicher;
+}
+
+QString AusgabePfad(const IniDaten& daten, const QString& eingabe)
+{
+    return AusgabePfad(daten, eingabe, {});
+}
+
+QString AusgabePfad(const IniDaten& daten, const QString& eingabe, const QSet<QString>& reserviert)
+{
+    const QString modus = daten.zeile(Ini::Ausgabename);
+    if (modus == Ini::Ausgabenamen.at(0))
+        return MakeOutputName(eingabe, QLatin1Char('_') + DateinamenSicher(daten.profilWert(Ini::Profil::Name)),
+                              reserviert);
+    if (modus == Ini::Ausgabenamen.at(1))
+        return MakeOutputName(eingabe, QString(), reserviert);
+    if (modus == Ini::Ausgabenamen.at(2))
+        return eingabe;
+    throw VorlanFehler(QStringLiteral("Unbekannter Ausgabename \"%1\" in den Einstellungen.").arg(modus));
+}
+
+bool UeberschreibtOriginal(const IniDaten& daten)
+{
+    return daten.zeile(Ini::Ausgabename) == Ini::Ausgabenamen.at(2);
+}

@@ -1,0 +1,307 @@
+#include "batch/Stapel.h"
+
+#include "app/Fehler.h"
+#include "batch/Ausgabename.h"
+#include "batch/Horizont.h"
+#include "geometry/RemapSkript.h"
+#include "imaging/BildSonde.h"
+#include "imaging/ExifTool.h"
+#include "imaging/HorizontFertigung.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <exception>
+#include <new>
+
+namespace {
+
+const QString HorTmp = QStringLiteral("Hor_tmp.tif");
+const QString VorlanTmp = QStringLiteral("Vorlan_tmp.tif");
+
+// A fresh name beside the output, with the output's extension (it decides the format of the finishing
+// and the type ExifTool expects). The result is written there and moved into place only when complete.
+QString nebenDatei(const QString& ausgabe)
+{
+    const qsizetype trenner = std::max(ausgabe.lastIndexOf(QLatin1Char('/')), ausgabe.lastIndexOf(QLatin1Char('\\')));
+    const QString verzeichnis = ausgabe.left(trenner + 1);
+    const QString name = ausgabe.mid(trenner + 1);
+    const qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
+    const QString stamm = punkt < 0 ? name : name.left(punkt);
+    const QString endung = punkt < 0 ? QString() : name.mid(punkt);
+    for (;;) {
+        const QString kandidat = verzeichnis + QLatin1Char('.') + stamm + QStringLiteral(".vorlan-")
+            + QString::number(QRandomGenerator::global()->generate(), 16) + endung;
+        const QFileInfo info(kandidat);
+        if (!info.exists() && !info.isSymLink())
+            return kandidat;
+    }
+}
+
+void entferne(const QString& pfad)
+{
+    if (!pfad.isEmpty()) {
+        QFile::remove(pfad);
+        QFile::remove(pfad + QStringLiteral("_original"));
+    }
+}
+
+// Puts the finished file at its output name. A new name is never allowed to replace a file that appeared
+// meanwhile; the original is replaced in one atomic step, keeping its permissions.
+void legeAb(const QString& fertig, const QString& ausgabe, bool ersetzt)
+{
+    if (ersetzt) {
+        const QFileDevice::Permissions rechte = QFile::permissions(ausgabe);
+        if (rechte)
+            QFile::setPermissions(fertig, rechte);
+        if (std::rename(QFile::encodeName(fertig).constData(), QFile::encodeName(ausgabe).constData()) != 0)
+            throw VorlanFehler(QStringLiteral("Die Originaldatei %1 kann nicht ersetzt werden.").arg(ausgabe));
+        return;
+    }
+    if (!QFile::rename(fertig, ausgabe))
+        throw VorlanFehler(QStringLiteral("Die Ausgabedatei %1 kann nicht angelegt werden (existiert sie schon?).")
+                               .arg(ausgabe));
+}
+
+} // namespace
+
+int Prozent(int k, int n)
+{
+    if (n <= 0)
+        return 0;
+    const qint64 zaehler = 100LL * k;
+    const qint64 ganz = zaehler / n;
+    const qint64 rest = zaehler % n;
+    if (2 * rest > n || (2 * rest == n && ganz % 2 != 0))
+        return static_cast<int>(ganz + 1);
+    return static_cast<int>(ganz);
+}
+
+Stapel::Stapel(IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder)
+    : m_daten(daten), m_umgebung(umgebung), m_laeufer(laeufer), m_melder(melder)
+{
+}
+
+bool Stapel::nonaVorhanden() const
+{
+    return QFileInfo(m_daten.profilWert(Ini::Profil::PfadZuNona)).isFile();
+}
+
+QString Stapel::schrittTitel(int k, int n, const QString& schritt) const
+{
+    return QStringLiteral("#%1/%2: %3").arg(k).arg(n).arg(schritt);
+}
+
+void Stapel::lauf(const QStringList& bildliste)
+{
+    m_n = static_cast<int>(bildliste.size());
+    m_daten.profilBasis(); // an unusable line 3 ends the batch before anything happens
+
+    if (nonaVorhanden()) {
+        m_abbruch = false;
+    } else {
+        m_melder.meldung(StapelTexte::NonaFehlt);
+        m_abbruch = true;
+    }
+
+    m_i = 0;
+    m_melder.beginn();
+    struct Ende {
+        StapelMelder& melder;
+        ~Ende() { melder.ende(); }
+    } ende{m_melder};
+
+    if (UeberschreibtOriginal(m_daten)
+        && !m_melder.frage(StapelTexte::UeberschreibenTitel, StapelTexte::UeberschreibenFrage))
+        m_abbruch = true;
+
+    while (!m_abbruch && m_i < m_n) {
+        const QString eingabe = bildliste.at(m_i);
+        QString ausgabe;
+        try {
+            ausgabe = AusgabePfad(m_daten, eingabe);
+        } catch (const VorlanFehler& fehler) {
+            throw VorlanFehler(QStringLiteral("Fehler bei Bild %1 im Schritt „Ausgabename“:\n%2").arg(eingabe, fehler.text()));
+        }
+        if (verarbeite(eingabe, ausgabe, m_i + 1, m_n) != FotoAusgang::Angehalten)
+            ++m_i;
+        const int p = Prozent(m_i, m_n);
+        m_melder.fortschritt(p, p);
+        m_melder.ereignisse();
+    }
+}
+
+FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, int k, int n)
+{
+    const bool horizont = m_daten.profilWert(Ini::Profil::Projektion) == StapelTexte::HorizontProjektion;
+    m_schritt = QStringLiteral("Lese Bildgröße");
+    QString fehlerText;
+    try {
+        const FotoAusgang ausgang = horizont ? horizontWeg(eingabe, ausgabe, k, n) : gewoehnlicherWeg(eingabe, ausgabe, k, n);
+        if (ausgang == FotoAusgang::Fertig)
+            m_melder.fotoFertig(eingabe, ausgabe, QString());
+        return ausgang;
+    } catch (const VorlanFehler& fehler) {
+        fehlerText = fehler.text();
+    } catch (const std::bad_alloc&) {
+        fehlerText = QStringLiteral("Nicht genug Arbeitsspeicher.");
+    } catch (const std::exception& fehler) {
+        fehlerText = QString::fromLocal8Bit(fehler.what());
+    }
+    if (horizont) {
+        QFile::remove(m_umgebung.arbeitsDatei(HorTmp));
+        QFile::remove(m_umgebung.arbeitsDatei(VorlanTmp));
+    }
+    const QString text = QStringLiteral("Fehler bei Bild %1 im Schritt „%2“:\n%3").arg(eingabe, m_schritt, fehlerText);
+    m_melder.fotoFertig(eingabe, ausgabe, text);
+    throw VorlanFehler(text);
+}
+
+FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
+{
+    const BildGroesse groesse = ReadImageSize(eingabe);
+    if (groesse.fehler) {
+        m_melder.meldung(StapelTexte::DefektGewoehnlich);
+        m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::DefektGewoehnlich);
+        return FotoAusgang::Abgelehnt;
+    }
+    const int w = groesse.breite;
+    const int h = groesse.hoehe;
+
+    // While the remapper runs, the bar already counts this photo, the label not yet.
+    m_melder.fortschritt(Prozent(k, n), Prozent(k - 1, n));
+    m_melder.ereignisse();
+    m_melder.titel(schrittTitel(k, n, QStringLiteral("Entfische Bild")));
+    m_melder.ereignisse();
+
+    const QString ziel = nebenDatei(ausgabe);
+    try {
+        m_schritt = QStringLiteral("Entfische Bild");
+        RemapAuftrag auftrag;
+        auftrag.eingabe = eingabe;
+        auftrag.ausgabe = ziel;
+        auftrag.breite = w;
+        auftrag.hoehe = h;
+        auftrag.oben = 0;
+        auftrag.quellFoto = eingabe;
+        auftrag.orientierung = [this, eingabe] { return ReadOrientation(m_daten, m_laeufer, eingabe); };
+        RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
+
+        m_schritt = QStringLiteral("Kopiere Exif-Daten");
+        m_melder.titel(schrittTitel(k, n, m_schritt));
+        CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
+
+        // An upright photo comes out of the Panini script lying on its side; the mark makes viewers turn it.
+        if (w <= h && m_daten.profilWert(Ini::Profil::Projektion) != QStringLiteral("rectilinear")) {
+            m_schritt = QStringLiteral("Ausrichtung schreiben");
+            const int orientierung = ReadOrientation(m_daten, m_laeufer, eingabe);
+            if (orientierung == 0 || orientierung == 1)
+                WriteOrientation(m_daten, m_laeufer, ziel);
+        }
+
+        m_schritt = QStringLiteral("Ausgabe ablegen");
+        legeAb(ziel, ausgabe, ausgabe == eingabe);
+    } catch (...) {
+        entferne(ziel);
+        throw;
+    }
+    return FotoAusgang::Fertig;
+}
+
+FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
+{
+    const BildGroesse groesse = ReadImageSize(eingabe);
+    if (groesse.fehler) {
+        m_melder.meldung(StapelTexte::DefektHorizont);
+        m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::DefektHorizont);
+        return FotoAusgang::Abgelehnt;
+    }
+    const int w = groesse.breite;
+    const int h = groesse.hoehe;
+
+    m_schritt = QStringLiteral("Ausrichtung lesen");
+    bool querformat = h < w;
+    if (querformat) {
+        const int orientierung = ReadOrientation(m_daten, m_laeufer, eingabe);
+        querformat = orientierung != 6 && orientierung != 8;
+    }
+    if (!querformat) {
+        m_melder.meldung(StapelTexte::Querformat);
+        m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::Querformat);
+        return FotoAusgang::Abgelehnt;
+    }
+    const int nh = HorizontLeinwandHoehe(w, h);
+    if (static_cast<qint64>(w) * nh > HorizontMaxLeinwandPixel) {
+        const QString text = QStringLiteral("Fehler! Bild %1 ist für „Horizont begradigen“ zu breit (%2 × %3 Pixel).")
+                                 .arg(DateiName(eingabe))
+                                 .arg(w)
+                                 .arg(h);
+        m_melder.meldung(text);
+        m_melder.fotoFertig(eingabe, ausgabe, text);
+        return FotoAusgang::Abgelehnt;
+    }
+
+    m_schritt = QStringLiteral("Lade Datei");
+    m_melder.titel(QStringLiteral("Lade Datei ") + DateiName(eingabe) + QStringLiteral("..."));
+    m_melder.ereignisse();
+    m_melder.beschaeftigt();
+    QImage bild = LoadHorizonPicture(eingabe);
+
+    m_melder.titel(StapelTexte::Fenstertitel);
+    const int p = Prozent(k - 1, n);
+    m_melder.fortschritt(p, p);
+
+    m_schritt = QStringLiteral("Horizont wählen");
+    const std::optional<int> scheitel = m_melder.horizontScheitel(bild, eingabe);
+    if (!scheitel)
+        m_abbruch = true;
+    if (m_abbruch)
+        return FotoAusgang::Angehalten;
+
+    const QString leinwand = m_umgebung.arbeitsDatei(HorTmp);
+    const QString arbeit = m_umgebung.arbeitsDatei(VorlanTmp);
+    const QString ziel = nebenDatei(ausgabe);
+    try {
+        m_schritt = QStringLiteral("Horizont-Leinwand");
+        const int versatz = BuildHorizonCanvas(bild, leinwand, *scheitel);
+        bild = QImage(); // the canvas file has it now; the finishing needs the memory
+
+        m_schritt = QStringLiteral("Entfische Bild");
+        m_melder.titel(schrittTitel(k, n, m_schritt));
+        m_melder.ereignisse();
+        RemapAuftrag auftrag;
+        auftrag.eingabe = leinwand;
+        auftrag.ausgabe = arbeit;
+        auftrag.breite = w;
+        auftrag.hoehe = nh;
+        auftrag.oben = versatz;
+        auftrag.quellFoto = eingabe;
+        auftrag.orientierung = [this, eingabe] { return ReadOrientation(m_daten, m_laeufer, eingabe); };
+        RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
+
+        m_schritt = QStringLiteral("Beschneide Bild");
+        m_melder.titel(schrittTitel(k, n, m_schritt));
+        m_melder.ereignisse();
+        CropHorizonImage(m_daten, arbeit, ziel, versatz, w, h, [&] {
+            m_schritt = QStringLiteral("Drehe Bild");
+            m_melder.titel(schrittTitel(k, n, m_schritt));
+            m_melder.ereignisse();
+        });
+
+        m_schritt = QStringLiteral("Kopiere Exif-Daten");
+        m_melder.titel(schrittTitel(k, n, m_schritt));
+        m_melder.ereignisse();
+        CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
+
+        m_schritt = QStringLiteral("Ausgabe ablegen");
+        legeAb(ziel, ausgabe, ausgabe == eingabe);
+    } catch (...) {
+        entferne(ziel);
+        throw;
+    }
+    QFile::remove(leinwand);
+    QFile::remove(arbeit);
+    return FotoAusgang::Fertig;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The batch: every photo of a list through the ordinary path (remap, metadata, orientation mark) or the
+// horizon path (picker, taller canvas, remap, finishing, metadata). Windows and terminals only show what
+// it reports through StapelMelder and answer its questions.
+#include "app/Arbeitsumgebung.h"
+#include "app/IniDaten.h"
+#include "app/ProzessLaeufer.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class StapelMelder {
+public:
+    virtual ~StapelMelder() = default;
+    virtual void titel(const QString& text) = 0;
+    // Bar position and the percentage shown on it (both 0..100).
+    virtual void fortschritt(int balken, int prozent) = 0;
+    // Pending window events; a cancel press is noticed here.
+    virtual void ereignisse() = 0;
+    virtual void meldung(const QString& text) = 0;
+    virtual bool frage(const QString& titel, const QString& text) = 0;
+    // Start and end of a batch (the percentage label exists in between).
+    virtual void beginn() {}
+    virtual void ende() {}
+    // Decoding a photo for the picker takes a while.
+    virtual void beschaeftigt() {}
+    // The vertex row of the horizon in `bild` (rows of the stored photo), or nothing when the user gave none.
+    virtual std::optional<int> horizontScheitel(const QImage& bild, const QString& foto) = 0;
+    // One photo is done: its output, or the reason it has none (empty `fehler` means success).
+    virtual void fotoFertig(const QString& /*eingabe*/, const QString& /*ausgabe*/, const QString& /*fehler*/) {}
+};
+
+// Round half to even of 100 * k / n, in integers.
+int Prozent(int k, int n);
+
+namespace StapelTexte {
+inline const QString NonaFehlt = QStringLiteral("Fehler: Nona.exe nicht gefunden!");
+inline const QString UeberschreibenTitel = QStringLiteral("Originaldatei überschreiben?");
+inline const QString UeberschreibenFrage =
+    QStringLiteral("Wollen Sie die Originaldateien wirklich mit der entzerrten Version überschreiben?");
+inline const QString DefektGewoehnlich = QStringLiteral("Bilddatei Fehlerhaft!");
+inline const QString DefektHorizont = QStringLiteral("Bilddatei fehlerhaft!");
+inline const QString Querformat = QStringLiteral("Fehler! Bild muss im Querformat vorliegen!");
+inline const QString Abgebrochen = QStringLiteral("Verarbeitung vom Nutzer abgebrochen!");
+inline const QString Fenstertitel = QStringLiteral("Entfische Bilder");
+inline const QString HorizontProjektion = QStringLiteral("Horizont begradigen");
+} // namespace StapelTexte
+
+// What became of one photo.
+enum class FotoAusgang {
+    Fertig,      // output written
+    Abgelehnt,   // refused with a message (damaged header, landscape rule); the batch goes on
+    Angehalten   // the picker was closed without a pick; the batch stops
+};
+
+class Stapel {
+public:
+    Stapel(IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder);
+
+    // The whole batch over the list with the active profile. An error in a step ends it: the failed photo's
+    // work files and partial output are removed, earlier outputs stay, and a VorlanFehler naming the photo
+    // and the step is thrown.
+    void lauf(const QStringList& bildliste);
+
+    // The cancel button: no further photo is started.
+    void abbrechen() { m_abbruch = true; }
+    bool abbruch() const { return m_abbruch; }
+
+    // One photo into `ausgabe` (for whole runs and for other drivers). k is 1-based, of n.
+    // Throws like lauf() when a step fails.
+    FotoAusgang verarbeite(const QString& eingabe, const QString& ausgabe, int k, int n);
+
+    bool nonaVorhanden() const;
+
+private:
+    FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
+    FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
+    QString schrittTitel(int k, int n, const QString& schritt) const;
+
+    IniDaten& m_daten;
+    const Arbeitsumgebung& m_umgebung;
+    ProzessLaeufer& m_laeufer;
+    StapelMelder& m_melder;
+    bool m_abbruch = false;
+    int m_i = 0;
+    int m_n = 0;
+    QString m_schritt; // the step in hand, for the error message
+};
