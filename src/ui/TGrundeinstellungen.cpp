@@ -1,0 +1,447 @@
+// Construction of the main window: controls at their designed places, hints, focus order,
+// and the wiring of every event to its handler.
+#include "ui/TGrundeinstellungen.h"
+
+#include "app/Dialoge.h"
+#include "ui/Vorschaubild.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+QIcon themaSymbol(QWidget* fenster, const char* name, QStyle::StandardPixmap ersatz)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), fenster->style()->standardIcon(ersatz));
+}
+
+// Hints are several lines, broken with CR LF.
+QString zeilen(std::initializer_list<const char*> teile)
+{
+    QStringList liste;
+    for (const char* teil : teile)
+        liste.append(QString::fromUtf8(teil));
+    return liste.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+TGrundeinstellungen::TGrundeinstellungen(const QStringList& argumente, Dialoge& dialoge,
+                                         const Verzeichnisvorgaben& vorgaben, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_dialoge(dialoge)
+{
+    setObjectName(QStringLiteral("Grundeinstellungen"));
+    setWindowTitle(QStringLiteral("Grundeinstellungen"));
+    setFixedSize(1022, 673);
+    move(DesignLinks, DesignOben);
+    baueOberflaeche();
+    setzeHinweise();
+    setzeFokusfolge();
+    verbindeEreignisse();
+    FormCreate(argumente, vorgaben);
+}
+
+TGrundeinstellungen::~TGrundeinstellungen() = default;
+
+void TGrundeinstellungen::setzeFenster(TBild* bild, TFortschrittEntfische* fortschritt,
+                                       TExpertenEinstellungen* experten)
+{
+    m_bild = bild;
+    m_fortschritt = fortschritt;
+    m_experten = experten;
+}
+
+void TGrundeinstellungen::baueOberflaeche()
+{
+    auto label = [this](QLabel*& ziel, const char* name, const QString& text, int x, int y, int b, int h) {
+        ziel = new QLabel(text, this);
+        ziel->setObjectName(QString::fromLatin1(name));
+        ziel->setGeometry(x, y, b, h);
+        ziel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    auto edit = [this](QLineEdit*& ziel, const char* name, const QString& text, int x, int y, int b, int h) {
+        ziel = new QLineEdit(text, this);
+        ziel->setObjectName(QString::fromLatin1(name));
+        ziel->setGeometry(x, y, b, h);
+    };
+    auto liste = [this](QComboBox*& ziel, const char* name, const QStringList& eintraege, int x, int y, int b, int h) {
+        ziel = new QComboBox(this);
+        ziel->setObjectName(QString::fromLatin1(name));
+        ziel->setEditable(false);
+        ziel->addItems(eintraege);
+        ziel->setGeometry(x, y, b, h);
+    };
+    auto flach = [this](QToolButton*& ziel, const char* name, const QIcon& symbol, int x, int y, int b, int h) {
+        ziel = new QToolButton(this);
+        ziel->setObjectName(QString::fromLatin1(name));
+        ziel->setAutoRaise(true);
+        ziel->setIcon(symbol);
+        ziel->setIconSize(QSize(16, 16));
+        ziel->setFocusPolicy(Qt::NoFocus);
+        ziel->setGeometry(x, y, b, h);
+    };
+    auto knopf = [this](QPushButton*& ziel, const char* name, const QString& text, const QIcon& symbol, int x, int y,
+                        int b, int h) {
+        ziel = new QPushButton(symbol, text, this);
+        ziel->setObjectName(QString::fromLatin1(name));
+        ziel->setGeometry(x, y, b, h);
+    };
+    auto regler = [this](QSlider*& ziel, const char* name, int von, int bis, int schritt, int wert, int x, int y, int b,
+                         int h) {
+        ziel = new QSlider(Qt::Horizontal, this);
+        ziel->setObjectName(QString::fromLatin1(name));
+        ziel->setRange(von, bis);
+        ziel->setSingleStep(schritt);
+        ziel->setPageStep(10);
+        ziel->setTickPosition(QSlider::NoTicks);
+        ziel->setValue(wert);
+        ziel->setGeometry(x, y, b, h);
+    };
+    const QIcon ordner = style()->standardIcon(QStyle::SP_DirOpenIcon);
+
+    // The frame first, so that everything in the preview area lies above it.
+    GroupBox1 = new QGroupBox(QStringLiteral("Vorschau"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(352, 0, 657, 665);
+    GroupBox1->setEnabled(false);
+
+    Auswahldialog = new QCheckBox(QStringLiteral("Einstellungsdialog bei Start?"), this);
+    Auswahldialog->setObjectName(QStringLiteral("Auswahldialog"));
+    Auswahldialog->setGeometry(118, 8, 167, 19);
+    Auswahldialog->setChecked(true);
+
+    label(BildauswahlLabel, "BildauswahlLabel", QStringLiteral("Fisheye-Bilder:"), 9, 48, 97, 23);
+    edit(Bilderauswahl, "Bilderauswahl", QStringLiteral("<Bilder auswählen>"), 118, 48, 176, 23);
+    flach(BilderauswahlButton, "BilderauswahlButton", ordner, 298, 49, 23, 22);
+
+    label(ProfilBox, "ProfilBox", QStringLiteral("Profil:"), 8, 82, 31, 23);
+    liste(ProfileCombobox, "ProfileCombobox", {QStringLiteral("Profil 1")}, 118, 82, 176, 23);
+    ProfileCombobox->setCurrentIndex(-1);
+    flach(neu, "neu", themaSymbol(this, "document-new", QStyle::SP_FileIcon), 298, 83, 23, 22);
+
+    label(Profilname, "Profilname", QStringLiteral("Profilname:"), 8, 116, 61, 23);
+    edit(ProfilnameEdit, "ProfilnameEdit", QStringLiteral("Profil 1"), 118, 116, 176, 23);
+    flach(Loeschen, "Loeschen", themaSymbol(this, "edit-delete", QStyle::SP_TrashIcon), 298, 118, 23, 21);
+
+    label(PfadZuNonaLabel, "PfadZuNonaLabel", QStringLiteral("Pfad zu Nona.exe:"), 8, 150, 94, 23);
+    edit(PfadZuNona, "PfadZuNona", Ini::Keiner, 118, 150, 176, 23);
+    flach(PfadZuNonaButton1, "PfadZuNonaButton1", ordner, 298, 151, 23, 22);
+
+    label(PfadZuExiftoolLabel, "PfadZuExiftoolLabel", QStringLiteral("Pfad zu Exiftool.exe"), 8, 184, 101, 23);
+    edit(PfadZuExiftool, "PfadZuExiftool", Ini::Keiner, 118, 184, 176, 23);
+    flach(PfadZuExiftoolButton1, "PfadZuExiftoolButton1", ordner, 298, 185, 23, 22);
+
+    label(Objektiv, "Objektiv", QStringLiteral("Objektiv:"), 8, 218, 47, 23);
+    liste(ObjektivCombobox, "ObjektivCombobox", Ini::Objektive, 118, 218, 176, 23);
+
+    label(Brennweite, "Brennweite", QStringLiteral("Brennweite:"), 8, 252, 62, 23);
+    edit(BrennweiteEdit, "BrennweiteEdit", QStringLiteral("7,5"), 118, 252, 48, 23);
+    label(mm, "mm", QStringLiteral("mm"), 176, 252, 25, 23);
+
+    label(Sensor, "Sensor", QStringLiteral("Sensorgröße:"), 8, 286, 69, 23);
+    liste(SensorComboBox, "SensorComboBox", Ini::Sensoren, 118, 286, 176, 23);
+
+    label(Projektion, "Projektion", QStringLiteral("Projektion:"), 8, 320, 57, 23);
+    liste(ProjektionCombobox, "ProjektionCombobox", Ini::Projektionen, 118, 320, 176, 23);
+
+    label(Stauchung, "Stauchung", QStringLiteral("Stauchung:"), 9, 354, 60, 22);
+    regler(StauchungTrackBar, "StauchungTrackBar", 0, 150, 1, 100, 110, 356, 192, 25);
+    label(StauchungWert, "StauchungWert", QStringLiteral("100"), 303, 354, 22, 25);
+
+    label(Ausgabegroesse, "Ausgabegroesse", QStringLiteral("Ausgabegröße:"), 8, 388, 80, 23);
+    liste(GroesseCombobox, "GroesseCombobox", Ini::Groessenmodi, 118, 388, 176, 23);
+
+    label(RatioLabel, "RatioLabel", QStringLiteral("Seitenverhältnis:"), 8, 422, 86, 26);
+    regler(RatioTrackBar, "RatioTrackBar", 50, 200, 5, 133, 110, 425, 192, 25);
+    label(RatioWert, "RatioWert", QStringLiteral("1,33"), 303, 422, 34, 26);
+
+    label(Ausgabename, "Ausgabename", QStringLiteral("Ausgabename:"), 8, 456, 80, 23);
+    liste(AusgabenameComboBox, "AusgabenameComboBox", Ini::Ausgabenamen, 118, 456, 176, 23);
+
+    BerechneVorschau = new QCheckBox(QStringLiteral("Berechne Vorschau"), this);
+    BerechneVorschau->setObjectName(QStringLiteral("BerechneVorschau"));
+    BerechneVorschau->setGeometry(120, 506, 121, 19);
+    BerechneVorschau->setChecked(false);
+    BerechneVorschau->setEnabled(false);
+    flach(lastImage, "lastImage", themaSymbol(this, "go-previous", QStyle::SP_ArrowLeft), 248, 505, 23, 22);
+    flach(nextImage, "nextImage", themaSymbol(this, "go-next", QStyle::SP_ArrowRight), 271, 505, 23, 22);
+
+    liste(DateiListeCombobox, "DateiListeCombobox", {}, 118, 538, 176, 23);
+
+    knopf(Einstellungen, "Einstellungen", QStringLiteral(" &für Experten"),
+          themaSymbol(this, "preferences-system", QStyle::SP_FileDialogDetailedView), 32, 584, 126, 34);
+    knopf(SpeicherParams, "SpeicherParams", QStringLiteral("Speichern/Ende"),
+          themaSymbol(this, "document-save", QStyle::SP_DialogSaveButton), 169, 584, 125, 34);
+    knopf(Entzerren, "Entzerren", QStringLiteral("  Entfischen"),
+          themaSymbol(this, "media-playback-start", QStyle::SP_MediaPlay), 32, 624, 262, 34);
+
+    // The image view and its label are children of the window, not of the greyed frame:
+    // a disabled parent would take the mouse away from the view.
+    noPreview = new QLabel(QStringLiteral("Vorschau nicht möglich!"), this);
+    noPreview->setObjectName(QStringLiteral("noPreview"));
+    noPreview->setGeometry(360, 16, 640, 639);
+    noPreview->setAlignment(Qt::AlignCenter);
+    noPreview->hide();
+
+    Vorschau = new Vorschaubild(this);
+    Vorschau->setObjectName(QStringLiteral("Vorschau"));
+    Vorschau->setGeometry(360, 16, 640, 640);
+    Vorschau->setAlignment(Qt::AlignCenter);
+    Vorschau->raise(); // lies on top of noPreview
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+
+    // Pick-only lists show their items at a fixed height.
+    for (QComboBox* box : {ProfileCombobox, ObjektivCombobox, SensorComboBox, ProjektionCombobox, GroesseCombobox,
+                           AusgabenameComboBox, DateiListeCombobox})
+        box->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 15px; }"));
+}
+
+void TGrundeinstellungen::setzeHinweise()
+{
+    Auswahldialog->setToolTip(zeilen({"Soll beim Programmstart immer dieser Dialog erscheinen? ",
+                                      "Oder soll das Programm übergebene Bilder direkt entfischen?"}));
+    Bilderauswahl->setToolTip(zeilen({"Welche Bilder sollen entfischt werden?"}));
+    ProfileCombobox->setToolTip(zeilen({"Ein Profil enthält alle nötigen Angaben zum Entfischen:",
+                                        "Brennweite und Art des verwendeten Objektivs, Sensorgröße",
+                                        "der Kamera, gewünschtes Seitenverhältnis des Bildergebnisses,",
+                                        "Art der Entfischung etc.. Über dieses Menü lassen sich alle",
+                                        "angelegten Profile auswählen."}));
+    neu->setToolTip(zeilen({"legt ein neues Profil an"}));
+    ProfilnameEdit->setToolTip(zeilen({"Hier kann der Name des Profils verändert werden"}));
+    Loeschen->setToolTip(zeilen({"aktuelles Profil löschen"}));
+    PfadZuNona->setToolTip(zeilen({"Pfad zum Programm \"Nona.exe\". Dieses wird zum Entfischen",
+                                   "zwingend benötigt. Nona.exe ist Bestandteil der freien Panorama-Software",
+                                   "\"Hugin\", die zunächst heruntergeladen und installiert werden muss.",
+                                   "Es befindet sich dann im Hugin-Unterordner \"bin\". "}));
+    PfadZuExiftool->setToolTip(zeilen({"Pfad zum Programm \"Exiftool.exe\". Es befindet sich i.d.R. ",
+                                       "im Hugin-Unterordner \"bin\"."}));
+    ObjektivCombobox->setToolTip(zeilen({"Art des Fisheye-Objektivs. \"Vollbild-Fishauge\" oder ",
+                                         "\"equisolides Fischauge\" liefert oft die besten Ergebnisse.",
+                                         "Ansonsten: einfach ausprobieren."}));
+    BrennweiteEdit->setToolTip(zeilen({"Brennweite des Fisheye-Objektivs"}));
+    SensorComboBox->setToolTip(zeilen({"Größe des Kamera-Sensors"}));
+    ProjektionCombobox->setToolTip(zeilen({"Wie soll das Fisheye-Bild entzerrt werden? Die Panini-Projektion ",
+                                           "liefert meist die natürlichsten Ergebnisse; zudem ist der ",
+                                           "Auflösungsverlust in den Ecken gering. Die rektilineare Projektion",
+                                           "begradigt horizontale und vertikale Linien. Die Ecken werden aber ",
+                                           "stark gestreckt, was zu Auflösungsverlusten und evtl. unnatürlich",
+                                           "wirkenden Bildergebnissen führt. Bei \"Horizont begradigen\" wird ",
+                                           "die Panini-Projektion eingesetzt, um die Horizont-Linie zu ",
+                                           "begradigen. Bei Landschaftsaufnahmen lassen sich damit oft sehr ",
+                                           "gute Resultate erzielen."}));
+    StauchungTrackBar->setToolTip(zeilen({"Je stärker die Stauchung Richtung 0 verändert wird, ",
+                                          "desto mehr ähnelt das Ergebnis der Panini-Projektion",
+                                          "einer rektilinearen Entzerrung. Bei Stauchung = 0 sieht",
+                                          "das Ergebnis so aus, als wäre es mit einem normalen ",
+                                          "Ultraweitwinkel geschossen worden - allerdings mit den",
+                                          "damit verbundenen enormen Verzerrungen der ", "Randbereiche."}));
+    GroesseCombobox->setToolTip(zeilen({"Welche Dimensionen soll das Ausgabebild haben? Wird hier ",
+                                        "\"maximal\" aktiviert, berechnet das Programm die Größe so, dass",
+                                        "möglichst wenig Beschnitt anfällt. Das Seitenverhältnis lässt sich ",
+                                        "aber auch nach eigenen Bedürfnissen anpassen; das Bild wird dann ",
+                                        "entsprechend zugeschnitten."}));
+    RatioTrackBar->setToolTip(zeilen({"Seitenverhältnis des enfischten Bildes"}));
+    AusgabenameComboBox->setToolTip(zeilen({"Wie soll der Name der Augabedatei aussehen? Mögliche Optionen: ",
+                                            "Entweder wird der Name des aktiven Profils angehängt (empfohlen),",
+                                            "der Augabename erhält eine angehängte Nummer oder die",
+                                            "Originaldatei wird überschrieben (Vorsicht!)"}));
+    BerechneVorschau->setToolTip(zeilen({"Wird diese Option aktiviert, erscheint im Fenster rechts eine",
+                                         "Vorschau des entzerrten Bildes."}));
+    lastImage->setToolTip(zeilen({"vorheriges Bild"}));
+    nextImage->setToolTip(zeilen({"nächstes Bild"}));
+    DateiListeCombobox->setToolTip(
+        zeilen({"Hier lässt sich das Bild auswählen, für das eine Vorschau angezeigt werden soll."}));
+    Einstellungen->setToolTip(zeilen({"weiter gehende Einstellungen; die Standardvorgaben sind so gewählt, dass hier ",
+                                      "nicht unbedingt etwas verändert werden muss"}));
+    SpeicherParams->setToolTip(zeilen({"Einstellungen speichern und Programm beenden"}));
+    Entzerren->setToolTip(zeilen({"Bilder mit dem momentan aktiven Profil entzerren"}));
+}
+
+void TGrundeinstellungen::setzeFokusfolge()
+{
+    const QList<QWidget*> folge = {Auswahldialog,     Bilderauswahl,     ProfileCombobox,   ProfilnameEdit,
+                                   PfadZuNona,        PfadZuExiftool,    ObjektivCombobox,  BrennweiteEdit,
+                                   SensorComboBox,    ProjektionCombobox, StauchungTrackBar, GroesseCombobox,
+                                   RatioTrackBar,     AusgabenameComboBox, BerechneVorschau, DateiListeCombobox,
+                                   Einstellungen,     SpeicherParams,    Entzerren};
+    for (QWidget* w : folge)
+        w->setFocusPolicy(Qt::StrongFocus);
+    for (qsizetype i = 1; i < folge.size(); ++i)
+        setTabOrder(folge.at(i - 1), folge.at(i));
+}
+
+void TGrundeinstellungen::verbindeEreignisse()
+{
+    // Changes from code run the handler too (check boxes, edits, sliders); picking from a
+    // drop-down counts only when the user does it (activated).
+    connect(Auswahldialog, &QCheckBox::toggled, this, [this] { sicher([this] { AuswahldialogChange(); }); });
+    connect(BilderauswahlButton, &QToolButton::clicked, this, [this] { sicher([this] { BilderauswahlClick(); }); });
+    connect(ProfileCombobox, &QComboBox::activated, this, [this] { sicher([this] { ProfileComboboxChange(); }); });
+    connect(neu, &QToolButton::clicked, this, [this] { sicher([this] { neuClick(); }); });
+    connect(ProfilnameEdit, &QLineEdit::textChanged, this, [this] { sicher([this] { ProfilnameEditChange(); }); });
+    connect(Loeschen, &QToolButton::clicked, this, [this] { sicher([this] { LoeschenClick(); }); });
+    connect(PfadZuNonaButton1, &QToolButton::clicked, this, [this] { sicher([this] { PfadZuNonaClick(); }); });
+    connect(PfadZuNona, &QLineEdit::editingFinished, this, [this] { sicher([this] { PfadZuNonaEditingDone(); }); });
+    connect(PfadZuExiftoolButton1, &QToolButton::clicked, this,
+            [this] { sicher([this] { PfadZuExiftoolClick(); }); });
+    connect(ObjektivCombobox, &QComboBox::activated, this, [this] { sicher([this] { ObjektivComboboxChange(); }); });
+    connect(BrennweiteEdit, &QLineEdit::textChanged, this, [this] { sicher([this] { BrennweiteEditChange(); }); });
+    connect(SensorComboBox, &QComboBox::activated, this, [this] { sicher([this] { SensorComboBoxChange(); }); });
+    connect(ProjektionCombobox, &QComboBox::activated, this,
+            [this] { sicher([this] { ProjektionComboboxChange(); }); });
+    connect(StauchungTrackBar, &QSlider::valueChanged, this,
+            [this] { sicher([this] { StauchungTrackBarChange(); }); });
+    connect(GroesseCombobox, &QComboBox::activated, this, [this] { sicher([this] { GroesseComboboxChange(); }); });
+    connect(RatioTrackBar, &QSlider::valueChanged, this, [this] { sicher([this] { RatioTrackBarChange(); }); });
+    connect(AusgabenameComboBox, &QComboBox::activated, this,
+            [this] { sicher([this] { AusgabenameComboBoxChange(); }); });
+    connect(BerechneVorschau, &QCheckBox::toggled, this, [this] { sicher([this] { BerechneVorschauChange(); }); });
+    connect(lastImage, &QToolButton::clicked, this, [this] { sicher([this] { lastImageClick(); }); });
+    connect(nextImage, &QToolButton::clicked, this, [this] { sicher([this] { nextImageClick(); }); });
+    connect(DateiListeCombobox, &QComboBox::activated, this,
+            [this] { sicher([this] { DateiListeComboboxChange(); }); });
+    connect(Einstellungen, &QPushButton::clicked, this, [this] { sicher([this] { EinstellungenClick(); }); });
+    connect(SpeicherParams, &QPushButton::clicked, this, [this] { sicher([this] { SpeicherParamsClick(); }); });
+    connect(Entzerren, &QPushButton::clicked, this, [this] { sicher([this] { EntzerrenClick(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { sicher([this] { Timer1Timer(); }); });
+
+    connect(Vorschau, &Vorschaubild::mausGedrueckt, this,
+            [this](Qt::MouseButton k, Qt::KeyboardModifiers t, Qt::MouseButtons kk, QPoint p) {
+                sicher([&] { VorschauMouseDown(k, t, kk, p.x(), p.y()); });
+            });
+    connect(Vorschau, &Vorschaubild::mausLosgelassen, this,
+            [this](Qt::MouseButton k, Qt::KeyboardModifiers t, Qt::MouseButtons kk, QPoint p) {
+                sicher([&] { VorschauMouseUp(k, t, kk, p.x(), p.y()); });
+            });
+    connect(Vorschau, &Vorschaubild::mausBewegt, this, [this](Qt::KeyboardModifiers t, Qt::MouseButtons kk, QPoint p) {
+        sicher([&] { VorschauMouseMove(t, kk, p.x(), p.y()); });
+    });
+    connect(Vorschau, &Vorschaubild::mausEingetreten, this, [this] { sicher([this] { VorschauMouseEnter(); }); });
+    connect(Vorschau, &Vorschaubild::mausVerlassen, this, [this] { sicher([this] { VorschauMouseLeave(); }); });
+
+    // Clicks into edits, context menus, focus loss, wheel, slider release and double clicks
+    // have no signal of their own.
+    for (QObject* o : std::initializer_list<QObject*>{Bilderauswahl, PfadZuNona, PfadZuExiftool, BrennweiteEdit,
+                                                      StauchungTrackBar, RatioTrackBar, StauchungWert, RatioWert})
+        o->installEventFilter(this);
+}
+
+bool TGrundeinstellungen::eventFilter(QObject* objekt, QEvent* ereignis)
+{
+    const QEvent::Type art = ereignis->type();
+
+    if (art == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ereignis)->button() == Qt::LeftButton) {
+        auto* maus = static_cast<QMouseEvent*>(ereignis);
+        auto* widget = static_cast<QWidget*>(objekt);
+        const bool drinnen = widget->rect().contains(maus->position().toPoint());
+        if (drinnen && objekt == Bilderauswahl) {
+            sicher([this] { BilderauswahlClick(); });
+            return true;
+        }
+        if (drinnen && objekt == PfadZuNona) {
+            sicher([this] { PfadZuNonaClick(); });
+            return true;
+        }
+        if (drinnen && objekt == PfadZuExiftool) {
+            sicher([this] { PfadZuExiftoolClick(); });
+            return true;
+        }
+        if (objekt == StauchungTrackBar || objekt == RatioTrackBar) {
+            // The slider ends its drag first, then the handler sees the final position.
+            objekt->event(ereignis);
+            if (objekt == StauchungTrackBar)
+                sicher([this] { StauchungTrackBarMouseUp(); });
+            else
+                sicher([this] { RatioTrackBarMouseUp(); });
+            return true;
+        }
+    }
+
+    if (art == QEvent::ContextMenu) {
+        const QPoint stelle = static_cast<QContextMenuEvent*>(ereignis)->pos();
+        bool behandelt = false;
+        if (objekt == Bilderauswahl)
+            sicher([&] { BilderauswahlContextPopup(stelle, behandelt); });
+        else if (objekt == PfadZuNona)
+            sicher([&] { PfadZuNonaContextPopup(stelle, behandelt); });
+        else if (objekt == PfadZuExiftool)
+            sicher([&] { PfadZuExiftoolContextPopup(stelle, behandelt); });
+        if (behandelt)
+            return true;
+    }
+
+    if (art == QEvent::FocusOut && objekt == BrennweiteEdit)
+        sicher([this] { BrennweiteEditEditingDone(); });
+
+    if (art == QEvent::Wheel) {
+        const int schritt = static_cast<QWheelEvent*>(ereignis)->angleDelta().y();
+        bool behandelt = false;
+        if (objekt == BrennweiteEdit && schritt < 0)
+            sicher([&] { BrennweiteEditMouseWheelDown(behandelt); });
+        else if (objekt == BrennweiteEdit && schritt > 0)
+            sicher([&] { BrennweiteEditMouseWheelUp(behandelt); });
+        else if (objekt == StauchungTrackBar)
+            sicher([&] { StauchungTrackBarMouseWheel(behandelt); });
+        else if (objekt == RatioTrackBar)
+            sicher([&] { RatioTrackBarMouseWheel(behandelt); });
+        if (behandelt) {
+            ereignis->accept();
+            return true;
+        }
+    }
+
+    if (art == QEvent::MouseButtonDblClick) {
+        if (objekt == StauchungWert) {
+            sicher([this] { StauchungWertDblClick(); });
+            return true;
+        }
+        if (objekt == RatioWert) {
+            sicher([this] { RatioWertDblClick(); });
+            return true;
+        }
+    }
+
+    return QWidget::eventFilter(objekt, ereignis);
+}
+
+void TGrundeinstellungen::showEvent(QShowEvent* ereignis)
+{
+    QWidget::showEvent(ereignis);
+    // FormShow may hide the window and open a modal one: not from inside the show event itself.
+    if (!m_showGeplant) {
+        m_showGeplant = true;
+        QTimer::singleShot(0, this, [this] {
+            m_showGeplant = false;
+            sicher([this] { FormShow(); });
+        });
+    }
+}
+
+void TGrundeinstellungen::closeEvent(QCloseEvent* ereignis)
+{
+    sicher([this] { FormClose(); });
+    ereignis->accept();
+}
+
+void TGrundeinstellungen::gibFokusZurueck()
+{
+    activateWindow();
+}

@@ -1,0 +1,263 @@
+#pragma once
+// The main window "Grundeinstellungen": start option, photo choice, the active profile's
+// parameters, naming, preview options, the three command buttons and the preview area.
+//
+// The class is split by concern:
+//   TGrundeinstellungen.cpp            construction, layout, hints, focus order, signal wiring
+//   TGrundeinstellungen_Start.cpp      creation, show, close, loading the settings into the window
+//   TGrundeinstellungen_Bilder.cpp     photo dialog, photo drop-down, arrow buttons
+//   TGrundeinstellungen_Befehle.cpp    program paths, batch, expert dialog, naming, preview box
+//   TGrundeinstellungen_Profile.cpp    showing, choosing, creating, renaming, deleting profiles
+//   TGrundeinstellungen_Parameter.cpp  lens and output parameter controls
+//   TGrundeinstellungen_Vorschau.cpp   the preview, its timer and the mouse on the image view
+//
+// Every handler is connected through sicherAusfuehren, so a handler may throw VorlanFehler;
+// the text reaches the user as a message and never crosses the event loop.
+#include "app/Arbeitsumgebung.h"
+#include "app/IniDaten.h"
+#include "app/ProzessLaeufer.h"
+#include "app/Sicher.h"
+#include "app/Start.h"
+
+#include <QLine>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class Dialoge;
+class TBild;
+class TFortschrittEntfische;
+class TExpertenEinstellungen;
+class Vorschaubild;
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+
+class TGrundeinstellungen : public QWidget {
+    Q_OBJECT
+public:
+    // The constructor is the creation handler (FormCreate). `argumente`: the command line without
+    // the program name. When the directories cannot be prepared, the fatal message has been shown
+    // through `dialoge` and startFehlgeschlagen() is true; the window must then not be shown.
+    TGrundeinstellungen(const QStringList& argumente, Dialoge& dialoge, const Verzeichnisvorgaben& vorgaben,
+                        QWidget* parent = nullptr);
+    ~TGrundeinstellungen() override;
+
+    bool startFehlgeschlagen() const { return m_startFehlgeschlagen; }
+    // The other three windows, created after this one.
+    void setzeFenster(TBild* bild, TFortschrittEntfische* fortschritt, TExpertenEinstellungen* experten);
+
+    IniDaten& iniDaten() { return m_ini; }
+    const QStringList& bildliste() const { return m_bildliste; }
+    int bildindex() const { return Bildindex; }
+    const Arbeitsumgebung& umgebung() const { return m_umgebung; }
+    QLine hilfslinie() const { return Hilfslinie; }
+    const QStringList& argumente() const { return m_argumente; }
+    Dialoge& dialoge() { return m_dialoge; }
+    // The runner for Nona and ExifTool; tests may put a scripted one in its place.
+    ProzessLaeufer& prozessLaeufer() { return *m_prozesse; }
+    void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_prozesse = &laeufer; }
+    // True between the start of FormClose and the end of the run.
+    bool geschlossen() const { return m_geschlossen; }
+
+    // Designed place of the window on the screen.
+    static constexpr int DesignLinks = 51;
+    static constexpr int DesignOben = 557;
+
+    // --- window events ---
+    void FormShow();
+    void FormClose();
+
+    // --- start option and photo choice ---
+    void AuswahldialogChange();
+    void BilderauswahlClick();
+    void BilderauswahlContextPopup(QPoint stelle, bool& behandelt);
+    void DateiListeComboboxChange();
+    void lastImageClick();
+    void nextImageClick();
+
+    // --- profiles ---
+    void ProfileComboboxChange();
+    void neuClick();
+    void ProfilnameEditChange();
+    void LoeschenClick();
+
+    // --- program paths ---
+    void PfadZuNonaClick();
+    void PfadZuNonaContextPopup(QPoint stelle, bool& behandelt);
+    void PfadZuNonaEditingDone();
+    void PfadZuExiftoolClick();
+    void PfadZuExiftoolContextPopup(QPoint stelle, bool& behandelt);
+
+    // --- lens and output parameters ---
+    void ObjektivComboboxChange();
+    void BrennweiteEditChange();
+    void BrennweiteEditEditingDone();
+    void BrennweiteEditMouseWheelDown(bool& behandelt);
+    void BrennweiteEditMouseWheelUp(bool& behandelt);
+    void SensorComboBoxChange();
+    void ProjektionComboboxChange();
+    void StauchungTrackBarChange();
+    void StauchungTrackBarMouseUp();
+    void StauchungTrackBarMouseWheel(bool& behandelt);
+    void StauchungWertDblClick();
+    void GroesseComboboxChange();
+    void RatioTrackBarChange();
+    void RatioTrackBarMouseUp();
+    void RatioTrackBarMouseWheel(bool& behandelt);
+    void RatioWertDblClick();
+
+    // --- naming, preview box, command buttons ---
+    void AusgabenameComboBoxChange();
+    void BerechneVorschauChange();
+    void EinstellungenClick();
+    void SpeicherParamsClick();
+    void EntzerrenClick();
+
+    // --- image view and timer ---
+    void VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y);
+    void VorschauMouseUp(Qt::MouseButton knopf, Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y);
+    void VorschauMouseMove(Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y);
+    void VorschauMouseEnter();
+    void VorschauMouseLeave();
+    void Timer1Timer();
+
+    // --- operations ---
+    void LoadIniDaten();
+    void InitDateiListe();
+    void DeleteTempFiles();
+    void ShowProfile();
+    void ShowPicture();
+    void LoadAndResizePicture();
+    void LoadAndResizeTifPicture();
+    void LoadVorschau(const QString& datei);
+    void DreheVorschau(int orientierung);
+
+    // The two display states of the preview area.
+    void setzeVorschauMoeglich();   // box enabled, image view shown, "Vorschau nicht möglich!" hidden
+    void setzeVorschauUnmoeglich(); // box disabled, image view hidden, the label shown
+    // Caption and enabling of "Entfischen" by the number of photos.
+    void setzeEntzerrenNachAnzahl();
+    // Both points of the reference line to (0, 0).
+    void setzeHilfslinieZurueck() { Hilfslinie = QLine(); }
+
+signals:
+    // FormClose has run; the run may end.
+    void beendet();
+
+protected:
+    void showEvent(QShowEvent* ereignis) override;
+    void closeEvent(QCloseEvent* ereignis) override;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
+private:
+    void FormCreate(const QStringList& argumente, const Verzeichnisvorgaben& vorgaben);
+    void baueOberflaeche();
+    void setzeHinweise();
+    void setzeFokusfolge();
+    void verbindeEreignisse();
+    // Runs a handler inside sicherAusfuehren.
+    template <typename Arbeit>
+    void sicher(Arbeit&& arbeit);
+    void gibFokusZurueck();
+
+public:
+    // Controls, named as in the window design (each also carries its name as objectName).
+    QCheckBox* Auswahldialog = nullptr;
+    QLabel* BildauswahlLabel = nullptr;
+    QLineEdit* Bilderauswahl = nullptr;
+    QToolButton* BilderauswahlButton = nullptr;
+    QLabel* ProfilBox = nullptr;
+    QComboBox* ProfileCombobox = nullptr;
+    QToolButton* neu = nullptr;
+    QLabel* Profilname = nullptr;
+    QLineEdit* ProfilnameEdit = nullptr;
+    QToolButton* Loeschen = nullptr;
+    QLabel* PfadZuNonaLabel = nullptr;
+    QLineEdit* PfadZuNona = nullptr;
+    QToolButton* PfadZuNonaButton1 = nullptr;
+    QLabel* PfadZuExiftoolLabel = nullptr;
+    QLineEdit* PfadZuExiftool = nullptr;
+    QToolButton* PfadZuExiftoolButton1 = nullptr;
+    QLabel* Objektiv = nullptr;
+    QComboBox* ObjektivCombobox = nullptr;
+    QLabel* Brennweite = nullptr;
+    QLineEdit* BrennweiteEdit = nullptr;
+    QLabel* mm = nullptr;
+    QLabel* Sensor = nullptr;
+    QComboBox* SensorComboBox = nullptr;
+    QLabel* Projektion = nullptr;
+    QComboBox* ProjektionCombobox = nullptr;
+    QLabel* Stauchung = nullptr;
+    QSlider* StauchungTrackBar = nullptr;
+    QLabel* StauchungWert = nullptr;
+    QLabel* Ausgabegroesse = nullptr;
+    QComboBox* GroesseCombobox = nullptr;
+    QLabel* RatioLabel = nullptr;
+    QSlider* RatioTrackBar = nullptr;
+    QLabel* RatioWert = nullptr;
+    QLabel* Ausgabename = nullptr;
+    QComboBox* AusgabenameComboBox = nullptr;
+    QCheckBox* BerechneVorschau = nullptr;
+    QToolButton* lastImage = nullptr;
+    QToolButton* nextImage = nullptr;
+    QComboBox* DateiListeCombobox = nullptr;
+    QPushButton* Einstellungen = nullptr;
+    QPushButton* SpeicherParams = nullptr;
+    QPushButton* Entzerren = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    Vorschaubild* Vorschau = nullptr;
+    QLabel* noPreview = nullptr;
+    QTimer* Timer1 = nullptr; // single shot, 1000 ms, stopped at start
+
+    // The two file dialogs, as the parameters handed to Dialoge.
+    struct Dateidialog {
+        QString titel;
+        QString filter; // "Beschreibung|*.a;*.b"
+    };
+    const Dateidialog OpenFile1{QStringLiteral("Datei öffnen"), QStringLiteral("Anwendungen|*")};
+    const Dateidialog OpenPictures{QStringLiteral("Fisheye-Bilder auswählen"),
+                                   QStringLiteral("JPG- und TIF-Dateien|*.jpeg;*.jpg;*.tif;*.tiff")};
+
+private:
+    Dialoge& m_dialoge;
+    QStringList m_argumente;
+    IniDaten m_ini;
+    QStringList m_bildliste;
+    Arbeitsumgebung m_umgebung;
+    QProzessLaeufer m_eigenerLaeufer{QProzessLaeufer::Warten::OhneEingaben};
+    ProzessLaeufer* m_prozesse = &m_eigenerLaeufer;
+    QString m_startWarnung; // a broken settings file, told once the window is shown
+    bool m_startFehlgeschlagen = false;
+    bool m_geschlossen = false;
+    bool m_showGeplant = false;
+    bool m_direktGelaufen = false;
+
+    TBild* m_bild = nullptr;
+    TFortschrittEntfische* m_fortschritt = nullptr;
+    TExpertenEinstellungen* m_experten = nullptr;
+
+public:
+    // State of the current photo and its preview.
+    int Bildindex = 0;
+    QLine Hilfslinie;          // both points (0, 0): no line
+    int BildOrientierung = 0;
+    int VorschauBreite = 0;
+    int VorschauHoehe = 0;
+
+    // --- preview, profiles, parameters ---
+};
+
+template <typename Arbeit>
+void TGrundeinstellungen::sicher(Arbeit&& arbeit)
+{
+    sicherAusfuehren(m_dialoge, std::forward<Arbeit>(arbeit));
+}

@@ -1,0 +1,122 @@
+// Program paths, the batch, the expert dialog, the naming mode and the preview box.
+#include "ui/TGrundeinstellungen.h"
+
+#include "app/Dialoge.h"
+#include "batch/TFortschrittEntfische.h"
+#include "ui/TExpertenEinstellungen.h"
+#include "ui/Vorschaubild.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+// The program dialog opens where the current program lies, else among the installed programs.
+QString startordner(const QString& aktuellerPfad)
+{
+    const QFileInfo info(aktuellerPfad);
+    if (info.isAbsolute() && info.dir().exists())
+        return info.absolutePath();
+    return QStringLiteral("/usr/bin");
+}
+
+bool istDatei(const QString& pfad)
+{
+    return !pfad.isEmpty() && QFileInfo(pfad).isFile();
+}
+
+} // namespace
+
+void TGrundeinstellungen::PfadZuNonaClick()
+{
+    const QString pfad = m_dialoge.oeffneDatei(OpenFile1.titel, OpenFile1.filter, startordner(PfadZuNona->text()));
+    if (!pfad.isEmpty()) {
+        PfadZuNona->setText(pfad);
+        m_ini.setzeProfilWert(Ini::Profil::PfadZuNona, pfad);
+        if (istDatei(pfad)) {
+            setzeVorschauMoeglich();
+            nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
+            lastImage->setVisible(Bildindex > 0);
+            DateiListeCombobox->setEnabled(true);
+            ShowPicture();
+        } else {
+            BerechneVorschau->setEnabled(false);
+            nextImage->hide();
+            lastImage->hide();
+            DateiListeCombobox->setEnabled(false);
+            Vorschau->hide();
+            noPreview->show();
+        }
+    }
+    gibFokusZurueck();
+}
+
+void TGrundeinstellungen::PfadZuExiftoolClick()
+{
+    const QString pfad =
+        m_dialoge.oeffneDatei(OpenFile1.titel, OpenFile1.filter, startordner(PfadZuExiftool->text()));
+    if (!pfad.isEmpty()) {
+        PfadZuExiftool->setText(pfad);
+        m_ini.setzeProfilWert(Ini::Profil::PfadZuExiftool, pfad);
+    }
+    gibFokusZurueck();
+}
+
+void TGrundeinstellungen::PfadZuNonaEditingDone()
+{
+    if (istDatei(PfadZuNona->text()))
+        setzeVorschauMoeglich();
+    else
+        setzeVorschauUnmoeglich();
+}
+
+void TGrundeinstellungen::PfadZuNonaContextPopup(QPoint, bool& behandelt)
+{
+    behandelt = true;
+}
+
+void TGrundeinstellungen::PfadZuExiftoolContextPopup(QPoint, bool& behandelt)
+{
+    behandelt = true;
+}
+
+void TGrundeinstellungen::EntzerrenClick()
+{
+    if (m_fortschritt)
+        m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung);
+    if (!m_argumente.isEmpty())
+        close();
+}
+
+void TGrundeinstellungen::EinstellungenClick()
+{
+    if (m_experten)
+        m_experten->zeigeModal(m_ini);
+}
+
+void TGrundeinstellungen::AusgabenameComboBoxChange()
+{
+    if (AusgabenameComboBox->currentIndex() == 2
+        && !m_dialoge.frageJaNein(
+            QStringLiteral("Originaldatei überschreiben?"),
+            QStringLiteral("Wollen Sie die Originaldateien wirklich mit der entzerrten Version überschreiben?")))
+        AusgabenameComboBox->setCurrentIndex(0);
+    const int auswahl = std::max(0, AusgabenameComboBox->currentIndex());
+    m_ini.setzeZeile(Ini::Ausgabename, Ini::Ausgabenamen.at(auswahl));
+}
+
+void TGrundeinstellungen::BerechneVorschauChange()
+{
+    if (BerechneVorschau->isChecked()) {
+        m_ini.setzeZeile(Ini::BerechneVorschau, Ini::Ein);
+        ShowPicture();
+    } else {
+        m_ini.setzeZeile(Ini::BerechneVorschau, QString());
+        Vorschau->hide();
+    }
+}

@@ -1,0 +1,101 @@
+// Choosing the photos and moving through them.
+#include "ui/TGrundeinstellungen.h"
+
+#include "app/Dialoge.h"
+#include "ui/Vorschaubild.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+void TGrundeinstellungen::BilderauswahlClick()
+{
+    const QStringList gewaehlt = m_dialoge.oeffneDateien(OpenPictures.titel, OpenPictures.filter);
+    if (!gewaehlt.isEmpty()) {
+        DeleteTempFiles();
+        QString feld;
+        m_bildliste.clear();
+        for (const QString& pfad : gewaehlt) {
+            feld += pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1Char(';');
+            m_bildliste.append(pfad);
+        }
+        Bilderauswahl->setText(feld);
+        Bildindex = 0;
+
+        const qsizetype n = m_bildliste.size();
+        const bool horizont = ProjektionCombobox->currentIndex() == 1;
+        setzeEntzerrenNachAnzahl();
+        if (n == 1) {
+            BerechneVorschau->show();
+            nextImage->hide();
+            lastImage->hide();
+            DateiListeCombobox->hide();
+            BerechneVorschau->setEnabled(!horizont);
+        } else {
+            InitDateiListe();
+            BerechneVorschau->show();
+            BerechneVorschau->setEnabled(true);
+            lastImage->hide();
+            nextImage->show();
+            DateiListeCombobox->show();
+            DateiListeCombobox->setEnabled(true);
+            BerechneVorschau->setEnabled(!horizont);
+        }
+        if (BerechneVorschau->isChecked())
+            ShowPicture();
+    }
+    gibFokusZurueck();
+}
+
+void TGrundeinstellungen::BilderauswahlContextPopup(QPoint, bool& behandelt)
+{
+    behandelt = true;
+}
+
+void TGrundeinstellungen::DateiListeComboboxChange()
+{
+    Bildindex = DateiListeCombobox->currentIndex();
+    DeleteTempFiles();
+    if (Bildindex == 0) {
+        nextImage->show();
+        lastImage->hide();
+    } else {
+        lastImage->show();
+        nextImage->setVisible(Bildindex != m_bildliste.size() - 1);
+    }
+    setzeHilfslinieZurueck();
+    ShowPicture();
+}
+
+void TGrundeinstellungen::lastImageClick()
+{
+    if (Bildindex <= 0)
+        return;
+    DeleteTempFiles();
+    if (Bildindex == m_bildliste.size() - 1)
+        nextImage->show();
+    --Bildindex;
+    DateiListeCombobox->setCurrentIndex(Bildindex);
+    if (Bildindex == 0)
+        lastImage->hide();
+    setzeHilfslinieZurueck();
+    ShowPicture();
+}
+
+void TGrundeinstellungen::nextImageClick()
+{
+    if (Bildindex >= m_bildliste.size() - 1)
+        return;
+    DeleteTempFiles();
+    if (Bildindex == 0)
+        lastImage->show();
+    ++Bildindex;
+    DateiListeCombobox->setCurrentIndex(Bildindex);
+    if (Bildindex == m_bildliste.size() - 1)
+        nextImage->hide();
+    setzeHilfslinieZurueck();
+    ShowPicture();
+}

@@ -1,0 +1,207 @@
+// Creation, showing and closing of the main window, and loading the settings into it.
+#include "ui/TGrundeinstellungen.h"
+
+#include "app/Dialoge.h"
+#include "batch/TFortschrittEntfische.h"
+#include "ui/Vorschaubild.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString dateiname(const QString& pfad)
+{
+    return pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeichnisvorgaben& vorgaben)
+{
+    m_argumente = argumente;
+    m_ini.leeren();
+    m_bildliste = InitialisiereBildliste(argumente);
+
+    const QString fehler = PrepareDirectories(vorgaben, m_umgebung);
+    if (!fehler.isEmpty()) {
+        m_startFehlgeschlagen = true;
+        m_dialoge.meldung(fehler);
+        return;
+    }
+
+    if (!m_bildliste.isEmpty()) {
+        Bilderauswahl->hide();
+        BilderauswahlButton->hide();
+        BildauswahlLabel->hide();
+    }
+    setzeEntzerrenNachAnzahl();
+    setzeHilfslinieZurueck();
+
+    // A settings file that cannot even be read would be replaced by the defaults at the end of
+    // the run; stop instead, before anything is written.
+    const bool geladen = sicherAusfuehren(m_dialoge, [this] { LoadIniDaten(); });
+    if (!geladen) {
+        m_startFehlgeschlagen = true;
+        EntferneArbeitsverzeichnis(m_umgebung);
+        return;
+    }
+    sicher([this] { ShowProfile(); });
+}
+
+void TGrundeinstellungen::LoadIniDaten()
+{
+    GeladeneEinstellungen geladen = LadeEinstellungen(m_umgebung.iniPfad());
+    m_startWarnung = geladen.warnung;
+    m_ini = std::move(geladen.daten);
+
+    // The default content of a first start is shown like a loaded file, so that the controls
+    // agree with the lines (the preview box included).
+    ProfileCombobox->clear();
+    AusgabenameComboBox->setCurrentIndex(geladen.ausgabenameAuswahl);
+
+    if (!m_ini.zeile(Ini::FensterLinks).isEmpty()) {
+        const QPoint ziel(Ini::zuGanzzahl(m_ini.zeile(Ini::FensterLinks)), Ini::zuGanzzahl(m_ini.zeile(Ini::FensterOben)));
+        // A place on a screen that is no longer there would leave the window out of reach.
+        const QRect fenster(ziel, frameGeometry().size());
+        bool sichtbar = QGuiApplication::screens().isEmpty();
+        for (const QScreen* schirm : QGuiApplication::screens())
+            sichtbar = sichtbar || schirm->virtualGeometry().intersects(fenster);
+        if (sichtbar) {
+            move(ziel);
+            update();
+        }
+    }
+
+    const int anzahl = Ini::zuGanzzahl(m_ini.zeile(Ini::AnzahlProfile));
+    for (int p = 1; p <= anzahl; ++p)
+        ProfileCombobox->addItem(m_ini.zeile(Ini::BlockZeilen * p + 2));
+    const int aktiv = Ini::zuGanzzahl(m_ini.zeile(Ini::AktivesProfil));
+    if (aktiv >= 0 && aktiv < ProfileCombobox->count())
+        ProfileCombobox->setCurrentIndex(aktiv);
+
+    // Setting a box runs its change handler only when its state changes.
+    Auswahldialog->setChecked(m_ini.zeile(Ini::Startdialog) == Ini::Ein);
+    BerechneVorschau->setChecked(m_ini.zeile(Ini::BerechneVorschau) == Ini::Ein);
+
+    Bildindex = 0;
+    const qsizetype n = m_bildliste.size();
+    if (n == 0) {
+        BerechneVorschau->hide();
+        lastImage->hide();
+        nextImage->hide();
+        DateiListeCombobox->hide();
+        noPreview->show();
+    } else if (n == 1) {
+        nextImage->hide();
+        lastImage->hide();
+        DateiListeCombobox->hide();
+    } else {
+        lastImage->hide();
+        nextImage->show();
+        InitDateiListe();
+    }
+}
+
+void TGrundeinstellungen::FormShow()
+{
+    if (!m_startWarnung.isEmpty()) {
+        const QString warnung = m_startWarnung;
+        m_startWarnung.clear();
+        m_dialoge.meldung(warnung);
+    }
+    if (m_direktGelaufen || m_geschlossen)
+        return;
+    if (m_ini.zeile(Ini::Startdialog) != Ini::Ein && !m_bildliste.isEmpty()) {
+        m_direktGelaufen = true;
+        hide();
+        if (m_fortschritt)
+            sicher([this] { m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung); });
+        close();
+    }
+}
+
+void TGrundeinstellungen::FormClose()
+{
+    if (m_geschlossen || m_startFehlgeschlagen)
+        return;
+    m_geschlossen = true;
+    Timer1->stop();
+    DeleteTempFiles();
+    m_ini.setzeZeile(Ini::FensterLinks, QString::number(x()));
+    m_ini.setzeZeile(Ini::FensterOben, QString::number(y()));
+    try {
+        m_ini.speichereInDatei(m_umgebung.iniPfad());
+    } catch (const VorlanFehler& fehler) {
+        // The former file is still intact; only this run's changes are lost, and the user must know.
+        m_dialoge.meldung(fehler.text() + QStringLiteral("\nDie Änderungen dieser Sitzung wurden nicht gespeichert."));
+    }
+    EntferneArbeitsverzeichnis(m_umgebung);
+    emit beendet();
+}
+
+void TGrundeinstellungen::SpeicherParamsClick()
+{
+    close();
+}
+
+void TGrundeinstellungen::AuswahldialogChange()
+{
+    m_ini.setzeZeile(Ini::Startdialog, Auswahldialog->isChecked() ? Ini::Ein : QString());
+}
+
+void TGrundeinstellungen::InitDateiListe()
+{
+    DateiListeCombobox->clear();
+    if (m_bildliste.size() > 1) {
+        for (const QString& pfad : std::as_const(m_bildliste))
+            DateiListeCombobox->addItem(dateiname(pfad));
+        DateiListeCombobox->setCurrentIndex(0);
+        DateiListeCombobox->show();
+    }
+}
+
+void TGrundeinstellungen::DeleteTempFiles()
+{
+    if (m_umgebung.tempVerzeichnis.isEmpty())
+        return;
+    for (const char* name : {"Preview.jpg", "Preview_vorlan.jpg"}) {
+        const QString pfad = m_umgebung.arbeitsDatei(QString::fromLatin1(name));
+        if (QFile::exists(pfad))
+            QFile::remove(pfad);
+    }
+}
+
+void TGrundeinstellungen::setzeEntzerrenNachAnzahl()
+{
+    const qsizetype n = m_bildliste.size();
+    Entzerren->setEnabled(n > 0);
+    if (n == 0)
+        Entzerren->setText(QStringLiteral("  Entfischen"));
+    else if (n == 1)
+        Entzerren->setText(QStringLiteral("  Bild entfischen"));
+    else
+        Entzerren->setText(QStringLiteral("  %1 Bilder entfischen").arg(n));
+}
+
+void TGrundeinstellungen::setzeVorschauMoeglich()
+{
+    BerechneVorschau->setEnabled(true);
+    Vorschau->show();
+    noPreview->hide();
+}
+
+void TGrundeinstellungen::setzeVorschauUnmoeglich()
+{
+    BerechneVorschau->setEnabled(false);
+    Vorschau->hide();
+    noPreview->show();
+}

@@ -1,0 +1,42 @@
+#include "ui/Vorschaubild.h"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+Vorschaubild::Vorschaubild(QWidget* parent) : QLabel(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    // Moves are wanted without a pressed button too (the line follows only a held left button,
+    // but the window decides that).
+    setMouseTracking(true);
+}
+
+void Vorschaubild::mousePressEvent(QMouseEvent* ereignis)
+{
+    emit mausGedrueckt(ereignis->button(), ereignis->modifiers(), ereignis->buttons(), ereignis->position().toPoint());
+    ereignis->accept();
+}
+
+void Vorschaubild::mouseReleaseEvent(QMouseEvent* ereignis)
+{
+    emit mausLosgelassen(ereignis->button(), ereignis->modifiers(), ereignis->buttons(), ereignis->position().toPoint());
+    ereignis->accept();
+}
+
+void Vorschaubild::mouseMoveEvent(QMouseEvent* ereignis)
+{
+    emit mausBewegt(ereignis->modifiers(), ereignis->buttons(), ereignis->position().toPoint());
+    ereignis->accept();
+}
+
+void Vorschaubild::enterEvent(QEnterEvent* ereignis)
+{
+    QLabel::enterEvent(ereignis);
+    emit mausEingetreten();
+}
+
+void Vorschaubild::leaveEvent(QEvent* ereignis)
+{
+    QLabel::leaveEvent(ereignis);
+    emit mausVerlassen();
+}
