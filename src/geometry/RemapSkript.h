@@ -20,10 +20,17 @@ struct RemapAuftrag {
 
 // Fields of view in plain decimal: 15 significant digits, point separator, no trailing zeros.
 QString FormatiereZahl(double wert);
+// Output-format piece by the input's extension: "TIFF c:<line 13>" or "JPEG q<line 15>" within double quotes,
+// empty for any other extension.
+QString FormatStueck(const IniDaten& daten, const QString& eingabe);
+// Throws VorlanFehler for a path the script cannot carry (a double quote or a line break in it).
+void PruefeSkriptPfad(const QString& pfad);
 // The script lines (without line breaks) for the active profile; empty for an unknown projection text.
-// Throws for values that cannot be used, before anything is written.
+// Throws for values that cannot be used (unsafe input path, unknown lens, sensor or size mode, a field of view
+// the projection cannot take), before anything is written.
 QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag);
 // Writes the script into the work directory, runs the remapper, checks its result, puts it at
-// auftrag.ausgabe and deletes the script. Throws VorlanFehler with a German message naming the photo.
+// auftrag.ausgabe (replacing a file there only after success) and deletes the script. Refuses an unknown
+// projection text. Throws VorlanFehler with a German message naming the photo.
 void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                 const RemapAuftrag& auftrag);

@@ -1,0 +1,212 @@
+#include "geometry/RemapSkript.h"
+
+#include "app/Fehler.h"
+#include "geometry/Ausgabegeometrie.h"
+#include "geometry/Nona.h"
+#include "geometry/Objektiv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QString zahl(int wert) { return QString::number(wert); }
+
+// Extension of the file name: from the last dot after the last separator, upper case; empty when none.
+QString endungGross(const QString& pfad)
+{
+    const qsizetype trenner = std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype punkt = pfad.lastIndexOf(QLatin1Char('.'));
+    if (punkt <= trenner)
+        return {};
+    return pfad.mid(punkt).toUpper();
+}
+
+std::filesystem::path dateisystemPfad(const QString& pfad)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(pfad.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(pfad).toStdString());
+#endif
+}
+
+// Removes a file when the scope ends, unless released.
+class Aufraeumen {
+public:
+    explicit Aufraeumen(QString pfad) : m_pfad(std::move(pfad)) {}
+    ~Aufraeumen()
+    {
+        if (!m_pfad.isEmpty())
+            QFile::remove(m_pfad);
+    }
+    void loslassen() { m_pfad.clear(); }
+    Aufraeumen(const Aufraeumen&) = delete;
+    Aufraeumen& operator=(const Aufraeumen&) = delete;
+
+private:
+    QString m_pfad;
+};
+
+} // namespace
+
+QString FormatiereZahl(double wert)
+{
+    if (!std::isfinite(wert))
+        throw VorlanFehler(QStringLiteral("Ein Winkel für das Remap-Skript ist keine endliche Zahl."));
+    QString text = QString::number(wert, 'g', 15);
+    if (text.contains(QLatin1Char('e'))) {
+        // Plain notation with the same 15 significant digits.
+        const int exponent = static_cast<int>(std::floor(std::log10(std::abs(wert))));
+        text = QString::number(wert, 'f', std::max(0, 14 - exponent));
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+QString FormatStueck(const IniDaten& daten, const QString& eingabe)
+{
+    const QString endung = endungGross(eingabe);
+    if (endung == QLatin1String(".TIFF") || endung == QLatin1String(".TIF"))
+        return QStringLiteral("\"TIFF c:") + daten.zeile(Ini::TifKompression) + QLatin1Char('"');
+    if (endung == QLatin1String(".JPG") || endung == QLatin1String(".JPEG"))
+        return QStringLiteral("\"JPEG q") + daten.zeile(Ini::JpgQualitaet) + QLatin1Char('"');
+    return {};
+}
+
+void PruefeSkriptPfad(const QString& pfad)
+{
+    // The script holds the path between double quotes on one line; it has no escape for either.
+    if (pfad.contains(QLatin1Char('"')) || pfad.contains(QLatin1Char('\n')) || pfad.contains(QLatin1Char('\r')))
+        throw VorlanFehler(QStringLiteral("Der Pfad %1 enthält ein Anführungszeichen oder einen Zeilenumbruch; "
+                                          "Nona kann ihn nicht lesen. Bitte die Datei umbenennen.")
+                               .arg(QDir::toNativeSeparators(pfad)));
+}
+
+QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag)
+{
+    PruefeSkriptPfad(auftrag.eingabe);
+    const int w = auftrag.breite;
+    const int h = auftrag.hoehe;
+    const double f = Brennweite(daten);
+    const QString format = FormatStueck(daten, auftrag.eingabe);
+    const SensorSeiten seiten = EffectiveSensorSize(daten, w, h);
+    const Bildwinkel winkel = LensFieldOfView(daten, f, seiten.kurz, seiten.lang);
+    const QString projektion = daten.profilWert(Ini::Profil::Projektion);
+    const QString stauchung = daten.profilWert(Ini::Profil::Stauchung);
+    const QString pfad = QStringLiteral(" n\"") + auftrag.eingabe + QLatin1Char('"');
+    const QString kopfBild = QStringLiteral("o w") + zahl(w) + QStringLiteral(" h") + zahl(h) + QStringLiteral(" f") +
+                             winkel.code + QStringLiteral(" v");
+    const QString panini = QStringLiteral(" P\"") + stauchung + QStringLiteral(" 0 0\"");
+    const bool quer = w > h;
+
+    QString panorama;
+    QString bild;
+    if (projektion == Ini::Projektionen.at(2)) {
+        const double v = RectilinearFieldOfView(w, h, winkel.kurz);
+        panorama = QStringLiteral("p f0 w") + zahl(w) + QStringLiteral(" h") + zahl(h) + QStringLiteral(" v") +
+                   FormatiereZahl(v) + QStringLiteral(" n") + format;
+        bild = kopfBild + FormatiereZahl(quer ? winkel.lang : winkel.kurz) + QStringLiteral(" y0 p0 r0") + pfad;
+    } else if (projektion == Ini::Projektionen.at(0)) {
+        const Leinwand l = PaniniCanvas(daten, w, h, winkel, seiten.lang, f, auftrag.orientierung);
+        // A portrait photo is rolled by 270 degrees, so the panorama is laid out in landscape.
+        panorama = QStringLiteral("p f19 w") + zahl(quer ? l.cw : l.ch) + QStringLiteral(" h") +
+                   zahl(quer ? l.ch : l.cw) + QStringLiteral(" v") + FormatiereZahl(l.v) + QStringLiteral(" n") +
+                   format + panini;
+        bild = kopfBild + (quer ? FormatiereZahl(winkel.lang) + QStringLiteral(" y0 p0 r0")
+                                : FormatiereZahl(winkel.kurz) + QStringLiteral(" y0 p0 r270")) +
+               pfad;
+    } else if (projektion == Ini::Projektionen.at(1)) {
+        const Leinwand l = PaniniCanvas(daten, w, h, winkel, seiten.lang, f, auftrag.orientierung);
+        const qint64 fotoHoehe = static_cast<qint64>(w) * w / h;
+        panorama = QStringLiteral("p f19 w") + zahl(l.ch) + QStringLiteral(" h") + zahl(l.cw) + QStringLiteral(" v") +
+                   FormatiereZahl(winkel.lang) + QStringLiteral(" n") + format + panini;
+        bild = kopfBild + FormatiereZahl(winkel.kurz) + QStringLiteral(" y0 p0 r270 ") + QStringLiteral(" S0,") +
+               zahl(w) + QLatin1Char(',') + zahl(auftrag.oben) + QLatin1Char(',') +
+               QString::number(auftrag.oben + fotoHoehe) + pfad;
+    } else {
+        return {};
+    }
+    return {panorama, bild, QStringLiteral("m i") + daten.zeile(Ini::Interpolation)};
+}
+
+void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
+                const RemapAuftrag& auftrag)
+{
+    const QString foto = QDir::toNativeSeparators(auftrag.quellFoto.isEmpty() ? auftrag.eingabe : auftrag.quellFoto);
+    auto fehler = [&](const QString& grund) {
+        return VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(foto, grund));
+    };
+
+    QStringList zeilen;
+    try {
+        zeilen = RemapSkriptZeilen(daten, auftrag);
+    } catch (const VorlanFehler& e) {
+        throw fehler(e.text());
+    }
+    if (zeilen.isEmpty())
+        throw fehler(QStringLiteral("Das Profil enthält die unbekannte Projektion \"%1\".")
+                         .arg(daten.profilWert(Ini::Profil::Projektion)));
+    if (auftrag.ausgabe.isEmpty())
+        throw fehler(QStringLiteral("Es ist keine Ausgabedatei angegeben."));
+
+    // The remapper appends its own extension to whatever follows "-o" (see NonaGeschriebeneDatei), so it
+    // writes under a unique work name in the output's folder that it keeps unchanged; the result is moved to
+    // the exact output path only once it is complete. Concurrent jobs each reserve their own name.
+    const bool tiff = FormatStueck(daten, auftrag.eingabe).startsWith(QLatin1String("\"TIFF"));
+    const QString ordner = QFileInfo(auftrag.ausgabe).absolutePath();
+    QTemporaryFile platzhalter(ordner + QStringLiteral("/.vorlan-XXXXXX"));
+    if (!platzhalter.open())
+        throw fehler(QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen (%2).")
+                         .arg(QDir::toNativeSeparators(ordner), platzhalter.errorString()));
+    const QString arbeitsname = platzhalter.fileName() + (tiff ? QStringLiteral(".tif") : QStringLiteral(".jpg"));
+    const QString geschrieben = NonaGeschriebeneDatei(arbeitsname, tiff);
+    Aufraeumen arbeitsdateiWeg(geschrieben);
+
+    const QString skript = umgebung.arbeitsDatei(QStringLiteral("Vorlan.pto"));
+    Aufraeumen skriptWeg(skript);
+    {
+        QFile datei(skript);
+        const QByteArray inhalt = (zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+        if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) || datei.write(inhalt) != inhalt.size() ||
+            !datei.flush())
+            throw fehler(QStringLiteral("Das Skript %1 lässt sich nicht schreiben (%2).")
+                             .arg(QDir::toNativeSeparators(skript), datei.errorString()));
+    }
+
+    ProzessErgebnis ergebnis;
+    try {
+        ergebnis = RunNona(daten, laeufer, skript, arbeitsname);
+    } catch (const VorlanFehler& e) {
+        throw fehler(e.text());
+    }
+
+    const QFileInfo info(geschrieben);
+    if (!info.exists() || info.size() == 0) {
+        QString grund = info.exists() ? QStringLiteral("Nona hat eine leere Datei geschrieben.")
+                                      : QStringLiteral("Nona hat keine Ausgabedatei geschrieben.");
+        const QString ende = NonaMeldungsende(ergebnis.fehlerAusgabe);
+        if (!ende.isEmpty())
+            grund += QStringLiteral("\nMeldung von Nona:\n") + ende;
+        throw fehler(grund);
+    }
+    std::error_code fehlerCode;
+    std::filesystem::rename(dateisystemPfad(geschrieben), dateisystemPfad(auftrag.ausgabe), fehlerCode);
+    if (fehlerCode)
+        throw fehler(QStringLiteral("Das Ergebnis lässt sich nicht unter %1 speichern (%2).")
+                         .arg(QDir::toNativeSeparators(auftrag.ausgabe), QString::fromLocal8Bit(fehlerCode.message())));
+    arbeitsdateiWeg.loslassen();
+}
