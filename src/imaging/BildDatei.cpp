@@ -210,7 +210,15 @@ QImage leseUeberRgba(TIFF* tif, const QString& pfad, TiffMeldungen& meldungen, q
                      bool alpha, bool grau)
 {
     std::vector<quint32> raster(static_cast<size_t>(breite) * hoehe);
-    if (!TIFFReadRGBAImageOriented(tif, breite, hoehe, raster.data(), ORIENTATION_TOPLEFT, 1))
+    char grund[1024] = {};
+    TIFFRGBAImage leser;
+    if (!TIFFRGBAImageOK(tif, grund) || !TIFFRGBAImageBegin(&leser, tif, 1, grund))
+        fehlerhaft(QStringLiteral("TIFF"), pfad, meldungen.fehler.isEmpty() ? QString::fromLocal8Bit(grund) : meldungen.fehler);
+    // Rows in the order they are stored: the orientation tag is left to the caller, as for JPEG.
+    leser.req_orientation = leser.orientation;
+    const int gelesen = TIFFRGBAImageGet(&leser, raster.data(), breite, hoehe);
+    TIFFRGBAImageEnd(&leser);
+    if (!gelesen)
         fehlerhaft(QStringLiteral("TIFF"), pfad, tiffGrund(meldungen));
     // The RGBA interface hands alpha out premultiplied.
     QImage bild(static_cast<int>(breite), static_cast<int>(hoehe),

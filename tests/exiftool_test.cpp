@@ -1,0 +1,431 @@
+#include "app/Fehler.h"
+#include "app/IniDaten.h"
+#include "app/ProzessLaeufer.h"
+#include "imaging/BildDatei.h"
+#include "imaging/ExifTool.h"
+
+#include "TestUmgebung.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Records every start and answers with a prepared result; for failures the real tool cannot be made to show.
+class AufzeichnenderLaeufer : public ProzessLaeufer {
+public:
+    struct Aufruf {
+        QString programm;
+        QStringList argumente;
+    };
+    QList<Aufruf> aufrufe;
+    ProzessErgebnis antwort;
+
+    AufzeichnenderLaeufer()
+    {
+        antwort.gestartet = true;
+        antwort.normalBeendet = true;
+        antwort.exitCode = 0;
+    }
+    ProzessErgebnis fuehreAus(const QString& programm, const QStringList& argumente) override
+    {
+        aufrufe.append({programm, argumente});
+        return antwort;
+    }
+};
+
+IniDaten mitExifTool(const QString& pfad)
+{
+    IniDaten daten(Ini::standardInhalt(TestUmgebung::nona(), pfad));
+    return daten;
+}
+
+// Two profiles, the second active: the operations must take the path of the active one.
+IniDaten zweitesProfilAktiv(const QString& pfadZwei)
+{
+    QStringList zeilen = Ini::standardInhalt(Ini::Keiner, Ini::Keiner);
+    QStringList block = zeilen.mid(Ini::KopfZeilen, Ini::BlockZeilen);
+    block[Ini::Profil::Name] = QStringLiteral("Zweites");
+    block[Ini::Profil::PfadZuExiftool] = pfadZwei;
+    zeilen += block;
+    zeilen[Ini::AnzahlProfile] = QStringLiteral("2");
+    zeilen[Ini::AktivesProfil] = QStringLiteral("1");
+    return IniDaten(zeilen);
+}
+
+// Tags as the real ExifTool reads them back ("" when the tag is absent).
+QString tagWert(const QString& datei, const QString& tag)
+{
+    QProcess p;
+    p.start(TestUmgebung::exiftool(),
+            {QStringLiteral("-s"), QStringLiteral("-s"), QStringLiteral("-s"), QLatin1Char('-') + tag,
+             QFileInfo(datei).absoluteFilePath()});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Runs the test with the scratch folder as working directory, so that relative names like "-x.jpg" work.
+class ArbeitsverzeichnisWechsel {
+public:
+    explicit ArbeitsverzeichnisWechsel(const QString& ordner) : m_vorher(QDir::currentPath()) { QDir::setCurrent(ordner); }
+    ~ArbeitsverzeichnisWechsel() { QDir::setCurrent(m_vorher); }
+
+private:
+    QString m_vorher;
+};
+
+QImage testbild()
+{
+    QImage bild(80, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            bild.setPixel(x, y, qRgb(x * 3, y * 4, 128));
+    return bild;
+}
+
+} // namespace
+
+class ExifToolTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_ordner;
+    QProzessLaeufer m_echt{QProzessLaeufer::Warten::Blockierend};
+
+    QString kopiere(const QString& datenName, const QString& ziel)
+    {
+        const QString pfad = m_ordner.filePath(ziel);
+        QFile::remove(pfad);
+        if (!QFile::copy(TestUmgebung::testDaten(datenName), pfad))
+            qFatal("copy failed");
+        QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        return pfad;
+    }
+
+    static void leereDatei(const QString& pfad, const QByteArray& inhalt = QByteArray("alt"))
+    {
+        QFile f(pfad);
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write");
+        f.write(inhalt);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!TestUmgebung::exiftool().isEmpty(), "exiftool must be installed");
+    }
+
+    void orientierungDerProben_data()
+    {
+        QTest::addColumn<int>("wert");
+        for (int i = 1; i <= 8; ++i)
+            QTest::addRow("Orientierung %d", i) << i;
+    }
+    void orientierungDerProben()
+    {
+        QFETCH(int, wert);
+        const IniDaten daten = TestUmgebung::standardEinstellungen();
+        QCOMPARE(ReadOrientation(daten, m_echt, TestUmgebung::testDaten(QStringLiteral("orientierung_%1.jpg").arg(wert))),
+                 wert);
+    }
+
+    void ohneTagEins()
+    {
+        const QString jpeg = m_ordner.filePath(QStringLiteral("ohne tag.jpg"));
+        SpeichereJpeg(testbild(), jpeg, 90);
+        QCOMPARE(ReadOrientation(TestUmgebung::standardEinstellungen(), m_echt, jpeg), 1);
+    }
+
+    // No ExifTool to ask: 0, and nothing is started.
+    void keinExifToolNull_data()
+    {
+        QTest::addColumn<QString>("pfad");
+        QTest::newRow("<keiner>") << Ini::Keiner;
+        QTest::newRow("fehlende Datei") << m_ordner.filePath(QStringLiteral("fehlt/exiftool"));
+        QTest::newRow("Ordner") << m_ordner.path();
+    }
+    void keinExifToolNull()
+    {
+        QFETCH(QString, pfad);
+        AufzeichnenderLaeufer laeufer;
+        QCOMPARE(ReadOrientation(mitExifTool(pfad), laeufer, TestUmgebung::testDaten(QStringLiteral("orientierung_6.jpg"))), 0);
+        QVERIFY(laeufer.aufrufe.isEmpty());
+    }
+
+    // "<keiner>": the writing operations start nothing and delete nothing.
+    void keinerSchreibtNichts()
+    {
+        AufzeichnenderLaeufer laeufer;
+        const IniDaten daten = mitExifTool(Ini::Keiner);
+        const QString ausgabe = m_ordner.filePath(QStringLiteral("keiner.jpg"));
+        SpeichereJpeg(testbild(), ausgabe, 90);
+        leereDatei(ausgabe + QStringLiteral("_original"));
+        WriteOrientation(daten, laeufer, ausgabe);
+        CopyMetadata(daten, laeufer, TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), ausgabe);
+        QVERIFY(laeufer.aufrufe.isEmpty());
+        QVERIFY(QFile::exists(ausgabe + QStringLiteral("_original")));
+    }
+
+    // The exact argument lists, the program of the active profile, and names that ExifTool could take
+    // for options.
+    void argumente_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<QString>("ausgabe");
+        QTest::addColumn<QStringList>("erwartet");
+        QTest::newRow("lesen") << "lesen" << "/f/a b.jpg" << "" << QStringList{"-Orientation", "-n", "/f/a b.jpg"};
+        QTest::newRow("lesen mit Minus") << "lesen" << "-x.jpg" << "" << QStringList{"-Orientation", "-n", "./-x.jpg"};
+        QTest::newRow("drehen") << "drehen" << "" << "/f/aus.tif" << QStringList{"-Orientation=6", "-n", "/f/aus.tif"};
+        QTest::newRow("drehen mit Minus") << "drehen" << "" << "-aus.jpg"
+                                          << QStringList{"-Orientation=6", "-n", "./-aus.jpg"};
+        QTest::newRow("kopieren") << "kopieren" << "/e/in put.jpg" << "/a/out put.jpg"
+                                  << QStringList{"-TagsFromFile", "/e/in put.jpg", "-ThumbnailImage=", "-TagsFromFile",
+                                                 "/e/in put.jpg", "-icc_profile", "/a/out put.jpg"};
+        QTest::newRow("kopieren mit Minus") << "kopieren" << "-in.jpg" << "-out.jpg"
+                                            << QStringList{"-TagsFromFile", "./-in.jpg", "-ThumbnailImage=", "-TagsFromFile",
+                                                           "./-in.jpg", "-icc_profile", "./-out.jpg"};
+    }
+    void argumente()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, eingabe);
+        QFETCH(QString, ausgabe);
+        QFETCH(QStringList, erwartet);
+        // The program must exist for reading; the writers only need a path other than "<keiner>".
+        const QString programm = TestUmgebung::exiftool();
+        const IniDaten daten = zweitesProfilAktiv(programm);
+        AufzeichnenderLaeufer laeufer;
+        laeufer.antwort.standardAusgabe = "Orientation                     : 3\n";
+        // The fake changes no file; an existing output lets the writers finish without complaint.
+        QTemporaryDir ort;
+        const ArbeitsverzeichnisWechsel wechsel(ort.path());
+        if (!ausgabe.isEmpty() && !ausgabe.startsWith(QLatin1Char('/')))
+            leereDatei(ausgabe);
+        if (operation == QLatin1String("lesen")) {
+            QCOMPARE(ReadOrientation(daten, laeufer, eingabe), 3);
+        } else {
+            try {
+                if (operation == QLatin1String("drehen"))
+                    WriteOrientation(daten, laeufer, ausgabe);
+                else
+                    CopyMetadata(daten, laeufer, eingabe, ausgabe);
+            } catch (const VorlanFehler&) {
+                // an absolute output that does not exist is reported after the run; only the call matters here
+            }
+        }
+        QCOMPARE(laeufer.aufrufe.size(), 1);
+        QCOMPARE(laeufer.aufrufe.first().programm, programm);
+        QCOMPARE(laeufer.aufrufe.first().argumente, erwartet);
+    }
+
+    void ausgabeLesen_data()
+    {
+        QTest::addColumn<QByteArray>("ausgabe");
+        QTest::addColumn<int>("wert");
+        QTest::newRow("üblich") << QByteArray("Orientation                     : 6\n") << 6;
+        QTest::newRow("CR LF") << QByteArray("Orientation                     : 8\r\n") << 8;
+        QTest::newRow("nichts") << QByteArray() << 1;
+        QTest::newRow("nur Zeilenenden") << QByteArray("\r\n\n") << 1;
+        QTest::newRow("Warnung davor") << QByteArray("Warning: [minor] Bad MakerNotes directory\nOrientation : 3\n") << 3;
+        QTest::newRow("Warnung mit Ziffer davor") << QByteArray("Warning: 2 bad entries\r\nOrientation : 5\r\n") << 5;
+        QTest::newRow("ohne Füllzeichen") << QByteArray("Orientation:7") << 7;
+        QTest::newRow("Zahl 0") << QByteArray("Orientation : 0\n") << 0;
+    }
+    void ausgabeLesen()
+    {
+        QFETCH(QByteArray, ausgabe);
+        QFETCH(int, wert);
+        QCOMPARE(ParseOrientierung(ausgabe), wert);
+    }
+
+    void unlesbareAusgabeWirft_data()
+    {
+        QTest::addColumn<QByteArray>("ausgabe");
+        QTest::newRow("nur Warnung") << QByteArray("Warning: Bad format (0) for IFD0 entry 5\n");
+        QTest::newRow("Wert ohne Ziffer") << QByteArray("Orientation : Horizontal (normal)\n");
+        QTest::newRow("Fehlerzeile") << QByteArray("Error: File format error\n");
+    }
+    void unlesbareAusgabeWirft()
+    {
+        QFETCH(QByteArray, ausgabe);
+        AufzeichnenderLaeufer laeufer;
+        laeufer.antwort.standardAusgabe = ausgabe;
+        try {
+            ReadOrientation(TestUmgebung::standardEinstellungen(), laeufer, QStringLiteral("/fotos/Urlaub 3.jpg"));
+            QFAIL("no error raised");
+        } catch (const VorlanFehler& f) {
+            QVERIFY2(f.text().contains(QStringLiteral("Urlaub 3.jpg")), qPrintable(f.text()));
+            QVERIFY2(f.text().contains(QStringLiteral("Orientierung")), qPrintable(f.text()));
+        }
+    }
+
+    // An ExifTool file that exists but cannot be started is an error, not "no ExifTool".
+    void lesenMitNichtStartbaremProgrammWirft()
+    {
+        const QString attrappe = m_ordner.filePath(QStringLiteral("kein programm"));
+        leereDatei(attrappe, "kein Programm");
+        QFile::setPermissions(attrappe, QFile::ReadOwner | QFile::WriteOwner);
+        try {
+            ReadOrientation(mitExifTool(attrappe), m_echt, TestUmgebung::testDaten(QStringLiteral("orientierung_3.jpg")));
+            QFAIL("no error raised");
+        } catch (const VorlanFehler& f) {
+            QVERIFY2(f.text().contains(QStringLiteral("orientierung_3.jpg")), qPrintable(f.text()));
+            QVERIFY2(f.text().contains(QStringLiteral("nicht gestartet")), qPrintable(f.text()));
+        }
+    }
+
+    // Names with spaces and with a leading "-", with and without a left-over backup beside them.
+    void orientierungSchreiben_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("altesBackup");
+        QTest::newRow("einfach") << "gedreht.jpg" << false;
+        QTest::newRow("Leerzeichen, altes Backup") << "mit Leer zeichen.jpg" << true;
+        QTest::newRow("führendes Minus") << "-minus.jpg" << false;
+        QTest::newRow("Minus und Leerzeichen, altes Backup") << "-minus mit leer.jpg" << true;
+        QTest::newRow("TIFF") << "gedreht.tif" << false;
+    }
+    void orientierungSchreiben()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, altesBackup);
+        const ArbeitsverzeichnisWechsel wechsel(m_ordner.path());
+        if (name.endsWith(QLatin1String(".tif")))
+            SpeichereTiff(testbild(), m_ordner.filePath(name), QStringLiteral("LZW"));
+        else
+            kopiere(QStringLiteral("orientierung_1.jpg"), name);
+        if (altesBackup)
+            leereDatei(m_ordner.filePath(name + QStringLiteral("_original")));
+        const QImage vorher = LadeBild(m_ordner.filePath(name));
+
+        const IniDaten daten = TestUmgebung::standardEinstellungen();
+        WriteOrientation(daten, m_echt, name); // relative name, so "-..." really starts with a minus
+        QCOMPARE(ReadOrientation(daten, m_echt, name), 6);
+        QVERIFY(!QFile::exists(m_ordner.filePath(name + QStringLiteral("_original"))));
+        QCOMPARE(LadeBild(m_ordner.filePath(name)), vorher);
+    }
+
+    void metadatenKopieren_data()
+    {
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<QString>("ausgabe");
+        QTest::addColumn<bool>("altesBackup");
+        QTest::newRow("einfach") << "kamera.jpg" << "ergebnis.jpg" << false;
+        QTest::newRow("Leerzeichen") << "Kamera Bild.jpg" << "Ergebnis Bild.jpg" << false;
+        QTest::newRow("führendes Minus, altes Backup") << "-kamera.jpg" << "-ergebnis.jpg" << true;
+        QTest::newRow("TIFF-Ausgabe") << "kamera.jpg" << "ergebnis.tif" << false;
+    }
+    void metadatenKopieren()
+    {
+        QFETCH(QString, eingabe);
+        QFETCH(QString, ausgabe);
+        QFETCH(bool, altesBackup);
+        const ArbeitsverzeichnisWechsel wechsel(m_ordner.path());
+        kopiere(QStringLiteral("Canon_40D.jpg"), eingabe);
+        QFile::remove(m_ordner.filePath(ausgabe));
+        if (ausgabe.endsWith(QLatin1String(".tif")))
+            SpeichereTiff(testbild(), m_ordner.filePath(ausgabe), QStringLiteral("NONE"));
+        else
+            SpeichereJpeg(testbild(), m_ordner.filePath(ausgabe), 90);
+        if (altesBackup)
+            leereDatei(m_ordner.filePath(ausgabe + QStringLiteral("_original")));
+        const QString aus = m_ordner.filePath(ausgabe);
+        QCOMPARE(tagWert(aus, QStringLiteral("Make")), QString());
+        const QImage vorher = LadeBild(aus);
+
+        CopyMetadata(TestUmgebung::standardEinstellungen(), m_echt, eingabe, ausgabe);
+
+        QCOMPARE(tagWert(aus, QStringLiteral("Make")), QStringLiteral("Canon"));
+        QCOMPARE(tagWert(aus, QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+        QCOMPARE(tagWert(aus, QStringLiteral("DateTimeOriginal")), QStringLiteral("2008:05:30 15:56:01"));
+        QCOMPARE(tagWert(aus, QStringLiteral("ThumbnailLength")), QString());
+        QCOMPARE(tagWert(aus, QStringLiteral("ProfileDescription")), QStringLiteral("sRGB IEC61966-2.1"));
+        QVERIFY(!QFile::exists(aus + QStringLiteral("_original")));
+        QCOMPARE(LadeBild(aus), vorher);
+        // The input is only read.
+        QVERIFY(!tagWert(m_ordner.filePath(eingabe), QStringLiteral("ThumbnailLength")).isEmpty());
+    }
+
+    // Overwrite naming mode: input and output are the same file.
+    void metadatenAufSichSelbst()
+    {
+        const QString foto = kopiere(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("selbst.jpg"));
+        CopyMetadata(TestUmgebung::standardEinstellungen(), m_echt, foto, foto);
+        QCOMPARE(tagWert(foto, QStringLiteral("Model")), QStringLiteral("NIKON D70"));
+        QCOMPARE(tagWert(foto, QStringLiteral("ThumbnailLength")), QString());
+        QVERIFY(!QFile::exists(foto + QStringLiteral("_original")));
+    }
+
+    // The real tool refuses to write into a file that is no image: a German message with its reason,
+    // and the photo's backup (if any) is kept.
+    void echterFehlschlag()
+    {
+        const QString kaputt = m_ordner.filePath(QStringLiteral("kein bild.jpg"));
+        leereDatei(kaputt, "das ist kein JPEG");
+        try {
+            WriteOrientation(TestUmgebung::standardEinstellungen(), m_echt, kaputt);
+            QFAIL("no error raised");
+        } catch (const VorlanFehler& f) {
+            QVERIFY2(f.text().contains(QStringLiteral("kein bild.jpg")), qPrintable(f.text()));
+            QVERIFY2(f.text().contains(QStringLiteral("gescheitert")), qPrintable(f.text()));
+            QVERIFY2(f.text().contains(QStringLiteral("Not a valid JPG")), qPrintable(f.text()));
+        }
+    }
+
+    void fehlschlaege_data()
+    {
+        QTest::addColumn<bool>("gestartet");
+        QTest::addColumn<bool>("normal");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("inhaltDanach"); // output content the fake leaves; "-" for no file
+        QTest::addColumn<QString>("erwartet");
+        QTest::newRow("nicht startbar") << false << false << -1 << QByteArray("jpeg") << "nicht gestartet";
+        QTest::newRow("Status 1") << true << true << 1 << QByteArray("jpeg") << "gescheitert (Status 1): Error: kaputt";
+        QTest::newRow("abgestürzt") << true << false << 0 << QByteArray("jpeg") << "abgestürzt";
+        QTest::newRow("Ausgabe fehlt") << true << true << 0 << QByteArray("-") << "fehlt";
+        QTest::newRow("Ausgabe leer") << true << true << 0 << QByteArray() << "leer";
+    }
+    void fehlschlaege()
+    {
+        QFETCH(bool, gestartet);
+        QFETCH(bool, normal);
+        QFETCH(int, status);
+        QFETCH(QByteArray, inhaltDanach);
+        QFETCH(QString, erwartet);
+        const QString ausgabe = m_ordner.filePath(QStringLiteral("Ergebnis 7.jpg"));
+        QFile::remove(ausgabe);
+        if (inhaltDanach != "-")
+            leereDatei(ausgabe, inhaltDanach);
+        const QString backup = ausgabe + QStringLiteral("_original");
+        leereDatei(backup, "einzige heile Kopie");
+
+        AufzeichnenderLaeufer laeufer;
+        laeufer.antwort.gestartet = gestartet;
+        laeufer.antwort.normalBeendet = normal;
+        laeufer.antwort.exitCode = status;
+        laeufer.antwort.startFehler = QStringLiteral("No such file or directory");
+        laeufer.antwort.fehlerAusgabe = "Error: kaputt\n";
+        const IniDaten daten = mitExifTool(QStringLiteral("/opt/exiftool"));
+        for (int schritt = 0; schritt < 2; ++schritt) {
+            try {
+                if (schritt == 0)
+                    WriteOrientation(daten, laeufer, ausgabe);
+                else
+                    CopyMetadata(daten, laeufer, TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), ausgabe);
+                QFAIL("no error raised");
+            } catch (const VorlanFehler& f) {
+                QVERIFY2(f.text().contains(QStringLiteral("Ergebnis 7.jpg")), qPrintable(f.text()));
+                QVERIFY2(f.text().contains(erwartet), qPrintable(f.text()));
+            }
+            QVERIFY(QFile::exists(backup));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ExifToolTest)
+#include "exiftool_test.moc"
