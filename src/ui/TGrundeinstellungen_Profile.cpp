@@ -1,52 +1,100 @@
-// Filled in by the preview work; replace freely.
+// Showing the active profile in the controls, choosing, creating, renaming and deleting profiles.
 #include "ui/TGrundeinstellungen.h"
+
+#include "app/Profile.h"
+#include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
 
-#include "ui/Vorschaubild.h"
+namespace {
+
+bool istDatei(const QString& pfad)
+{
+    return !pfad.isEmpty() && QFileInfo(pfad).isFile();
+}
+
+// Selecting an item from code runs no handler.
+void waehle(QComboBox* liste, int index)
+{
+    const QSignalBlocker stumm(liste);
+    liste->setCurrentIndex(index);
+}
+
+} // namespace
 
 void TGrundeinstellungen::ShowProfile()
 {
     const int a = m_ini.aktivesProfil();
     if (a >= 0 && a < ProfileCombobox->count())
-        ProfileCombobox->setCurrentIndex(a);
+        waehle(ProfileCombobox, a);
+
+    // Setting texts runs their change handlers, as a user's edit would.
     ProfilnameEdit->setText(m_ini.profilWert(Ini::Profil::Name));
     PfadZuNona->setText(m_ini.profilWert(Ini::Profil::PfadZuNona));
     PfadZuExiftool->setText(m_ini.profilWert(Ini::Profil::PfadZuExiftool));
-    if (QFileInfo(PfadZuNona->text()).isFile()
-        && m_ini.profilWert(Ini::Profil::Projektion) != Ini::Projektionen.at(1)) {
+
+    if (istDatei(PfadZuNona->text()) && m_ini.profilWert(Ini::Profil::Projektion) != Ini::Projektionen.at(1)) {
         BerechneVorschau->setEnabled(true);
         noPreview->hide();
-        const bool an = BerechneVorschau->isChecked();
-        nextImage->setVisible(an && Bildindex < m_bildliste.size() - 1);
-        lastImage->setVisible(an && Bildindex > 0);
-        DateiListeCombobox->setEnabled(an);
+        if (BerechneVorschau->isChecked()) {
+            nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
+            lastImage->setVisible(Bildindex > 0);
+            DateiListeCombobox->setEnabled(true);
+        } else {
+            nextImage->hide();
+            lastImage->hide();
+            DateiListeCombobox->setEnabled(false);
+        }
     } else {
-        setzeVorschauUnmoeglich();
+        // No remapper, or straightening the horizon, which has no preview.
+        BerechneVorschau->setEnabled(false);
+        Vorschau->hide();
+        noPreview->show();
         nextImage->hide();
         lastImage->hide();
         DateiListeCombobox->setEnabled(false);
     }
+
     const int objektiv = Ini::Objektive.indexOf(m_ini.profilWert(Ini::Profil::Objektiv));
     if (objektiv >= 0)
-        ObjektivCombobox->setCurrentIndex(objektiv);
+        waehle(ObjektivCombobox, objektiv);
+
     BrennweiteEdit->setText(m_ini.profilWert(Ini::Profil::Brennweite));
+
     const int projektion = Ini::Projektionen.indexOf(m_ini.profilWert(Ini::Profil::Projektion));
-    if (projektion >= 0)
-        ProjektionCombobox->setCurrentIndex(projektion);
+    if (projektion >= 0) {
+        waehle(ProjektionCombobox, projektion);
+        for (QWidget* w : {static_cast<QWidget*>(Ausgabegroesse), static_cast<QWidget*>(GroesseCombobox),
+                           static_cast<QWidget*>(Stauchung), static_cast<QWidget*>(StauchungTrackBar),
+                           static_cast<QWidget*>(StauchungWert)})
+            w->setEnabled(projektion != 2);
+    }
+
+    // The ratio controls follow the size mode alone.
     const int groesse = Ini::Groessenmodi.indexOf(m_ini.profilWert(Ini::Profil::Groessenmodus));
-    if (groesse >= 0)
-        GroesseCombobox->setCurrentIndex(groesse);
+    if (groesse >= 0) {
+        waehle(GroesseCombobox, groesse);
+        for (QWidget* w : {static_cast<QWidget*>(RatioLabel), static_cast<QWidget*>(RatioTrackBar),
+                           static_cast<QWidget*>(RatioWert)})
+            w->setEnabled(groesse == 2);
+    }
+
+    // The sliders keep their ranges; a change of position stores it through the change handler.
     StauchungTrackBar->setValue(Ini::zuGanzzahl(m_ini.profilWert(Ini::Profil::Stauchung)));
-    SensorComboBox->setCurrentIndex(Ini::zuGanzzahl(m_ini.profilWert(Ini::Profil::Sensor)));
+    const int sensor = Ini::zuGanzzahl(m_ini.profilWert(Ini::Profil::Sensor));
+    if (sensor >= 0 && sensor < SensorComboBox->count())
+        waehle(SensorComboBox, sensor);
     RatioTrackBar->setValue(Ini::zuGanzzahl(m_ini.profilWert(Ini::Profil::Seitenverhaeltnis)));
-    if (m_ini.flagGesetzt(Ini::Startdialog) || m_argumente.isEmpty())
+
+    // The direct batch (start dialog off, photos on the command line) needs no preview.
+    if (m_ini.zeile(Ini::Startdialog) == Ini::Ein || m_argumente.isEmpty())
         ShowPicture();
 }
 
@@ -58,11 +106,30 @@ void TGrundeinstellungen::ProfileComboboxChange()
 
 void TGrundeinstellungen::ProfilnameEditChange()
 {
-    m_ini.setzeProfilWert(Ini::Profil::Name, ProfilnameEdit->text());
-    if (ProfileCombobox->currentIndex() >= 0)
-        ProfileCombobox->setItemText(ProfileCombobox->currentIndex(), ProfilnameEdit->text());
+    BenenneProfil(m_ini, ProfilnameEdit->text());
+    const int auswahl = ProfileCombobox->currentIndex();
+    if (auswahl >= 0)
+        ProfileCombobox->setItemText(auswahl, ProfilnameEdit->text());
 }
 
-void TGrundeinstellungen::neuClick() {}
+void TGrundeinstellungen::neuClick()
+{
+    const int neu = NeuesProfil(m_ini);
+    ProfileCombobox->addItem(m_ini.zeile(Ini::BlockZeilen * neu + Ini::KopfZeilen + Ini::Profil::Name));
+    ShowProfile();
+}
 
-void TGrundeinstellungen::LoeschenClick() {}
+void TGrundeinstellungen::LoeschenClick()
+{
+    const int k = ProfileCombobox->currentIndex();
+    const ProfilLoeschung loeschung = LoescheProfil(m_ini, k);
+    if (!loeschung.geloescht)
+        return;
+    if (loeschung.aktiv != k)
+        waehle(ProfileCombobox, loeschung.aktiv);
+    {
+        const QSignalBlocker stumm(ProfileCombobox);
+        ProfileCombobox->removeItem(loeschung.entfernt);
+    }
+    ShowProfile();
+}

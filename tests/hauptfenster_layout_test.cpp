@@ -1,0 +1,356 @@
+// The main window as designed: every control by name with its kind, place, caption, hint and
+// state after a start without photos and without a usable Nona, the item lists, the focus chain.
+#include "HauptfensterTest.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void fenster();
+    void steuerelemente_data();
+    void steuerelemente();
+    void listen_data();
+    void listen();
+    void regler_data();
+    void regler();
+    void fokusfolge();
+    void zeitgeber();
+    void dateidialoge();
+
+private:
+    std::unique_ptr<Hauptfenster> h;
+};
+
+void LayoutTest::init()
+{
+    h = std::make_unique<Hauptfenster>();
+    h->schreibeIni(Hauptfenster::standard(false));
+    h->starte();
+}
+
+void LayoutTest::cleanup()
+{
+    h.reset();
+}
+
+void LayoutTest::fenster()
+{
+    TGrundeinstellungen& f = *h->fenster;
+    QCOMPARE(f.objectName(), QStringLiteral("Grundeinstellungen"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Grundeinstellungen"));
+    QCOMPARE(f.size(), QSize(1022, 673));
+    QCOMPARE(f.minimumSize(), QSize(1022, 673));
+    QCOMPARE(f.maximumSize(), QSize(1022, 673));
+    QCOMPARE(f.pos(), QPoint(51, 557));
+    const Qt::WindowFlags flaggen = f.windowFlags();
+    QVERIFY(flaggen.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flaggen.testFlag(Qt::WindowTitleHint));
+    QVERIFY(!flaggen.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flaggen.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(h->dialoge.meldungen.isEmpty());
+}
+
+// Hint lines separated by '/', as the design lists them; "-" for no hint.
+void LayoutTest::steuerelemente_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("art");
+    QTest::addColumn<QRect>("ort");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hinweis");
+    QTest::addColumn<bool>("aktiv");
+    QTest::addColumn<bool>("sichtbar");
+
+    auto zeile = [](const char* name, const char* art, QRect ort, const char* text, QStringList hinweis, bool aktiv,
+                    bool sichtbar) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(art) << ort << QString::fromUtf8(text)
+                            << hinweis << aktiv << sichtbar;
+    };
+    const QStringList kein;
+    zeile("Auswahldialog", "QCheckBox", {118, 8, 167, 19}, "Einstellungsdialog bei Start?",
+          {"Soll beim Programmstart immer dieser Dialog erscheinen? ",
+           "Oder soll das Programm übergebene Bilder direkt entfischen?"},
+          true, true);
+    zeile("BildauswahlLabel", "QLabel", {9, 48, 97, 23}, "Fisheye-Bilder:", kein, true, true);
+    zeile("Bilderauswahl", "QLineEdit", {118, 48, 176, 23}, "<Bilder auswählen>",
+          {"Welche Bilder sollen entfischt werden?"}, true, true);
+    zeile("BilderauswahlButton", "QToolButton", {298, 49, 23, 22}, "", kein, true, true);
+    zeile("ProfilBox", "QLabel", {8, 82, 31, 23}, "Profil:", kein, true, true);
+    zeile("ProfileCombobox", "QComboBox", {118, 82, 176, 23}, "Profil 1",
+          {"Ein Profil enthält alle nötigen Angaben zum Entfischen:",
+           "Brennweite und Art des verwendeten Objektivs, Sensorgröße",
+           "der Kamera, gewünschtes Seitenverhältnis des Bildergebnisses,",
+           "Art der Entfischung etc.. Über dieses Menü lassen sich alle", "angelegten Profile auswählen."},
+          true, true);
+    zeile("neu", "QToolButton", {298, 83, 23, 22}, "", {"legt ein neues Profil an"}, true, true);
+    zeile("Profilname", "QLabel", {8, 116, 61, 23}, "Profilname:", kein, true, true);
+    zeile("ProfilnameEdit", "QLineEdit", {118, 116, 176, 23}, "Profil 1",
+          {"Hier kann der Name des Profils verändert werden"}, true, true);
+    zeile("Loeschen", "QToolButton", {298, 118, 23, 21}, "", {"aktuelles Profil löschen"}, true, true);
+    zeile("PfadZuNonaLabel", "QLabel", {8, 150, 94, 23}, "Pfad zu Nona.exe:", kein, true, true);
+    zeile("PfadZuNona", "QLineEdit", {118, 150, 176, 23}, "<keiner>",
+          {"Pfad zum Programm \"Nona.exe\". Dieses wird zum Entfischen",
+           "zwingend benötigt. Nona.exe ist Bestandteil der freien Panorama-Software",
+           "\"Hugin\", die zunächst heruntergeladen und installiert werden muss.",
+           "Es befindet sich dann im Hugin-Unterordner \"bin\". "},
+          true, true);
+    zeile("PfadZuNonaButton1", "QToolButton", {298, 151, 23, 22}, "", kein, true, true);
+    zeile("PfadZuExiftoolLabel", "QLabel", {8, 184, 101, 23}, "Pfad zu Exiftool.exe", kein, true, true);
+    zeile("PfadZuExiftool", "QLineEdit", {118, 184, 176, 23}, "<keiner>",
+          {"Pfad zum Programm \"Exiftool.exe\". Es befindet sich i.d.R. ", "im Hugin-Unterordner \"bin\"."}, true,
+          true);
+    zeile("PfadZuExiftoolButton1", "QToolButton", {298, 185, 23, 22}, "", kein, true, true);
+    zeile("Objektiv", "QLabel", {8, 218, 47, 23}, "Objektiv:", kein, true, true);
+    zeile("ObjektivCombobox", "QComboBox", {118, 218, 176, 23}, "Vollbild-Fischauge",
+          {"Art des Fisheye-Objektivs. \"Vollbild-Fishauge\" oder ",
+           "\"equisolides Fischauge\" liefert oft die besten Ergebnisse.", "Ansonsten: einfach ausprobieren."},
+          true, true);
+    zeile("Brennweite", "QLabel", {8, 252, 62, 23}, "Brennweite:", kein, true, true);
+    zeile("BrennweiteEdit", "QLineEdit", {118, 252, 48, 23}, "7,5", {"Brennweite des Fisheye-Objektivs"}, true, true);
+    zeile("mm", "QLabel", {176, 252, 25, 23}, "mm", kein, true, true);
+    zeile("Sensor", "QLabel", {8, 286, 69, 23}, "Sensorgröße:", kein, true, true);
+    zeile("SensorComboBox", "QComboBox", {118, 286, 176, 23}, "(micro-) FourThirds", {"Größe des Kamera-Sensors"},
+          true, true);
+    zeile("Projektion", "QLabel", {8, 320, 57, 23}, "Projektion:", kein, true, true);
+    zeile("ProjektionCombobox", "QComboBox", {118, 320, 176, 23}, "Panini",
+          {"Wie soll das Fisheye-Bild entzerrt werden? Die Panini-Projektion ",
+           "liefert meist die natürlichsten Ergebnisse; zudem ist der ",
+           "Auflösungsverlust in den Ecken gering. Die rektilineare Projektion",
+           "begradigt horizontale und vertikale Linien. Die Ecken werden aber ",
+           "stark gestreckt, was zu Auflösungsverlusten und evtl. unnatürlich",
+           "wirkenden Bildergebnissen führt. Bei \"Horizont begradigen\" wird ",
+           "die Panini-Projektion eingesetzt, um die Horizont-Linie zu ",
+           "begradigen. Bei Landschaftsaufnahmen lassen sich damit oft sehr ", "gute Resultate erzielen."},
+          true, true);
+    zeile("Stauchung", "QLabel", {9, 354, 60, 22}, "Stauchung:", kein, true, true);
+    zeile("StauchungTrackBar", "QSlider", {110, 356, 192, 25}, "",
+          {"Je stärker die Stauchung Richtung 0 verändert wird, ",
+           "desto mehr ähnelt das Ergebnis der Panini-Projektion",
+           "einer rektilinearen Entzerrung. Bei Stauchung = 0 sieht",
+           "das Ergebnis so aus, als wäre es mit einem normalen ",
+           "Ultraweitwinkel geschossen worden - allerdings mit den", "damit verbundenen enormen Verzerrungen der ",
+           "Randbereiche."},
+          true, true);
+    zeile("StauchungWert", "QLabel", {303, 354, 22, 25}, "100", kein, true, true);
+    zeile("Ausgabegroesse", "QLabel", {8, 388, 80, 23}, "Ausgabegröße:", kein, true, true);
+    zeile("GroesseCombobox", "QComboBox", {118, 388, 176, 23}, "wie Eingangsgröße",
+          {"Welche Dimensionen soll das Ausgabebild haben? Wird hier ",
+           "\"maximal\" aktiviert, berechnet das Programm die Größe so, dass",
+           "möglichst wenig Beschnitt anfällt. Das Seitenverhältnis lässt sich ",
+           "aber auch nach eigenen Bedürfnissen anpassen; das Bild wird dann ", "entsprechend zugeschnitten."},
+          true, true);
+    // The size mode "wie Eingangsgröße" greys the ratio controls.
+    zeile("RatioLabel", "QLabel", {8, 422, 86, 26}, "Seitenverhältnis:", kein, false, true);
+    zeile("RatioTrackBar", "QSlider", {110, 425, 192, 25}, "", {"Seitenverhältnis des enfischten Bildes"}, false,
+          true);
+    zeile("RatioWert", "QLabel", {303, 422, 34, 26}, "1,33", kein, false, true);
+    zeile("Ausgabename", "QLabel", {8, 456, 80, 23}, "Ausgabename:", kein, true, true);
+    zeile("AusgabenameComboBox", "QComboBox", {118, 456, 176, 23}, "Profilname anhängen",
+          {"Wie soll der Name der Augabedatei aussehen? Mögliche Optionen: ",
+           "Entweder wird der Name des aktiven Profils angehängt (empfohlen),",
+           "der Augabename erhält eine angehängte Nummer oder die", "Originaldatei wird überschrieben (Vorsicht!)"},
+          true, true);
+    // No photos: the preview box and the photo controls are hidden, no Nona: nothing to preview.
+    zeile("BerechneVorschau", "QCheckBox", {120, 506, 121, 19}, "Berechne Vorschau",
+          {"Wird diese Option aktiviert, erscheint im Fenster rechts eine", "Vorschau des entzerrten Bildes."}, false,
+          false);
+    zeile("lastImage", "QToolButton", {248, 505, 23, 22}, "", {"vorheriges Bild"}, true, false);
+    zeile("nextImage", "QToolButton", {271, 505, 23, 22}, "", {"nächstes Bild"}, true, false);
+    zeile("DateiListeCombobox", "QComboBox", {118, 538, 176, 23}, "",
+          {"Hier lässt sich das Bild auswählen, für das eine Vorschau angezeigt werden soll."}, false, false);
+    zeile("Einstellungen", "QPushButton", {32, 584, 126, 34}, " &für Experten",
+          {"weiter gehende Einstellungen; die Standardvorgaben sind so gewählt, dass hier ",
+           "nicht unbedingt etwas verändert werden muss"},
+          true, true);
+    zeile("SpeicherParams", "QPushButton", {169, 584, 125, 34}, "Speichern/Ende",
+          {"Einstellungen speichern und Programm beenden"}, true, true);
+    zeile("Entzerren", "QPushButton", {32, 624, 262, 34}, "  Entfischen",
+          {"Bilder mit dem momentan aktiven Profil entzerren"}, false, true);
+    zeile("GroupBox1", "QGroupBox", {352, 0, 657, 665}, "Vorschau", kein, false, true);
+    zeile("Vorschau", "Vorschaubild", {360, 16, 640, 640}, "", kein, true, false);
+    zeile("noPreview", "QLabel", {360, 16, 640, 639}, "Vorschau nicht möglich!", kein, true, true);
+}
+
+void LayoutTest::steuerelemente()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, art);
+    QFETCH(QRect, ort);
+    QFETCH(QString, text);
+    QFETCH(QStringList, hinweis);
+    QFETCH(bool, aktiv);
+    QFETCH(bool, sichtbar);
+
+    TGrundeinstellungen& f = *h->fenster;
+    QWidget* w = f.findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), art);
+    QCOMPARE(w->mapTo(&f, QPoint(0, 0)), ort.topLeft()); // client coordinates, whatever the parent
+    QCOMPARE(w->size(), ort.size());
+
+    QString ist;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        ist = l->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        ist = e->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        ist = b->text();
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        ist = c->currentText();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        ist = g->title();
+    QCOMPARE(ist, text);
+
+    QCOMPARE(w->toolTip(), hinweis.join(QStringLiteral("\r\n")));
+    QCOMPARE(w->isEnabled(), aktiv);
+    QCOMPARE(w->isVisibleTo(&f), sichtbar);
+    if (auto* l = qobject_cast<QLabel*>(w); l && name != QLatin1String("noPreview") && name != QLatin1String("Vorschau"))
+        QVERIFY(l->alignment().testFlag(Qt::AlignVCenter));
+    if (auto* t = qobject_cast<QToolButton*>(w)) {
+        QVERIFY(t->autoRaise());
+        QVERIFY(!t->icon().isNull());
+    }
+    if (auto* p = qobject_cast<QPushButton*>(w))
+        QVERIFY(!p->icon().isNull());
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        QVERIFY(!c->isEditable());
+}
+
+void LayoutTest::listen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("eintraege");
+    QTest::newRow("ObjektivCombobox") << "ObjektivCombobox"
+                                      << QStringList{"Vollbild-Fischauge", "zirkuläres Fischauge",
+                                                     "orthografisches Fischauge", "stereografisches Fischauge",
+                                                     "equisolides Fischauge", "Thoby-Fischauge"};
+    QTest::newRow("SensorComboBox") << "SensorComboBox"
+                                    << QStringList{"(micro-) FourThirds", "APS-C Canon",
+                                                   "APS-C Nikon, Pentax, Fuji u.a.", "Vollformat (36x24 mm)"};
+    QTest::newRow("ProjektionCombobox") << "ProjektionCombobox"
+                                        << QStringList{"Panini", "Horizont begradigen", "rectilinear"};
+    QTest::newRow("GroesseCombobox") << "GroesseCombobox"
+                                     << QStringList{"wie Eingangsgröße", "maximal", "benutzerdefiniert"};
+    QTest::newRow("AusgabenameComboBox")
+        << "AusgabenameComboBox"
+        << QStringList{"Profilname anhängen", "Nummer anhängen", "Originaldatei überschreiben"};
+    QTest::newRow("ProfileCombobox") << "ProfileCombobox" << QStringList{"Profil 1"};
+    QTest::newRow("DateiListeCombobox") << "DateiListeCombobox" << QStringList();
+}
+
+void LayoutTest::listen()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, eintraege);
+    auto* box = h->fenster->findChild<QComboBox*>(name);
+    QVERIFY(box);
+    QStringList ist;
+    for (int i = 0; i < box->count(); ++i)
+        ist << box->itemText(i);
+    QCOMPARE(ist, eintraege);
+}
+
+void LayoutTest::regler_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("von");
+    QTest::addColumn<int>("bis");
+    QTest::addColumn<int>("schritt");
+    QTest::addColumn<int>("wert");
+    QTest::newRow("Stauchung") << "StauchungTrackBar" << 0 << 150 << 1 << 100;
+    QTest::newRow("Ratio") << "RatioTrackBar" << 50 << 200 << 5 << 133;
+}
+
+void LayoutTest::regler()
+{
+    QFETCH(QString, name);
+    QFETCH(int, von);
+    QFETCH(int, bis);
+    QFETCH(int, schritt);
+    QFETCH(int, wert);
+    auto* s = h->fenster->findChild<QSlider*>(name);
+    QVERIFY(s);
+    QCOMPARE(s->orientation(), Qt::Horizontal);
+    QCOMPARE(s->minimum(), von);
+    QCOMPARE(s->maximum(), bis);
+    QCOMPARE(s->singleStep(), schritt);
+    QCOMPARE(s->pageStep(), 10);
+    QCOMPARE(s->tickPosition(), QSlider::NoTicks);
+    QCOMPARE(s->value(), wert);
+}
+
+void LayoutTest::fokusfolge()
+{
+    TGrundeinstellungen& f = *h->fenster;
+    const QStringList erwartet = {"Auswahldialog",     "Bilderauswahl",     "ProfileCombobox",   "ProfilnameEdit",
+                                  "PfadZuNona",        "PfadZuExiftool",    "ObjektivCombobox",  "BrennweiteEdit",
+                                  "SensorComboBox",    "ProjektionCombobox", "StauchungTrackBar", "GroesseCombobox",
+                                  "RatioTrackBar",     "AusgabenameComboBox", "BerechneVorschau", "DateiListeCombobox",
+                                  "Einstellungen",     "SpeicherParams",    "Entzerren"};
+    QWidget* start = f.findChild<QWidget*>(QStringLiteral("Auswahldialog"));
+    QStringList kette;
+    QWidget* w = start;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus)
+            kette << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != start && kette.size() <= erwartet.size());
+    QCOMPARE(kette, erwartet);
+
+    for (const char* name : {"BilderauswahlButton", "neu", "Loeschen", "PfadZuNonaButton1", "PfadZuExiftoolButton1",
+                             "lastImage", "nextImage", "Vorschau", "noPreview", "GroupBox1", "StauchungWert",
+                             "RatioWert", "Brennweite"})
+        QVERIFY2(!(f.findChild<QWidget*>(QString::fromLatin1(name))->focusPolicy() & Qt::TabFocus), name);
+
+    // Walking with Tab through the enabled controls of the shown window follows the same order.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    start->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QStringList getabbt{start->objectName()};
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start)
+            break;
+        getabbt << QApplication::focusWidget()->objectName();
+    }
+    QStringList erreichbar;
+    for (const QString& name : erwartet) {
+        QWidget* ziel = f.findChild<QWidget*>(name);
+        if (ziel->isEnabled() && ziel->isVisible())
+            erreichbar << name;
+    }
+    QCOMPARE(getabbt, erreichbar);
+}
+
+void LayoutTest::zeitgeber()
+{
+    auto* timer = h->fenster->findChild<QTimer*>(QStringLiteral("Timer1"));
+    QVERIFY(timer);
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(!timer->isActive());
+}
+
+void LayoutTest::dateidialoge()
+{
+    const TGrundeinstellungen& f = *h->fenster;
+    QCOMPARE(f.OpenFile1.titel, QStringLiteral("Datei öffnen"));
+    QCOMPARE(f.OpenPictures.titel, QStringLiteral("Fisheye-Bilder auswählen"));
+    QCOMPARE(f.OpenPictures.filter, QStringLiteral("JPG- und TIF-Dateien|*.jpeg;*.jpg;*.tif;*.tiff"));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "hauptfenster_layout_test.moc"

@@ -1,0 +1,514 @@
+// Start-up and shut-down of the main window: settings file, command line, fatal directory
+// problems, the direct batch and saving on every way of closing.
+#include "HauptfensterTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <unistd.h>
+
+class StartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void ersterStart();
+    void migrationen_data();
+    void migrationen();
+    void ausgabenameAuswahl_data();
+    void ausgabenameAuswahl();
+    void startdialogZeile_data();
+    void startdialogZeile();
+    void zeilenendenUndUmlaute();
+    void fensterposition_data();
+    void fensterposition();
+    void zweitesProfilAktiv();
+    void kommandozeile_data();
+    void kommandozeile();
+    void schwereFehler_data();
+    void schwereFehler();
+    void iniNebenDemProgramm();
+    void schliessenSpeichert_data();
+    void schliessenSpeichert();
+    void startdialogAbwaehlen();
+    void kaputteDateiWirdAufbewahrt();
+    void speichernScheitert();
+    void unlesbareDateiBeendetDenStart();
+    void argumenteMitStartdialogZeigenFenster();
+    void direkterStapel();
+};
+
+void StartTest::ersterStart()
+{
+    Hauptfenster h;
+    TGrundeinstellungen& f = h.starte();
+    QVERIFY(!f.startFehlgeschlagen());
+    const QStringList erwartet = Hauptfenster::standard();
+    QCOMPARE(erwartet.size(), 43);
+    QCOMPARE(f.iniDaten().zeilen(), erwartet);
+    QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->count(), 1);
+    QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->currentText(), QStringLiteral("Profil 1"));
+    QCOMPARE(f.pos(), QPoint(51, 557));
+    QVERIFY(!QFile::exists(h.iniPfad())); // nothing reaches the disk before the end
+
+    const QString arbeit = f.umgebung().tempVerzeichnis;
+    QVERIFY(QFileInfo(arbeit).isDir());
+    QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
+    f.close();
+    QCOMPARE(beendet.count(), 1);
+
+    QStringList nachher = erwartet;
+    nachher[19] = QStringLiteral("51");
+    nachher[20] = QStringLiteral("557");
+    QCOMPARE(h.gespeichert(), Hauptfenster::alsBytes(nachher));
+    QVERIFY(h.dialoge.meldungen.isEmpty());
+    QVERIFY(!QFileInfo::exists(arbeit)); // the private work directory goes with the run
+}
+
+void StartTest::migrationen_data()
+{
+    QTest::addColumn<QStringList>("datei");
+    QTest::addColumn<QStringList>("erwartet");
+
+    const QStringList aktuell = Hauptfenster::standard();
+    QStringList profil = aktuell.mid(22);
+    profil[1] = QStringLiteral("Fünf Ös");
+    profil[9] = QStringLiteral("8");
+
+    QStringList ohneAlles = aktuell.mid(0, 8);
+    ohneAlles << QString() << profil; // line 8 empty, first block at line 9
+    QStringList ohneExperten = aktuell.mid(0, 10);
+    ohneExperten[9] = QStringLiteral("Nummer anhängen");
+    ohneExperten << QString() << profil; // line 10 empty, first block at line 11
+
+    QStringList nachAllem = aktuell.mid(0, 22) + profil;
+    QStringList nachExperten = nachAllem;
+    nachExperten[9] = QStringLiteral("Nummer anhängen");
+    QTest::newRow("ohne Ausgabename und Experten") << ohneAlles << nachAllem;
+    QTest::newRow("ohne Experten") << ohneExperten << nachExperten;
+}
+
+void StartTest::migrationen()
+{
+    QFETCH(QStringList, datei);
+    QFETCH(QStringList, erwartet);
+    Hauptfenster h;
+    h.schreibeIni(datei);
+    TGrundeinstellungen& f = h.starte();
+    QCOMPARE(f.iniDaten().zeilen(), erwartet);
+    QCOMPARE(h.finde<QComboBox>("AusgabenameComboBox")->currentText(), erwartet.at(9));
+    QCOMPARE(h.finde<QLineEdit>("ProfilnameEdit")->text(), QStringLiteral("Fünf Ös"));
+    QVERIFY(h.dialoge.meldungen.isEmpty());
+}
+
+void StartTest::ausgabenameAuswahl_data()
+{
+    QTest::addColumn<QString>("zeile9");
+    QTest::addColumn<int>("eintrag");
+    QTest::newRow("Profilname") << QStringLiteral("Profilname anhängen") << 0;
+    QTest::newRow("Nummer") << QStringLiteral("Nummer anhängen") << 1;
+    QTest::newRow("Überschreiben") << QStringLiteral("Originaldatei überschreiben") << 2;
+}
+
+void StartTest::ausgabenameAuswahl()
+{
+    QFETCH(QString, zeile9);
+    QFETCH(int, eintrag);
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    zeilen[9] = zeile9;
+    h.schreibeIni(zeilen);
+    h.starte();
+    QCOMPARE(h.finde<QComboBox>("AusgabenameComboBox")->currentIndex(), eintrag);
+    QVERIFY(h.dialoge.fragen.isEmpty()); // loading asks nothing
+    QCOMPARE(h.fenster->iniDaten().zeilen(), zeilen);
+}
+
+void StartTest::startdialogZeile_data()
+{
+    QTest::addColumn<QString>("zeile5");
+    QTest::addColumn<bool>("angehakt");
+    QTest::addColumn<QString>("gespeichert");
+    QTest::newRow("x") << QStringLiteral("x") << true << QStringLiteral("x");
+    QTest::newRow("leer") << QString() << false << QString();
+    QTest::newRow("X") << QStringLiteral("X") << false << QString();
+    QTest::newRow("ja") << QStringLiteral("ja") << false << QString();
+}
+
+void StartTest::startdialogZeile()
+{
+    QFETCH(QString, zeile5);
+    QFETCH(bool, angehakt);
+    QFETCH(QString, gespeichert);
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    zeilen[5] = zeile5;
+    h.schreibeIni(zeilen);
+    h.starte();
+    QCOMPARE(h.finde<QCheckBox>("Auswahldialog")->isChecked(), angehakt);
+    h.fenster->close();
+    QCOMPARE(h.gespeicherteZeilen().at(5), gespeichert);
+}
+
+void StartTest::zeilenendenUndUmlaute()
+{
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    zeilen[23] = QStringLiteral("Süßes Öl – Ärger");
+    zeilen[27] = QStringLiteral("/opt/wärkzeug/exiftool");
+    zeilen[19] = QStringLiteral("12");
+    zeilen[20] = QStringLiteral("34");
+    // LF only, as an editor on Linux would leave it.
+    Hauptfenster::schreibe(h.iniPfad(), Hauptfenster::alsBytes(zeilen, "\n"));
+    h.starte();
+    QCOMPARE(h.fenster->iniDaten().zeilen(), zeilen);
+    QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->currentText(), zeilen[23]);
+    h.fenster->close();
+    QCOMPARE(h.gespeichert(), Hauptfenster::alsBytes(zeilen, "\r\n"));
+}
+
+void StartTest::fensterposition_data()
+{
+    QTest::addColumn<QString>("links");
+    QTest::addColumn<QString>("oben");
+    QTest::addColumn<QPoint>("erwartet");
+    QTest::newRow("leer: entworfene Stelle") << QString() << QString() << QPoint(51, 557);
+    QTest::newRow("-8 0") << QStringLiteral("-8") << QStringLiteral("0") << QPoint(-8, 0);
+    QTest::newRow("100 200") << QStringLiteral("100") << QStringLiteral("200") << QPoint(100, 200);
+    // A place on no screen at all would leave the window out of reach.
+    QTest::newRow("weit draußen") << QStringLiteral("90000") << QStringLiteral("90000") << QPoint(51, 557);
+}
+
+void StartTest::fensterposition()
+{
+    QFETCH(QString, links);
+    QFETCH(QString, oben);
+    QFETCH(QPoint, erwartet);
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    zeilen[19] = links;
+    zeilen[20] = oben;
+    h.schreibeIni(zeilen);
+    h.starte();
+    QCOMPARE(h.fenster->pos(), erwartet);
+    h.fenster->close();
+    QCOMPARE(h.gespeicherteZeilen().at(19), QString::number(erwartet.x()));
+    QCOMPARE(h.gespeicherteZeilen().at(20), QString::number(erwartet.y()));
+}
+
+void StartTest::zweitesProfilAktiv()
+{
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    QStringList zweites = zeilen.mid(22);
+    zweites[1] = QStringLiteral("Zweites");
+    zeilen += zweites;
+    zeilen[1] = QStringLiteral("2");
+    zeilen[3] = QStringLiteral("1");
+    h.schreibeIni(zeilen);
+    TGrundeinstellungen& f = h.starte();
+    QCOMPARE(f.iniDaten().profilBasis(), 43);
+    QCOMPARE(f.iniDaten().zeile(44), QStringLiteral("Zweites"));
+    auto* profile = h.finde<QComboBox>("ProfileCombobox");
+    QCOMPARE(profile->count(), 2);
+    QCOMPARE(profile->itemText(0), QStringLiteral("Profil 1"));
+    QCOMPARE(profile->currentIndex(), 1);
+    QCOMPARE(h.finde<QLineEdit>("ProfilnameEdit")->text(), QStringLiteral("Zweites"));
+}
+
+void StartTest::kommandozeile_data()
+{
+    QTest::addColumn<QStringList>("argumente");
+    QTest::addColumn<QStringList>("bilder");
+    QTest::addColumn<QString>("beschriftung");
+    QTest::addColumn<bool>("aktiv");
+    QTest::addColumn<bool>("auswahlSichtbar");
+    QTest::addColumn<QStringList>("dateiliste");
+
+    QTest::newRow("keine") << QStringList() << QStringList() << QStringLiteral("  Entfischen") << false << true
+                           << QStringList();
+    QTest::newRow("zwei von vier")
+        << QStringList{"a.jpg", "b.TIFF", "c.png", "notes"} << QStringList{"a.jpg", "b.TIFF"}
+        << QStringLiteral("  2 Bilder entfischen") << true << false << QStringList{"a.jpg", "b.TIFF"};
+    QTest::newRow("eines") << QStringList{"urlaub/foto.JPEG"} << QStringList{"urlaub/foto.JPEG"}
+                           << QStringLiteral("  Bild entfischen") << true << false << QStringList();
+    QTest::newRow("nur PNG") << QStringList{"a.png", "b.PNG"} << QStringList() << QStringLiteral("  Entfischen")
+                             << false << true << QStringList();
+    QTest::newRow("Jpeg TIF png")
+        << QStringList{"x.Jpeg", "/tmp/y.TIF", "z.png"} << QStringList{"x.Jpeg", "/tmp/y.TIF"}
+        << QStringLiteral("  2 Bilder entfischen") << true << false << QStringList{"x.Jpeg", "y.TIF"};
+    QTest::newRow("zwölf") << QStringList(12, QStringLiteral("gleich.tif")) << QStringList(12, QStringLiteral("gleich.tif"))
+                           << QStringLiteral("  12 Bilder entfischen") << true << false
+                           << QStringList(12, QStringLiteral("gleich.tif"));
+}
+
+void StartTest::kommandozeile()
+{
+    QFETCH(QStringList, argumente);
+    QFETCH(QStringList, bilder);
+    QFETCH(QString, beschriftung);
+    QFETCH(bool, aktiv);
+    QFETCH(bool, auswahlSichtbar);
+    QFETCH(QStringList, dateiliste);
+    Hauptfenster h;
+    TGrundeinstellungen& f = h.starte(argumente);
+    QCOMPARE(f.bildliste(), bilder);
+    QCOMPARE(f.bildindex(), 0);
+    QCOMPARE(f.hilfslinie(), QLine());
+    auto* entzerren = h.finde<QPushButton>("Entzerren");
+    QCOMPARE(entzerren->text(), beschriftung);
+    QCOMPARE(entzerren->isEnabled(), aktiv);
+    for (const char* name : {"Bilderauswahl", "BilderauswahlButton", "BildauswahlLabel"})
+        QCOMPARE(h.finde<QWidget>(name)->isVisibleTo(&f), auswahlSichtbar);
+
+    auto* liste = h.finde<QComboBox>("DateiListeCombobox");
+    QStringList eintraege;
+    for (int i = 0; i < liste->count(); ++i)
+        eintraege << liste->itemText(i);
+    QCOMPARE(eintraege, dateiliste);
+    QCOMPARE(liste->isVisibleTo(&f), bilder.size() > 1);
+    if (bilder.size() > 1)
+        QCOMPARE(liste->currentIndex(), 0);
+    QCOMPARE(h.finde<QToolButton>("lastImage")->isVisibleTo(&f), false);
+    QCOMPARE(h.finde<QWidget>("BerechneVorschau")->isVisibleTo(&f), !bilder.isEmpty());
+}
+
+void StartTest::schwereFehler_data()
+{
+    QTest::addColumn<QString>("fall");
+    QTest::addColumn<QString>("meldungAnfang");
+    QTest::newRow("Konfiguration") << "konfig" << "Schwerwiegender Fehler: Kann Konfigurations-Verzeichnis ";
+    QTest::newRow("Temp") << "temp" << "Schwerwiegender Fehler: Kann Temp-Verzeichnis ";
+    QTest::newRow("Temp leer") << "tempLeer" << "Schwerwiegender Fehler: Kann Temp-Verzeichnis ";
+    QTest::newRow("Kopie, Ziel ist ein Ordner")
+        << "zielOrdner" << "Schwerwiegender Fehler: Kann Datei vorlan.ini nicht in das Konfigurations-Verzeichnis kopieren!";
+    if (geteuid() != 0) // root reads every file
+        QTest::newRow("Kopie, Quelle unlesbar")
+            << "quelleUnlesbar"
+            << "Schwerwiegender Fehler: Kann Datei vorlan.ini nicht in das Konfigurations-Verzeichnis kopieren!";
+}
+
+void StartTest::schwereFehler()
+{
+    QFETCH(QString, fall);
+    QFETCH(QString, meldungAnfang);
+    Hauptfenster h;
+    const QString datei = h.ordner.pfad(QStringLiteral("eine_datei"));
+    Hauptfenster::schreibe(datei, "kein Ordner");
+    const QByteArray neben = Hauptfenster::alsBytes(Hauptfenster::standard());
+    QString erwartetePfad;
+    if (fall == QLatin1String("konfig")) {
+        h.vorgaben.konfigVerzeichnis = datei + QStringLiteral("/vorlan/");
+        erwartetePfad = h.vorgaben.konfigVerzeichnis;
+    } else if (fall == QLatin1String("temp")) {
+        h.vorgaben.tempBasis = datei + QStringLiteral("/tmp/");
+        erwartetePfad = h.vorgaben.tempBasis;
+    } else if (fall == QLatin1String("tempLeer")) {
+        h.vorgaben.tempBasis.clear();
+    } else if (fall == QLatin1String("zielOrdner")) {
+        Hauptfenster::schreibe(h.vorgaben.programmVerzeichnis + QStringLiteral("vorlan.ini"), neben);
+        QVERIFY(QDir().mkpath(h.iniPfad() + QStringLiteral("/drin")));
+    } else {
+        const QString quelle = h.vorgaben.programmVerzeichnis + QStringLiteral("vorlan.ini");
+        Hauptfenster::schreibe(quelle, neben);
+        QFile(quelle).setPermissions({});
+    }
+    const QStringList vorher = QDir(h.ordner.ordner.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList tempVorher = QDir(h.ordner.umgebung.tempVerzeichnis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    TGrundeinstellungen& f = h.starte();
+    QVERIFY(f.startFehlgeschlagen());
+    QCOMPARE(h.dialoge.meldungen.size(), 1);
+    QVERIFY2(h.dialoge.meldungen.first().startsWith(meldungAnfang), qPrintable(h.dialoge.meldungen.first()));
+    if (!erwartetePfad.isEmpty())
+        QCOMPARE(h.dialoge.meldungen.first(), meldungAnfang + erwartetePfad + QStringLiteral(" nicht erstellen!"));
+    QVERIFY(!f.isVisible());
+
+    // Whatever happens to the window afterwards, nothing is written.
+    f.close();
+    QVERIFY(!QFileInfo(h.iniPfad()).isFile());
+    QCOMPARE(QDir(h.ordner.ordner.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), vorher);
+    QCOMPARE(QDir(h.ordner.umgebung.tempVerzeichnis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), tempVorher);
+    QCOMPARE(h.dialoge.meldungen.size(), 1);
+}
+
+void StartTest::iniNebenDemProgramm()
+{
+    Hauptfenster h;
+    QStringList alt = Hauptfenster::standard();
+    alt[23] = QStringLiteral("Alt");
+    h.schreibeIni(alt);
+    QStringList neben = Hauptfenster::standard();
+    neben[23] = QStringLiteral("Neben dem Programm");
+    const QString quelle = h.vorgaben.programmVerzeichnis + QStringLiteral("vorlan.ini");
+    Hauptfenster::schreibe(quelle, Hauptfenster::alsBytes(neben));
+    const QDateTime zeit = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile datei(quelle);
+        QVERIFY(datei.open(QIODevice::ReadWrite));
+        QVERIFY(datei.setFileTime(zeit, QFileDevice::FileModificationTime));
+    }
+
+    TGrundeinstellungen& f = h.starte();
+    QVERIFY(!f.startFehlgeschlagen());
+    QVERIFY(!QFile::exists(quelle));
+    QCOMPARE(f.iniDaten().zeilen(), neben);
+    QCOMPARE(h.finde<QLineEdit>("ProfilnameEdit")->text(), QStringLiteral("Neben dem Programm"));
+    QCOMPARE(QFileInfo(h.iniPfad()).lastModified().toSecsSinceEpoch(), zeit.toSecsSinceEpoch());
+}
+
+void StartTest::schliessenSpeichert_data()
+{
+    QTest::addColumn<QString>("weg");
+    QTest::newRow("Titelleiste") << "close";
+    QTest::newRow("Speichern/Ende") << "knopf";
+}
+
+void StartTest::schliessenSpeichert()
+{
+    QFETCH(QString, weg);
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    zeilen[19] = QStringLiteral("300");
+    zeilen[20] = QStringLiteral("40");
+    h.schreibeIni(zeilen);
+    TGrundeinstellungen& f = h.starte();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.move(70, 80);
+    QTRY_COMPARE(f.pos(), QPoint(70, 80));
+    h.legeVorschauDateienAn();
+    QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
+    if (weg == QLatin1String("close"))
+        f.close();
+    else
+        QTest::mouseClick(h.finde<QPushButton>("SpeicherParams"), Qt::LeftButton);
+    QCOMPARE(beendet.count(), 1);
+    QVERIFY(!f.isVisible());
+    zeilen[19] = QStringLiteral("70");
+    zeilen[20] = QStringLiteral("80");
+    QCOMPARE(h.gespeichert(), Hauptfenster::alsBytes(zeilen));
+    QVERIFY(!f.umgebung().tempVerzeichnis.isEmpty());
+    QVERIFY(!QFileInfo::exists(f.umgebung().tempVerzeichnis));
+}
+
+void StartTest::startdialogAbwaehlen()
+{
+    Hauptfenster h;
+    h.starte();
+    auto* box = h.finde<QCheckBox>("Auswahldialog");
+    QVERIFY(box->isChecked());
+    h.fenster->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.fenster.get()));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    QCOMPARE(h.fenster->iniDaten().zeile(5), QString());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QCOMPARE(h.fenster->iniDaten().zeile(5), QStringLiteral("x"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    h.fenster->close();
+    QCOMPARE(h.gespeicherteZeilen().at(5), QString());
+}
+
+void StartTest::kaputteDateiWirdAufbewahrt()
+{
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    zeilen[3] = QStringLiteral("sieben"); // no integer
+    const QByteArray kaputt = Hauptfenster::alsBytes(zeilen);
+    Hauptfenster::schreibe(h.iniPfad(), kaputt);
+    TGrundeinstellungen& f = h.starte();
+    QVERIFY(!f.startFehlgeschlagen());
+    QVERIFY(h.dialoge.meldungen.isEmpty()); // told once the window is there
+    f.show();
+    QTRY_COMPARE(h.dialoge.meldungen.size(), 1);
+    QVERIFY(h.dialoge.meldungen.first().contains(QStringLiteral("vorlan.ini.defekt")));
+    QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->currentIndex(), 0);
+
+    QFile aufbewahrt(h.iniPfad() + QStringLiteral(".defekt"));
+    QVERIFY(aufbewahrt.open(QIODevice::ReadOnly));
+    QCOMPARE(aufbewahrt.readAll(), kaputt);
+
+    f.hide();
+    f.show(); // shown again: no second message
+    QTest::qWait(0);
+    f.close();
+    QCOMPARE(h.dialoge.meldungen.size(), 1);
+    QCOMPARE(h.gespeicherteZeilen().at(3), QStringLiteral("0"));
+}
+
+void StartTest::speichernScheitert()
+{
+    Hauptfenster h;
+    const QByteArray vorher = Hauptfenster::alsBytes(Hauptfenster::standard());
+    h.schreibe(h.iniPfad(), vorher);
+    TGrundeinstellungen& f = h.starte();
+    h.finde<QCheckBox>("Auswahldialog")->setChecked(false);
+    // Saving beside the file and renaming cannot work when the folder vanished and a file took its place.
+    QVERIFY(QDir(h.vorgaben.konfigVerzeichnis).removeRecursively());
+    Hauptfenster::schreibe(h.ordner.pfad(QStringLiteral("konfig")), "im Weg");
+    QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
+    f.close();
+    QCOMPARE(beendet.count(), 1);
+    QCOMPARE(h.dialoge.meldungen.size(), 1);
+    QVERIFY2(h.dialoge.meldungen.first().contains(QStringLiteral("nicht gespeichert")),
+             qPrintable(h.dialoge.meldungen.first()));
+}
+
+void StartTest::unlesbareDateiBeendetDenStart()
+{
+    Hauptfenster h;
+    // A settings "file" that cannot be read must not be replaced by the defaults at the end.
+    QVERIFY(QDir().mkpath(h.iniPfad()));
+    TGrundeinstellungen& f = h.starte();
+    QVERIFY(f.startFehlgeschlagen());
+    QCOMPARE(h.dialoge.meldungen.size(), 1);
+    f.close();
+    QVERIFY(QFileInfo(h.iniPfad()).isDir());
+    QCOMPARE(QDir(h.ordner.umgebung.tempVerzeichnis).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void StartTest::argumenteMitStartdialogZeigenFenster()
+{
+    Hauptfenster h;
+    const QString foto = h.foto(QStringLiteral("eins.jpg"));
+    TGrundeinstellungen& f = h.starte({foto}, true);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(0);
+    QVERIFY(f.isVisible());
+    QVERIFY(!f.geschlossen());
+    QVERIFY(!h.finde<QWidget>("Bilderauswahl")->isVisible());
+    QCOMPARE(h.finde<QPushButton>("Entzerren")->text(), QStringLiteral("  Bild entfischen"));
+}
+
+void StartTest::direkterStapel()
+{
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard();
+    zeilen[5] = QString();
+    zeilen[19] = QStringLiteral("200");
+    zeilen[20] = QStringLiteral("100");
+    h.schreibeIni(zeilen);
+    const QString foto = h.foto(QStringLiteral("direkt.jpg"), 320, 240);
+    TGrundeinstellungen& f = h.starte({foto, QStringLiteral("notiz.txt")}, true);
+    QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
+    f.show();
+    QTRY_COMPARE_WITH_TIMEOUT(beendet.count(), 1, 120000);
+    QVERIFY(!f.isVisible());
+    QVERIFY(!h.fortschritt->isVisible());
+    // The photo went through the batch with the active profile's naming.
+    QTRY_VERIFY(QFileInfo::exists(h.ordner.pfad(QStringLiteral("direkt_Profil 1.jpg"))));
+    const QStringList gespeichert = h.gespeicherteZeilen();
+    QCOMPARE(gespeichert.at(19), QStringLiteral("200"));
+    QCOMPARE(gespeichert.at(20), QStringLiteral("100"));
+}
+
+QTEST_MAIN(StartTest)
+#include "start_test.moc"
