@@ -487,23 +487,26 @@ void SpeichereTiff(const QImage& bild, const QString& pfad, const QString& kompr
         }
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
 
-        std::vector<quint16> zeile16(sechzehn ? static_cast<size_t>(quelle.width()) * proben : 0);
+        // The predictor works in place on the row it is given, so every row goes through a scratch copy
+        // and the caller's image (possibly shared with `bild`) stays untouched.
+        const size_t zeilenBytes = static_cast<size_t>(quelle.width()) * proben * (bits / 8);
+        std::vector<uchar> zeile(zeilenBytes);
         for (int y = 0; y < quelle.height(); ++y) {
-            void* daten = const_cast<uchar*>(quelle.constScanLine(y));
             if (sechzehn && !grau) {
                 // QImage's 64-bit pixels carry four 16-bit channels; RGB without alpha drops the fourth.
                 const auto* p = reinterpret_cast<const QRgba64*>(quelle.constScanLine(y));
-                for (int x = 0; x < quelle.width(); ++x) {
-                    quint16* z = zeile16.data() + static_cast<size_t>(x) * proben;
+                auto* z = reinterpret_cast<quint16*>(zeile.data());
+                for (int x = 0; x < quelle.width(); ++x, z += proben) {
                     z[0] = p[x].red();
                     z[1] = p[x].green();
                     z[2] = p[x].blue();
                     if (alpha)
                         z[3] = p[x].alpha();
                 }
-                daten = zeile16.data();
+            } else {
+                std::memcpy(zeile.data(), quelle.constScanLine(y), zeilenBytes);
             }
-            if (TIFFWriteScanline(t, daten, static_cast<quint32>(y), 0) < 0)
+            if (TIFFWriteScanline(t, zeile.data(), static_cast<quint32>(y), 0) < 0)
                 nichtSchreibbar(art, pfad, tiffGrund(meldungen));
         }
         if (!TIFFWriteDirectory(t))
