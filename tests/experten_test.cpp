@@ -50,27 +50,27 @@ void schritt(TExpertenEinstellungen& d, const QString& s)
 {
     const QString art = s.section(QLatin1Char(':'), 0, 0);
     const int wert = s.section(QLatin1Char(':'), 1, 1).toInt();
-    if (art == QLatin1String("interpolation"))
+    if (art == QStringLiteral("interpolation"))
         kind<QComboBox>(d, "InterpolationComboBox")->setCurrentIndex(wert);
-    else if (art == QLatin1String("tif"))
+    else if (art == QStringLiteral("tif"))
         kind<QComboBox>(d, "TIFKompComboBox")->setCurrentIndex(wert);
-    else if (art == QLatin1String("regler"))
+    else if (art == QStringLiteral("regler"))
         kind<QSlider>(d, "JPGKompTrackBar")->setValue(wert);
-    else if (art == QLatin1String("doppelklick"))
+    else if (art == QStringLiteral("doppelklick"))
         QTest::mouseDClick(kind<QLabel>(d, "JPGKompWert"), Qt::LeftButton);
-    else if (art == QLatin1String("haken"))
+    else if (art == QStringLiteral("haken"))
         QTest::mouseClick(kind<QCheckBox>(d, "Groessenoptimierung"), Qt::LeftButton);
-    else if (art == QLatin1String("Defaultwerte"))
+    else if (art == QStringLiteral("Defaultwerte"))
         QTest::mouseClick(kind<QPushButton>(d, "Default"), Qt::LeftButton);
-    else if (art == QLatin1String("Übernehmen"))
+    else if (art == QStringLiteral("Übernehmen"))
         QTest::mouseClick(kind<QPushButton>(d, "Uebernehmen"), Qt::LeftButton);
-    else if (art == QLatin1String("Verwerfen"))
+    else if (art == QStringLiteral("Verwerfen"))
         QTest::mouseClick(kind<QPushButton>(d, "Verwerfen"), Qt::LeftButton);
-    else if (art == QLatin1String("Enter"))
+    else if (art == QStringLiteral("Enter"))
         taste(d, Qt::Key_Return);
-    else if (art == QLatin1String("Esc"))
+    else if (art == QStringLiteral("Esc"))
         taste(d, Qt::Key_Escape);
-    else if (art == QLatin1String("Schließen"))
+    else if (art == QStringLiteral("Schließen"))
         d.close();
     else
         QFAIL(qPrintable(QStringLiteral("unbekannter Schritt ") + s));
@@ -232,6 +232,9 @@ void ExpertenTest::bedienung()
     QFETCH(QStringList, schritte);
     QFETCH(QString, vorDemSchliessen);
     QFETCH(QStringList, nachher);
+    // Only the take-over closes the dialog as accepted.
+    const QString letzter = schritte.last();
+    const bool uebernommen = letzter == QStringLiteral("Übernehmen") || letzter == QStringLiteral("Enter");
 
     IniDaten daten = TestUmgebung::standardEinstellungen();
     daten.setzeZeile(Ini::Interpolation, gespeichert.at(0));
@@ -251,6 +254,7 @@ void ExpertenTest::bedienung()
         QTRY_VERIFY(!d.isVisible());
     });
 
+    QCOMPARE(d.result(), uebernommen ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(expertenZeilen(daten), nachher);
     // Nothing but the four lines may change.
     for (int i = 0; i < daten.anzahl(); ++i)
