@@ -254,6 +254,31 @@ public:
     int VorschauHoehe = 0;
 
     // --- preview, profiles, parameters ---
+    // Nona runs in a nested event loop: a timer step arriving meanwhile asks for one more preview
+    // afterwards instead of starting a second remap on the same work files.
+    bool vorschauLaeuft() const { return m_vorschauLaeuft; }
+
+private:
+    void baueVorschau();
+    bool vorschauVorbedingungen() const;
+    void zeigeVorschauFehlgeschlagen();
+    QString vorschauTitel(const QString& leittext) const;
+    QString aktuellesFoto() const;
+    int orientierungVon(const QString& foto);
+    void dreheNachVorschauRegel();
+    void setzeVorschauBild(const QPixmap& bild);
+    void zeichneHilfslinie();
+    void starteTimer1Neu();
+    void stelleBrennweiteWiederHer();
+    void setzeBrennweitenFarbe(bool zahl);
+    void setzeParameterNachProjektion(int projektion);
+
+    bool m_vorschauLaeuft = false;
+    bool m_vorschauNochmal = false;
+    bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
+    QString m_orientierungFuer;            // photo and ExifTool path whose orientation is known
+    int m_orientierungWert = 0;
+    bool m_brennweiteFertigLaeuft = false;
 };
 
 template <typename Arbeit>
