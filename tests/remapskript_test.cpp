@@ -1,0 +1,229 @@
+// The three script lines, byte for byte, for every projection, orientation and format; number form.
+#include "app/Fehler.h"
+#include "app/IniDaten.h"
+#include "geometry/RemapSkript.h"
+
+#include <QtTest>
+
+namespace {
+
+using Aenderung = std::function<void(IniDaten&)>;
+
+void setze(IniDaten& d, int offset, const QString& wert) { d.setzeProfilWert(offset, wert); }
+
+QString fehlerText(const std::function<void()>& arbeit)
+{
+    try {
+        arbeit();
+    } catch (const VorlanFehler& e) {
+        return e.text();
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Aenderung)
+
+class RemapSkriptTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void zeilen_data()
+    {
+        QTest::addColumn<Aenderung>("aenderung");
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<int>("breite");
+        QTest::addColumn<int>("hoehe");
+        QTest::addColumn<int>("oben");
+        QTest::addColumn<QString>("panorama");
+        QTest::addColumn<QString>("bild");
+        QTest::addColumn<QString>("modus");
+
+        const Aenderung nichts = [](IniDaten&) {};
+        const Aenderung rectilinear = [](IniDaten& d) { setze(d, Ini::Profil::Projektion, "rectilinear"); };
+        const Aenderung begradigen = [](IniDaten& d) { setze(d, Ini::Profil::Projektion, "Horizont begradigen"); };
+        const QString jpg = QStringLiteral("/fotos/bild.jpg");
+
+        QTest::newRow("Vorgabe quer") << nichts << jpg << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        // a portrait photo is rolled by 270 degrees into a landscape panorama
+        QTest::newRow("Vorgabe hochkant") << nichts << jpg << 3000 << 4000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
+            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r270 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("rectilinear quer") << rectilinear << jpg << 4000 << 3000 << 0
+            << "p f0 w4000 h3000 v114.862963381212 n\"JPEG q97\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("rectilinear hochkant") << rectilinear << jpg << 3000 << 4000 << 0
+            << "p f0 w3000 h4000 v99.1598957439745 n\"JPEG q97\""
+            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("TIF mit LZW") << Aenderung([](IniDaten& d) { d.setzeZeile(Ini::TifKompression, "LZW"); })
+            << "/fotos/bild.TIF" << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n\"TIFF c:LZW\" P\"100 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.TIF\"" << "m i2";
+        QTest::newRow("tiff DEFLATE rectilinear") << Aenderung([](IniDaten& d) { d.setzeZeile(Ini::TifKompression, "DEFLATE"); setze(d, Ini::Profil::Projektion, "rectilinear"); })
+            << "/fotos/bild.tiff" << 4000 << 3000 << 0
+            << "p f0 w4000 h3000 v114.862963381212 n\"TIFF c:DEFLATE\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.tiff\"" << "m i2";
+        QTest::newRow("JPEG Qualität 80") << Aenderung([](IniDaten& d) { d.setzeZeile(Ini::JpgQualitaet, "80"); })
+            << "/fotos/bild.JPEG" << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q80\" P\"100 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.JPEG\"" << "m i2";
+        // any other extension: no format piece
+        QTest::newRow("png") << nichts << "/fotos/bild.png" << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n P\"100 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.png\"" << "m i2";
+        QTest::newRow("png rectilinear") << rectilinear << "/fotos/bild.png" << 4000 << 3000 << 0
+            << "p f0 w4000 h3000 v114.862963381212 n"
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.png\"" << "m i2";
+        QTest::newRow("Punkt nur im Ordner") << nichts << "/fotos.jpg/bild" << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n P\"100 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos.jpg/bild\"" << "m i2";
+        QTest::newRow("Leerzeichen und Umlaute") << nichts << "/Fotos/Urlaub 2024/Bär 1.JPG" << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/Fotos/Urlaub 2024/Bär 1.JPG\"" << "m i2";
+        // two blanks before the crop rectangle
+        QTest::newRow("begradigen") << begradigen << "/tmp/Hor_tmp.tif" << 4000 << 5333 << 600
+            << "p f19 w5333 h4812 v132.204931000654 n\"TIFF c:NONE\" P\"100 0 0\""
+            << "o w4000 h5333 f3 v99.1598957439745 y0 p0 r270  S0,4000,600,3600 n\"/tmp/Hor_tmp.tif\"" << "m i2";
+        QTest::newRow("begradigen optimiert") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Projektion, "Horizont begradigen"); d.setzeZeile(Ini::Groessenoptimierung, "x"); })
+            << "/tmp/Hor_tmp.tif" << 4000 << 5333 << 0
+            << "p f19 w6016 h5428 v132.204931000654 n\"TIFF c:NONE\" P\"100 0 0\""
+            << "o w4000 h5333 f3 v99.1598957439745 y0 p0 r270  S0,4000,0,3000 n\"/tmp/Hor_tmp.tif\"" << "m i2";
+        QTest::newRow("Stauchung 150 Interpolator 5") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Stauchung, "150"); d.setzeZeile(Ini::Interpolation, "5"); })
+            << jpg << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"150 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i5";
+        QTest::newRow("Stauchung 0") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Stauchung, "0"); })
+            << jpg << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v114.862963381212 n\"JPEG q97\" P\"0 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("maximal optimiert orthografisch") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "orthografisches Fischauge"); setze(d, Ini::Profil::Brennweite, "9"); setze(d, Ini::Profil::Groessenmodus, "maximal"); d.setzeZeile(Ini::Groessenoptimierung, "x"); })
+            << jpg << 4000 << 3000 << 0
+            << "p f19 w6275 h4330 v148.091499521057 n\"JPEG q97\" P\"100 0 0\""
+            << "o w4000 h3000 f8 v148.091499521057 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("Thoby hochkant benutzerdefiniert optimiert") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "Thoby-Fischauge"); setze(d, Ini::Profil::Sensor, "3"); setze(d, Ini::Profil::Brennweite, "16"); setze(d, Ini::Profil::Groessenmodus, "benutzerdefiniert"); setze(d, Ini::Profil::Seitenverhaeltnis, "150"); d.setzeZeile(Ini::Groessenoptimierung, "x"); })
+            << jpg << 4000 << 6000 << 0
+            << "p f19 w3476 h5213 v68.9594600162536 n\"JPEG q97\" P\"100 0 0\""
+            << "o w4000 h6000 f20 v85.8967885231582 y0 p0 r270 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("zirkulär Canon") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "zirkuläres Fischauge"); setze(d, Ini::Profil::Sensor, "1"); setze(d, Ini::Profil::Brennweite, "8"); })
+            << jpg << 6000 << 4000 << 0
+            << "p f19 w6000 h4000 v160.42818263663 n\"JPEG q97\" P\"100 0 0\""
+            << "o w6000 h4000 f2 v160.42818263663 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("stereografisch rectilinear") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "stereografisches Fischauge"); setze(d, Ini::Profil::Sensor, "2"); setze(d, Ini::Profil::Brennweite, "10,0"); setze(d, Ini::Profil::Projektion, "rectilinear"); })
+            << jpg << 6000 << 4000 << 0
+            << "p f0 w6000 h4000 v108.453875978378 n\"JPEG q97\""
+            << "o w6000 h4000 f10 v121.736943013774 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("equisolid Vollformat") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "equisolides Fischauge"); setze(d, Ini::Profil::Sensor, "3"); setze(d, Ini::Profil::Brennweite, "15"); setze(d, Ini::Profil::Stauchung, "0"); setze(d, Ini::Profil::Groessenmodus, "maximal"); })
+            << jpg << 6000 << 4000 << 0
+            << "p f19 w6000 h1887 v147.479590583376 n\"JPEG q97\" P\"0 0 0\""
+            << "o w6000 h4000 f21 v147.479590583376 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+        QTest::newRow("Brennweite mit Punkt") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Brennweite, "7.5"); })
+            << jpg << 4000 << 3000 << 0
+            << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
+    }
+    void zeilen()
+    {
+        QFETCH(Aenderung, aenderung);
+        QFETCH(QString, eingabe);
+        QFETCH(int, breite);
+        QFETCH(int, hoehe);
+        QFETCH(int, oben);
+        QFETCH(QString, panorama);
+        QFETCH(QString, bild);
+        QFETCH(QString, modus);
+        IniDaten daten(Ini::standardInhalt());
+        aenderung(daten);
+        RemapAuftrag auftrag;
+        auftrag.eingabe = eingabe;
+        auftrag.ausgabe = QStringLiteral("/fotos/ergebnis.jpg");
+        auftrag.breite = breite;
+        auftrag.hoehe = hoehe;
+        auftrag.oben = oben;
+        auftrag.orientierung = [] { return 1; };
+        const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
+        QCOMPARE(zeilen, (QStringList{panorama, bild, modus}));
+    }
+
+    void orientierungFuerBenutzerdefiniert()
+    {
+        IniDaten daten(Ini::standardInhalt());
+        daten.setzeProfilWert(Ini::Profil::Groessenmodus, QStringLiteral("benutzerdefiniert"));
+        RemapAuftrag auftrag;
+        auftrag.eingabe = QStringLiteral("/tmp/Preview.jpg");
+        auftrag.quellFoto = QStringLiteral("/fotos/hochkant.jpg");
+        auftrag.breite = 4000;
+        auftrag.hoehe = 3000;
+        int gefragt = 0;
+        auftrag.orientierung = [&] {
+            ++gefragt;
+            return 6;
+        };
+        const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
+        QCOMPARE(gefragt, 1);
+        QCOMPARE(zeilen.at(0), QStringLiteral("p f19 w2256 h3000 v95.2819268193804 n\"JPEG q97\" P\"100 0 0\""));
+    }
+
+    void unbekannteProjektion()
+    {
+        // the pure builder gives no lines; RemapImage turns that into a message (see nona_test)
+        IniDaten daten(Ini::standardInhalt());
+        daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Fischauge"));
+        RemapAuftrag auftrag;
+        auftrag.eingabe = QStringLiteral("/fotos/bild.jpg");
+        auftrag.breite = 800;
+        auftrag.hoehe = 600;
+        QVERIFY(RemapSkriptZeilen(daten, auftrag).isEmpty());
+    }
+
+    void unsichererPfad_data()
+    {
+        QTest::addColumn<QString>("pfad");
+        QTest::newRow("Anführungszeichen") << "/fotos/das \"beste\" Bild.jpg";
+        QTest::newRow("Zeilenumbruch") << "/fotos/zwei\nZeilen.jpg";
+        QTest::newRow("Wagenrücklauf") << "/fotos/zwei\rZeilen.jpg";
+    }
+    void unsichererPfad()
+    {
+        QFETCH(QString, pfad);
+        RemapAuftrag auftrag;
+        auftrag.eingabe = pfad;
+        auftrag.breite = 800;
+        auftrag.hoehe = 600;
+        const QString text = fehlerText([&] { RemapSkriptZeilen(IniDaten(Ini::standardInhalt()), auftrag); });
+        QVERIFY2(text.contains(pfad), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Anführungszeichen oder einen Zeilenumbruch")), qPrintable(text));
+    }
+
+    void zahlForm_data()
+    {
+        QTest::addColumn<double>("wert");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("15 Stellen") << 132.21319432529866 << "132.213194325299";
+        QTest::newRow("15 Stellen unter 100") << 99.15989574397447 << "99.1598957439745";
+        QTest::newRow("ganz") << 360.0 << "360";
+        QTest::newRow("Nullen am Ende") << 100.5 << "100.5";
+        QTest::newRow("klein") << 0.0000001 << "0.0000001";
+        QTest::newRow("klein mit Stellen") << 0.000012345678901234567 << "0.0000123456789012346";
+        QTest::newRow("groß") << 1e20 << "100000000000000000000";
+        QTest::newRow("negativ") << -12.25 << "-12.25";
+        QTest::newRow("minus null") << -0.0 << "0";
+    }
+    void zahlForm()
+    {
+        QFETCH(double, wert);
+        QFETCH(QString, text);
+        QCOMPARE(FormatiereZahl(wert), text);
+    }
+
+    void zahlFormUnendlich()
+    {
+        QVERIFY(!fehlerText([] { FormatiereZahl(std::nan("")); }).isEmpty());
+        QVERIFY(!fehlerText([] { FormatiereZahl(INFINITY); }).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(RemapSkriptTest)
+#include "remapskript_test.moc"
