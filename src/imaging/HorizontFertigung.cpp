@@ -56,27 +56,36 @@ void CropHorizonImage(const IniDaten& daten, const QString& arbeitsPfad, const Q
                                .arg(breite)
                                .arg(hoehe));
 
-    // The edges: where the photo's top and bottom rows landed, by the lens model and the Panini formula.
-    const SensorSeiten sensor = EffectiveSensorSize(daten, breite, hoehe);
-    const double f = Brennweite(daten);
-    const double d = PaniniAbstand(Ini::zuGanzzahl(daten.profilWert(Ini::Profil::Stauchung)));
-    const QString objektiv = daten.profilWert(Ini::Profil::Objektiv);
+    const bool alsTiff = IstTiffEndung(ausgabe);
+    if (!alsTiff && !IstJpegEndung(ausgabe))
+        throw VorlanFehler(QStringLiteral("Das Ausgabeformat von „%1“ wird nicht unterstützt (nur JPEG und TIFF).")
+                               .arg(anzeige(ausgabe)));
 
-    const qint64 nh = static_cast<qint64>(breite) * breite / hoehe; // height of the taller canvas
-    const qint64 haelfte = nh / 2;
-    const double aOben = static_cast<double>(haelfte - horizonOffset) / static_cast<double>(nh) * sensor.lang;
-    const double aUnten = static_cast<double>(haelfte - (static_cast<qint64>(horizonOffset) + hoehe))
-                          / static_cast<double>(nh) * sensor.lang;
-    const double thetaOben = LensTheta(objektiv, f, aOben);
-    const double thetaUnten = LensTheta(objektiv, f, aUnten);
-    const double thetaBreite = 2.0 * LensTheta(objektiv, f, sensor.kurz / 2.0);
-    const double yOben = PaniniAbszisse(d, thetaOben);
-    const double yUnten = PaniniAbszisse(d, thetaUnten);
-    if (!(thetaBreite > 0.0 && thetaBreite < M_PI))
-        throw VorlanFehler(QStringLiteral("Der Bildwinkel über die Breite von „%1“ (%2°) ist für den Zuschnitt zu groß.")
-                               .arg(anzeige(ausgabe))
-                               .arg(thetaBreite * 180.0 / M_PI, 0, 'f', 1));
-    const double ebene = 2.0 * std::tan(thetaBreite / 2.0);
+    // The edges: where the photo's top and bottom rows landed, by the lens model and the Panini formula.
+    double yOben = 0;
+    double yUnten = 0;
+    double ebene = 0;
+    try {
+        const SensorSeiten sensor = EffectiveSensorSize(daten, breite, hoehe);
+        const double f = Brennweite(daten);
+        const double d = PaniniAbstand(Ini::zuGanzzahl(daten.profilWert(Ini::Profil::Stauchung)));
+        const QString objektiv = daten.profilWert(Ini::Profil::Objektiv);
+
+        const qint64 nh = static_cast<qint64>(breite) * breite / hoehe; // height of the taller canvas
+        const qint64 haelfte = nh / 2;
+        const double aOben = static_cast<double>(haelfte - horizonOffset) / static_cast<double>(nh) * sensor.lang;
+        const double aUnten = static_cast<double>(haelfte - (static_cast<qint64>(horizonOffset) + hoehe))
+                              / static_cast<double>(nh) * sensor.lang;
+        const double thetaBreite = 2.0 * LensTheta(objektiv, f, sensor.kurz / 2.0);
+        yOben = PaniniAbszisse(d, LensTheta(objektiv, f, aOben));
+        yUnten = PaniniAbszisse(d, LensTheta(objektiv, f, aUnten));
+        if (!(thetaBreite > 0.0 && thetaBreite < M_PI))
+            throw VorlanFehler(QStringLiteral("Der Bildwinkel über die Breite (%1°) ist größer als 180°.")
+                                   .arg(thetaBreite * 180.0 / M_PI, 0, 'f', 1));
+        ebene = 2.0 * std::tan(thetaBreite / 2.0);
+    } catch (const VorlanFehler& fehler) {
+        throw VorlanFehler(QStringLiteral("„%1“ kann nicht zugeschnitten werden: %2").arg(anzeige(ausgabe), fehler.text()));
+    }
 
     // The strip: the work image is turned, so the photo's rows are its columns.
     const QImage arbeit = LadeBild(arbeitsPfad);
@@ -118,11 +127,8 @@ void CropHorizonImage(const IniDaten& daten, const QString& arbeitsPfad, const Q
         streifen = streifen.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
     const QImage fertig = RotateClockwise(streifen);
-    if (IstTiffEndung(ausgabe))
+    if (alsTiff)
         SpeichereTiff(fertig, ausgabe, daten.zeile(Ini::TifKompression));
-    else if (IstJpegEndung(ausgabe))
-        SpeichereJpeg(fertig, ausgabe, Ini::zuGanzzahl(daten.zeile(Ini::JpgQualitaet)));
     else
-        throw VorlanFehler(QStringLiteral("Das Ausgabeformat von „%1“ wird nicht unterstützt (nur JPEG und TIFF).")
-                               .arg(anzeige(ausgabe)));
+        SpeichereJpeg(fertig, ausgabe, Ini::zuGanzzahl(daten.zeile(Ini::JpgQualitaet)));
 }
