@@ -216,8 +216,11 @@ void LayoutTest::steuerelemente()
     QCOMPARE(w->toolTip(), hinweis.join(QStringLiteral("\r\n")));
     QCOMPARE(w->isEnabled(), aktiv);
     QCOMPARE(w->isVisibleTo(&f), sichtbar);
-    if (auto* l = qobject_cast<QLabel*>(w); l && name != QLatin1String("noPreview") && name != QLatin1String("Vorschau"))
+    if (auto* l = qobject_cast<QLabel*>(w); l && name != QLatin1String("noPreview") && name != QLatin1String("Vorschau")) {
         QVERIFY(l->alignment().testFlag(Qt::AlignVCenter));
+        // The caption is not cut by its fixed place, whatever the desktop font.
+        QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+    }
     if (auto* t = qobject_cast<QToolButton*>(w)) {
         QVERIFY(t->autoRaise());
         QVERIFY(!t->icon().isNull());

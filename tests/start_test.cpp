@@ -508,6 +508,7 @@ void StartTest::direkterStapel()
     const QStringList gespeichert = h.gespeicherteZeilen();
     QCOMPARE(gespeichert.at(19), QStringLiteral("200"));
     QCOMPARE(gespeichert.at(20), QStringLiteral("100"));
+    QVERIFY2(h.dialoge.meldungen.isEmpty(), qPrintable(h.dialoge.meldungen.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(StartTest)

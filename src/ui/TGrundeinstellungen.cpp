@@ -49,6 +49,7 @@ TGrundeinstellungen::TGrundeinstellungen(const QStringList& argumente, Dialoge& 
     setFixedSize(1022, 673);
     move(DesignLinks, DesignOben);
     baueOberflaeche();
+    passeSchriftAn();
     setzeHinweise();
     setzeFokusfolge();
     verbindeEreignisse();
@@ -208,10 +209,36 @@ void TGrundeinstellungen::baueOberflaeche()
     Timer1->setSingleShot(true);
     Timer1->setInterval(1000);
 
-    // Pick-only lists show their items at a fixed height.
-    for (QComboBox* box : {ProfileCombobox, ObjektivCombobox, SensorComboBox, ProjektionCombobox, GroesseCombobox,
-                           AusgabenameComboBox, DateiListeCombobox})
-        box->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 15px; }"));
+}
+
+void TGrundeinstellungen::passeSchriftAn()
+{
+    // The places are fixed; a desktop font wider than the one the window was laid out for would cut
+    // the captions. Shrink the window's font in small steps until every caption fits its place.
+    QList<QPair<QWidget*, QString>> beschriftet;
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l != Vorschau && l != noPreview)
+            beschriftet.append({l, l->text()});
+    const int kasten = style()->pixelMetric(QStyle::PM_IndicatorWidth) + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    QFont schrift = font();
+    const qreal start = schrift.pointSizeF() > 0 ? schrift.pointSizeF() : 9.0;
+    auto passt = [&](const QFont& f) {
+        const QFontMetrics m(f);
+        for (const auto& [w, text] : beschriftet)
+            if (m.horizontalAdvance(text) > w->width())
+                return false;
+        for (QCheckBox* c : {Auswahldialog, BerechneVorschau})
+            if (m.horizontalAdvance(c->text()) + kasten > c->width())
+                return false;
+        return true;
+    };
+    for (qreal groesse = start; groesse >= 6.0; groesse -= 0.5) {
+        schrift.setPointSizeF(groesse);
+        if (passt(schrift) || groesse - 0.5 < 6.0)
+            break;
+    }
+    if (schrift.pointSizeF() != start)
+        setFont(schrift);
 }
 
 void TGrundeinstellungen::setzeHinweise()

@@ -161,6 +161,7 @@ protected:
 private:
     void FormCreate(const QStringList& argumente, const Verzeichnisvorgaben& vorgaben);
     void baueOberflaeche();
+    void passeSchriftAn();
     void setzeHinweise();
     void setzeFokusfolge();
     void verbindeEreignisse();
