@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -33,6 +35,7 @@ private slots:
     void schwereFehler_data();
     void schwereFehler();
     void iniNebenDemProgramm();
+    void iniNebenDemProgrammBleibt();
     void schliessenSpeichert_data();
     void schliessenSpeichert();
     void startdialogAbwaehlen();
@@ -360,6 +363,40 @@ void StartTest::iniNebenDemProgramm()
     QCOMPARE(f.iniDaten().zeilen(), neben);
     QCOMPARE(h.finde<QLineEdit>("ProfilnameEdit")->text(), QStringLiteral("Neben dem Programm"));
     QCOMPARE(QFileInfo(h.iniPfad()).lastModified().toSecsSinceEpoch(), zeit.toSecsSinceEpoch());
+}
+
+void StartTest::iniNebenDemProgrammBleibt()
+{
+    Hauptfenster h;
+    const QString quelle = h.vorgaben.programmVerzeichnis + QStringLiteral("vorlan.ini");
+    Hauptfenster::schreibe(quelle, Hauptfenster::alsBytes(Hauptfenster::standard()));
+    // Make the removal fail: a write-protected folder stops a normal user, root needs the immutable flag.
+    bool geschuetzt = false;
+    if (geteuid() != 0) {
+        geschuetzt = QFile::setPermissions(h.vorgaben.programmVerzeichnis,
+                                           QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    } else {
+        QProcess chattr;
+        chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), quelle});
+        geschuetzt = chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+    }
+    if (!geschuetzt)
+        QSKIP("cannot make a file undeletable here");
+    auto aufheben = qScopeGuard([&] {
+        if (geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), quelle});
+        else
+            QFile::setPermissions(h.vorgaben.programmVerzeichnis,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    TGrundeinstellungen& f = h.starte();
+    QVERIFY(!f.startFehlgeschlagen());
+    QVERIFY(QFile::exists(quelle));
+    QVERIFY(QFile::exists(h.iniPfad()));
+    f.show();
+    QTRY_COMPARE(h.dialoge.meldungen.size(), 1);
+    QVERIFY2(h.dialoge.meldungen.first().contains(quelle), qPrintable(h.dialoge.meldungen.first()));
 }
 
 void StartTest::schliessenSpeichert_data()

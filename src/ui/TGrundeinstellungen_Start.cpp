@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,11 @@ void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeic
         return;
     }
 
+    // The copy beside the program is removed after the move; one that stays would replace the
+    // saved settings again at every start.
+    const QString beiProgramm = m_umgebung.programmVerzeichnis + QStringLiteral("vorlan.ini");
+    const bool bleibtBeimProgramm = !m_umgebung.programmVerzeichnis.isEmpty() && QFileInfo(beiProgramm).isFile();
+
     if (!m_bildliste.isEmpty()) {
         Bilderauswahl->hide();
         BilderauswahlButton->hide();
@@ -53,6 +59,13 @@ void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeic
         m_startFehlgeschlagen = true;
         EntferneArbeitsverzeichnis(m_umgebung);
         return;
+    }
+    if (bleibtBeimProgramm) {
+        const QString hinweis =
+            QStringLiteral("Die Datei %1 wurde übernommen, konnte aber nicht gelöscht werden. Bitte entfernen Sie sie, "
+                           "sonst ersetzt sie bei jedem Start die gespeicherten Einstellungen.")
+                .arg(beiProgramm);
+        m_startWarnung = m_startWarnung.isEmpty() ? hinweis : m_startWarnung + QStringLiteral("\n\n") + hinweis;
     }
     sicher([this] { ShowProfile(); });
 }
