@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 
 class LayoutTest : public QObject {
@@ -28,6 +29,8 @@ private slots:
     void fokusfolge();
     void zeitgeber();
     void dateidialoge();
+    void ereignisseOhneSignal_data();
+    void ereignisseOhneSignal();
 
 private:
     std::unique_ptr<Hauptfenster> h;
@@ -353,6 +356,68 @@ void LayoutTest::dateidialoge()
     QCOMPARE(f.OpenFile1.titel, QStringLiteral("Datei öffnen"));
     QCOMPARE(f.OpenPictures.titel, QStringLiteral("Fisheye-Bilder auswählen"));
     QCOMPARE(f.OpenPictures.filter, QStringLiteral("JPG- und TIF-Dateien|*.jpeg;*.jpg;*.tif;*.tiff"));
+}
+
+// Events that have no signal of their own reach their handlers: wheel, double click, focus leaving.
+void LayoutTest::ereignisseOhneSignal_data()
+{
+    QTest::addColumn<QString>("aktion");
+    QTest::addColumn<int>("versatz");
+    QTest::addColumn<QString>("wert");
+    QTest::addColumn<bool>("zeitgeber");
+    QTest::newRow("Rad ab auf Brennweite") << "radAbBrennweite" << Ini::Profil::Brennweite << "7,4" << true;
+    QTest::newRow("Rad auf auf Brennweite") << "radAufBrennweite" << Ini::Profil::Brennweite << "7,6" << true;
+    QTest::newRow("Rad auf Stauchung") << "radStauchung" << Ini::Profil::Stauchung << "RAD" << true;
+    QTest::newRow("Doppelklick Stauchung") << "doppelStauchung" << Ini::Profil::Stauchung << "100" << false;
+    QTest::newRow("Doppelklick Verhältnis") << "doppelRatio" << Ini::Profil::Seitenverhaeltnis << "133" << false;
+    QTest::newRow("Brennweite verlassen") << "tabBrennweite" << Ini::Profil::Brennweite << "9" << false;
+}
+
+void LayoutTest::ereignisseOhneSignal()
+{
+    QFETCH(QString, aktion);
+    QFETCH(int, versatz);
+    QFETCH(QString, wert);
+    QFETCH(bool, zeitgeber);
+    h = std::make_unique<Hauptfenster>();
+    QStringList zeilen = Hauptfenster::standard(false);
+    zeilen[22 + Ini::Profil::Groessenmodus] = QStringLiteral("benutzerdefiniert"); // ratio controls usable
+    zeilen[22 + Ini::Profil::Stauchung] = QStringLiteral("100");
+    zeilen[22 + Ini::Profil::Seitenverhaeltnis] = QStringLiteral("150");
+    h->schreibeIni(zeilen);
+    TGrundeinstellungen& f = h->starte();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto rad = [](QWidget* w, int schritt) {
+        const QPointF mitte(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent ereignis(mitte, w->mapToGlobal(mitte), QPoint(), QPoint(0, schritt), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &ereignis);
+    };
+    if (aktion == QLatin1String("radAbBrennweite"))
+        rad(f.BrennweiteEdit, -120);
+    else if (aktion == QLatin1String("radAufBrennweite"))
+        rad(f.BrennweiteEdit, 120);
+    else if (aktion == QLatin1String("radStauchung"))
+        rad(f.StauchungTrackBar, -120);
+    else if (aktion == QLatin1String("doppelStauchung")) {
+        f.StauchungTrackBar->setValue(40);
+        QTest::mouseDClick(f.StauchungWert, Qt::LeftButton);
+    } else if (aktion == QLatin1String("doppelRatio"))
+        QTest::mouseDClick(f.RatioWert, Qt::LeftButton);
+    else if (aktion == QLatin1String("tabBrennweite")) {
+        f.BrennweiteEdit->setFocus();
+        QTRY_VERIFY(f.BrennweiteEdit->hasFocus());
+        QTest::keyClick(f.BrennweiteEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.BrennweiteEdit, QStringLiteral("9"));
+        QTest::keyClick(f.BrennweiteEdit, Qt::Key_Tab);
+        QTRY_VERIFY(!f.BrennweiteEdit->hasFocus());
+    }
+    if (wert == QLatin1String("RAD")) // one notch moves the slider by the desktop's scroll lines
+        wert = QString::number(100 - f.StauchungTrackBar->singleStep() * QApplication::wheelScrollLines());
+    QCOMPARE(f.iniDaten().profilWert(versatz), wert);
+    QCOMPARE(f.Timer1->isActive(), zeitgeber);
+    QVERIFY(h->dialoge.meldungen.isEmpty());
 }
 
 QTEST_MAIN(LayoutTest)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -415,8 +416,13 @@ bool TGrundeinstellungen::eventFilter(QObject* objekt, QEvent* ereignis)
             return true;
     }
 
-    if (art == QEvent::FocusOut && objekt == BrennweiteEdit)
-        sicher([this] { BrennweiteEditEditingDone(); });
+    // Leaving the field for another control counts; a message box or another window taking the
+    // focus for a while does not (the handler may show such a box itself).
+    if (art == QEvent::FocusOut && objekt == BrennweiteEdit) {
+        const Qt::FocusReason grund = static_cast<QFocusEvent*>(ereignis)->reason();
+        if (grund != Qt::ActiveWindowFocusReason && grund != Qt::PopupFocusReason)
+            sicher([this] { BrennweiteEditEditingDone(); });
+    }
 
     if (art == QEvent::Wheel) {
         const int schritt = static_cast<QWheelEvent*>(ereignis)->angleDelta().y();
