@@ -1,0 +1,510 @@
+// The preview in the real main window with the real Nona and ExifTool: work copies, fitting,
+// turning, the uncorrected photo under the right button, the reference line, the wheel timer,
+// and what a failed preview leaves behind.
+#include "VorschauFenster.h"
+
+#include "imaging/BildSonde.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+QSize groesse(const QString& pfad)
+{
+    const BildGroesse g = ReadImageSize(pfad);
+    return g.fehler ? QSize() : QSize(g.breite, g.hoehe);
+}
+
+QByteArray inhalt(const QString& pfad)
+{
+    QFile datei(pfad);
+    return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
+}
+
+// A move over the image view with the given buttons and keys held.
+void bewege(QWidget* ansicht, QPoint stelle, Qt::MouseButtons knoepfe, Qt::KeyboardModifiers tasten = {})
+{
+    QMouseEvent ereignis(QEvent::MouseMove, QPointF(stelle), ansicht->mapToGlobal(QPointF(stelle)), Qt::NoButton,
+                         knoepfe, tasten);
+    QApplication::sendEvent(ansicht, &ereignis);
+}
+
+void ziehe(QWidget* ansicht, QPoint von, QPoint bis, Qt::KeyboardModifiers tasten = {})
+{
+    QTest::mousePress(ansicht, Qt::LeftButton, tasten, von);
+    bewege(ansicht, (von + bis) / 2, Qt::LeftButton, tasten);
+    bewege(ansicht, bis, Qt::LeftButton, tasten);
+    QTest::mouseRelease(ansicht, Qt::LeftButton, tasten, bis);
+}
+
+void rad(QWidget* ziel, int stufen)
+{
+    const QPointF mitte(ziel->width() / 2.0, ziel->height() / 2.0);
+    QWheelEvent ereignis(mitte, ziel->mapToGlobal(mitte), QPoint(), QPoint(0, 120 * stufen), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(ziel, &ereignis);
+}
+
+QImage mitLinie(QImage bild, const QLine& linie)
+{
+    Vorschaubilder::ZeichneInvertiert(bild, linie.p1(), linie.p2());
+    return bild;
+}
+
+void pruefeRuhezustand(TGrundeinstellungen& w)
+{
+    QCOMPARE(w.windowTitle(), QStringLiteral("Grundeinstellungen"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+} // namespace
+
+class VorschauTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void jpegFoto();
+    void tiffFoto();
+    void drehung_data();
+    void drehung();
+    void rechteMaustaste_data();
+    void rechteMaustaste();
+    void hilfslinie();
+    void hilfslinieNurMitLinkerTasteAllein_data();
+    void hilfslinieNurMitLinkerTasteAllein();
+    void radSchritteGebenEineVorschau();
+    void arbeitskopieBleibtFuerDasFoto();
+    void titelUndSanduhr();
+    void orientierungEinmalProFoto();
+    void keineVorschau_data();
+    void keineVorschau();
+    void defektesFoto_data();
+    void defektesFoto();
+    void fehlgeschlagenerNonaLauf();
+    void fensterMaltWaehrendNonaLaeuft();
+};
+
+void VorschauTest::initTestCase()
+{
+    QVERIFY2(!TestUmgebung::nona().isEmpty(), "nona is needed");
+    QVERIFY2(!TestUmgebung::exiftool().isEmpty(), "exiftool is needed");
+}
+
+void VorschauTest::jpegFoto()
+{
+    VorschauFenster f;
+    // The one larger photo: a 2000 x 1500 JPEG is decoded at half size into a 1000 x 750 work copy.
+    auto& w = f.starte({f.foto(QStringLiteral("gross.jpg"), VorschauFenster::obenRot(2000, 1500))});
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+    QCOMPARE(groesse(f.vorschauDatei()), QSize(1000, 750));
+    QCOMPARE(w.VorschauBreite, 1000);
+    QCOMPARE(w.VorschauHoehe, 750);
+    QCOMPARE(groesse(f.ergebnisDatei()), QSize(1000, 750));
+    QVERIFY(w.Vorschau->isVisible());
+    QCOMPARE(w.Vorschau->size(), QSize(640, 640));
+
+    const QImage bild = f.gezeigt();
+    QCOMPARE(bild.size(), QSize(640, 640));
+    QCOMPARE(bild, f.erwartet(f.ergebnisDatei(), 0));
+    // Drawn 640 x 480 with its top edge at 80; the margins keep the new picture's colour.
+    const QRgb rand = f.rand().rgb();
+    for (int x = 0; x < 640; x += 7) {
+        QCOMPARE(bild.pixel(x, 79), rand);
+        QCOMPARE(bild.pixel(x, 560), rand);
+    }
+    QVERIFY(VorschauFenster::rot(bild.pixel(320, 200)));
+    QVERIFY(VorschauFenster::blau(bild.pixel(320, 440)));
+    pruefeRuhezustand(w);
+}
+
+void VorschauTest::tiffFoto()
+{
+    VorschauFenster f;
+    auto& w = f.starte({f.foto(QStringLiteral("foto.tif"), VorschauFenster::obenRot(1600, 1200))});
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+    QCOMPARE(groesse(f.vorschauDatei()), QSize(960, 720));
+    QCOMPARE(QSize(w.VorschauBreite, w.VorschauHoehe), QSize(960, 720));
+    QVERIFY(w.Vorschau->isVisible());
+    QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
+    QCOMPARE(f.gezeigt().pixel(320, 79), f.rand().rgb());
+    pruefeRuhezustand(w);
+}
+
+void VorschauTest::drehung_data()
+{
+    QTest::addColumn<QString>("datei");      // a shipped camera file, or empty for a written one
+    QTest::addColumn<QSize>("gespeichert");  // pixel size as stored
+    QTest::addColumn<int>("orientierung");   // written with ExifTool; 0: none
+    QTest::addColumn<int>("projektion");
+    QTest::addColumn<int>("drehung");        // the turn the view must show
+    QTest::addColumn<QString>("rotBei");     // where the photo's top half appears; empty: not checked
+
+    // Cameras store the pixels across and name the turn; the Panini remap lays an upright photo
+    // on its side, and the preview turns it back.
+    QTest::newRow("quer, ohne Drehung") << QString() << QSize(640, 480) << 1 << 0 << 0 << "oben";
+    QTest::newRow("3: halbe Drehung") << QString() << QSize(640, 480) << 3 << 0 << 3 << "unten";
+    QTest::newRow("6: Viertel im Uhrzeigersinn") << QString() << QSize(640, 480) << 6 << 0 << 6 << "rechts";
+    QTest::newRow("8: Viertel gegen den Uhrzeigersinn") << QString() << QSize(640, 480) << 8 << 0 << 8 << "links";
+    QTest::newRow("6 rectilinear") << QString() << QSize(480, 640) << 6 << 2 << 6 << "rechts";
+    QTest::newRow("6 hochkant gespeichert, Panini") << QString() << QSize(480, 640) << 6 << 0 << 6 << "oben";
+    QTest::newRow("hochkant mit Panini") << QString() << QSize(480, 640) << 0 << 0 << 6 << "oben";
+    QTest::newRow("hochkant rectilinear") << QString() << QSize(480, 640) << 0 << 2 << 0 << "oben";
+    QTest::newRow("quadratisch mit Panini") << QString() << QSize(500, 500) << 0 << 0 << 6 << "oben";
+    QTest::newRow("Kamerafoto 6") << QStringLiteral("orientierung_6.jpg") << QSize(450, 600) << 6 << 0 << 6 << "";
+    QTest::newRow("Kamerafoto 8") << QStringLiteral("orientierung_8.jpg") << QSize(450, 600) << 8 << 0 << 8 << "";
+}
+
+void VorschauTest::drehung()
+{
+    QFETCH(QString, datei);
+    QFETCH(QSize, gespeichert);
+    QFETCH(int, orientierung);
+    QFETCH(int, projektion);
+    QFETCH(int, drehung);
+    QFETCH(QString, rotBei);
+
+    VorschauFenster f;
+    QString foto;
+    if (datei.isEmpty()) {
+        foto = f.foto(QStringLiteral("foto.jpg"), VorschauFenster::obenRot(gespeichert.width(), gespeichert.height()));
+        if (orientierung > 0)
+            QVERIFY(VorschauFenster::setzeOrientierung(foto, orientierung));
+    } else {
+        foto = f.ordner.pfad(datei);
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(datei), foto));
+    }
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Projektion, Ini::Projektionen.at(projektion));
+    auto& w = f.starte({foto}, einstellungen);
+
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+    QCOMPARE(groesse(f.vorschauDatei()), gespeichert);
+    QCOMPARE(w.BildOrientierung, orientierung > 0 ? orientierung : 1);
+    QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), drehung));
+    if (rotBei.isEmpty())
+        return;
+    const QImage bild = f.gezeigt();
+    const QMap<QString, QPoint> stellen{{QStringLiteral("oben"), QPoint(320, 230)},
+                                         {QStringLiteral("unten"), QPoint(320, 410)},
+                                         {QStringLiteral("links"), QPoint(230, 320)},
+                                         {QStringLiteral("rechts"), QPoint(410, 320)}};
+    const QMap<QString, QString> gegenueber{{QStringLiteral("oben"), QStringLiteral("unten")},
+                                             {QStringLiteral("unten"), QStringLiteral("oben")},
+                                             {QStringLiteral("links"), QStringLiteral("rechts")},
+                                             {QStringLiteral("rechts"), QStringLiteral("links")}};
+    QVERIFY(VorschauFenster::rot(bild.pixel(stellen.value(rotBei))));
+    QVERIFY(VorschauFenster::blau(bild.pixel(stellen.value(gegenueber.value(rotBei)))));
+}
+
+void VorschauTest::rechteMaustaste_data()
+{
+    QTest::addColumn<int>("orientierung");
+    QTest::addColumn<int>("drehungUnkorrigiert");
+    QTest::addColumn<int>("drehungKorrigiert");
+    QTest::newRow("Orientierung 6") << 6 << 6 << 6;
+    // The upright rule of the Panini remap does not apply to the uncorrected photo.
+    QTest::newRow("hochkant ohne Orientierung") << 0 << 0 << 6;
+}
+
+void VorschauTest::rechteMaustaste()
+{
+    QFETCH(int, orientierung);
+    QFETCH(int, drehungUnkorrigiert);
+    QFETCH(int, drehungKorrigiert);
+    VorschauFenster f;
+    const QString foto = f.foto(QStringLiteral("foto.jpg"), VorschauFenster::obenRot(480, 640));
+    if (orientierung > 0)
+        QVERIFY(VorschauFenster::setzeOrientierung(foto, orientierung));
+    auto& w = f.starte({foto});
+    const QLine linie(100, 320, 540, 320);
+    ziehe(w.Vorschau, linie.p1(), linie.p2());
+    const QImage korrigiert = f.gezeigt();
+    QCOMPARE(korrigiert, mitLinie(f.erwartet(f.ergebnisDatei(), drehungKorrigiert), linie));
+
+    QTest::mousePress(w.Vorschau, Qt::RightButton, {}, QPoint(320, 320));
+    QCOMPARE(f.gezeigt(), f.erwartet(f.vorschauDatei(), drehungUnkorrigiert));
+    QTest::mouseRelease(w.Vorschau, Qt::RightButton, {}, QPoint(320, 320));
+    QCOMPARE(f.gezeigt(), korrigiert);
+    QCOMPARE(w.hilfslinie(), linie);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+}
+
+void VorschauTest::hilfslinie()
+{
+    VorschauFenster f;
+    const QString a = f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480));
+    const QString b = f.foto(QStringLiteral("b.jpg"), VorschauFenster::obenRot(600, 400));
+    auto& w = f.starte({a, b});
+    const QImage ohne = f.gezeigt();
+    QVERIFY(w.Vorschau->isVisible());
+
+    QTest::mouseMove(w.Vorschau, QPoint(10, 10));
+    QCOMPARE(w.Vorschau->cursor().shape(), Qt::CrossCursor);
+
+    const QLine linie(100, 320, 540, 320);
+    ziehe(w.Vorschau, linie.p1(), linie.p2());
+    QCOMPARE(w.hilfslinie(), linie);
+    QCOMPARE(f.gezeigt(), mitLinie(ohne, linie));
+
+    // A setting change redraws the preview with the line at the same place.
+    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Groessenmodus), QStringLiteral("maximal"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QCOMPARE(f.gezeigt(), mitLinie(f.erwartet(f.ergebnisDatei(), 0), linie));
+
+    // The next photo comes without it.
+    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QCOMPARE(w.bildindex(), 1);
+    QCOMPARE(w.hilfslinie(), QLine());
+    QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
+}
+
+void VorschauTest::hilfslinieNurMitLinkerTasteAllein_data()
+{
+    QTest::addColumn<int>("tasten");
+    QTest::addColumn<int>("knoepfe");
+    QTest::newRow("Umschalt") << int(Qt::ShiftModifier) << int(Qt::LeftButton);
+    QTest::newRow("Strg") << int(Qt::ControlModifier) << int(Qt::LeftButton);
+    QTest::newRow("Alt") << int(Qt::AltModifier) << int(Qt::LeftButton);
+    QTest::newRow("rechte Taste dazu") << int(Qt::NoModifier) << int(Qt::LeftButton | Qt::RightButton);
+    QTest::newRow("keine Taste") << int(Qt::NoModifier) << int(Qt::NoButton);
+}
+
+void VorschauTest::hilfslinieNurMitLinkerTasteAllein()
+{
+    QFETCH(int, tasten);
+    QFETCH(int, knoepfe);
+    VorschauFenster f;
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))});
+    const QImage ohne = f.gezeigt();
+    ziehe(w.Vorschau, QPoint(100, 100), QPoint(300, 150));
+    QVERIFY(f.gezeigt() != ohne);
+
+    // The press still removes the earlier line; the move draws nothing.
+    const auto mod = Qt::KeyboardModifiers(tasten);
+    QTest::mousePress(w.Vorschau, Qt::LeftButton, mod, QPoint(50, 200));
+    QCOMPARE(f.gezeigt(), ohne);
+    bewege(w.Vorschau, QPoint(400, 200), Qt::MouseButtons(knoepfe), mod);
+    QTest::mouseRelease(w.Vorschau, Qt::LeftButton, mod, QPoint(400, 200));
+    QCOMPARE(f.gezeigt(), ohne);
+    QCOMPARE(w.hilfslinie(), QLine(50, 200, 50, 200));
+}
+
+void VorschauTest::radSchritteGebenEineVorschau()
+{
+    VorschauFenster f;
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))});
+    QCOMPARE(w.StauchungTrackBar->value(), 100);
+    for (int i = 0; i < 5; ++i)
+        rad(w.StauchungTrackBar, -1);
+    // Each step moved the slider and stored its position; no preview yet.
+    QVERIFY(w.StauchungTrackBar->value() < 100);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QString::number(w.StauchungTrackBar->value()));
+    QCOMPARE(w.StauchungWert->text(), QString::number(w.StauchungTrackBar->value()));
+    QVERIFY(w.Timer1->isActive());
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+
+    QTRY_COMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QVERIFY(!w.Timer1->isActive());
+    QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+}
+
+void VorschauTest::arbeitskopieBleibtFuerDasFoto()
+{
+    VorschauFenster f;
+    const QString a = f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480));
+    const QString b = f.foto(QStringLiteral("b.jpg"), VorschauFenster::obenRot(640, 480));
+    auto& w = f.starte({a, b});
+
+    // Mark the work copy: a setting change must remap this very file and not write it again.
+    QImage gruen(640, 480, QImage::Format_RGB32);
+    gruen.fill(QColor(20, 200, 30));
+    SpeichereJpeg(gruen, f.vorschauDatei(), 90);
+    const QByteArray markiert = inhalt(f.vorschauDatei());
+    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QCOMPARE(inhalt(f.vorschauDatei()), markiert);
+    const QRgb mitte = f.gezeigt().pixel(320, 320);
+    QVERIFY(qGreen(mitte) > 150 && qRed(mitte) < 100);
+
+    // Another photo starts from a fresh work copy.
+    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QVERIFY(inhalt(f.vorschauDatei()) != markiert);
+    QVERIFY(VorschauFenster::rot(f.gezeigt().pixel(320, 230)));
+}
+
+void VorschauTest::titelUndSanduhr()
+{
+    VorschauFenster f;
+    const QString a = f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480));
+    const QString b = f.foto(QStringLiteral("b.jpg"), VorschauFenster::obenRot(640, 480));
+    auto& w = f.starte({a, b});
+    QSignalSpy titel(&w, &QWidget::windowTitleChanged);
+    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+
+    QStringList folge;
+    for (const auto& t : titel)
+        folge.append(t.at(0).toString());
+    QCOMPARE(folge, (QStringList{QStringLiteral("Lade Bild #2 von 2: b.jpg"), QStringLiteral("Grundeinstellungen"),
+                                 QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"),
+                                 QStringLiteral("Lade Vorschau"), QStringLiteral("Grundeinstellungen")}));
+    QCOMPARE(f.laeufer.programme, (QStringList{QStringLiteral("nona"), QStringLiteral("exiftool")}));
+    QCOMPARE(f.laeufer.titel.at(0), QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"));
+    QCOMPARE(f.laeufer.sanduhr, (QList<bool>{true, true}));
+    pruefeRuhezustand(w);
+}
+
+void VorschauTest::orientierungEinmalProFoto()
+{
+    VorschauFenster f;
+    const QString a = f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480));
+    const QString b = f.foto(QStringLiteral("b.jpg"), VorschauFenster::obenRot(480, 640));
+    QVERIFY(VorschauFenster::setzeOrientierung(b, 8));
+    auto& w = f.starte({a, b});
+    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down); // maximal
+    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down); // benutzerdefiniert: the geometry asks the orientation too
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 2);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 0);
+
+    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 1);
+    QCOMPARE(w.BildOrientierung, 8);
+    QTest::keyClick(w.GroesseCombobox, Qt::Key_Up);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 1);
+    QCOMPARE(w.BildOrientierung, 8);
+
+    QTest::mouseClick(w.lastImage, Qt::LeftButton);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 2);
+    QCOMPARE(w.BildOrientierung, 1);
+}
+
+void VorschauTest::keineVorschau_data()
+{
+    QTest::addColumn<QString>("fall");
+    QTest::newRow("Vorschau aus") << "aus";
+    QTest::newRow("kein Nona") << "keinNona";
+    QTest::newRow("Horizont begradigen") << "horizont";
+    QTest::newRow("kein Foto") << "keinFoto";
+}
+
+void VorschauTest::keineVorschau()
+{
+    QFETCH(QString, fall);
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    QStringList fotos{f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))};
+    if (fall == QLatin1String("aus"))
+        einstellungen.setzeZeile(Ini::BerechneVorschau, QString());
+    else if (fall == QLatin1String("keinNona"))
+        einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, f.ordner.pfad(QStringLiteral("fehlt/nona")));
+    else if (fall == QLatin1String("horizont"))
+        einstellungen.setzeProfilWert(Ini::Profil::Projektion, Ini::Projektionen.at(1));
+    else
+        fotos.clear();
+    auto& w = f.starte(fotos, einstellungen);
+    QVERIFY(!w.Vorschau->isVisible());
+    QVERIFY(!QFile::exists(f.vorschauDatei()));
+    QVERIFY(!QFile::exists(f.ergebnisDatei()));
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+
+    // Nothing runs on a later setting change either.
+    w.ShowPicture();
+    QVERIFY(f.laeufer.programme.isEmpty());
+    QVERIFY(!w.Vorschau->isVisible());
+}
+
+void VorschauTest::defektesFoto_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("meldung"); // empty: any message naming the trouble
+    QTest::newRow("kein JPEG-Strom") << "kaputt.jpg" << QByteArray("das ist kein Foto") << "Bilddatei defekt. Vorschau nicht möglich!";
+    QTest::newRow("JPEG ohne Bilddaten") << "leer.jpg" << QByteArray("\xFF\xD8\xFF\xD9", 4)
+                                         << "Bilddatei defekt. Vorschau nicht möglich!";
+    QTest::newRow("kaputtes TIFF") << "kaputt.tif" << QByteArray("II*\0kaputt", 10) << "";
+    QTest::newRow("fehlende Datei") << "fehlt.jpg" << QByteArray() << "";
+}
+
+void VorschauTest::defektesFoto()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, meldung);
+    VorschauFenster f;
+    const QString pfad = f.ordner.pfad(name);
+    if (!bytes.isEmpty()) {
+        QFile datei(pfad);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write(bytes);
+    }
+    auto& w = f.starte({pfad});
+    QCOMPARE(f.dialoge.meldungen.size(), 1);
+    if (!meldung.isEmpty())
+        QCOMPARE(f.dialoge.meldungen.at(0), meldung);
+    QVERIFY(!QFile::exists(f.vorschauDatei()));
+    QVERIFY(!w.Vorschau->isVisible());
+    QVERIFY(w.noPreview->isVisible());
+    QCOMPARE(w.noPreview->text(), QStringLiteral("Vorschau nicht möglich!"));
+    pruefeRuhezustand(w);
+}
+
+void VorschauTest::fehlgeschlagenerNonaLauf()
+{
+    VorschauFenster f;
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))});
+    QVERIFY(QFile::exists(f.ergebnisDatei()));
+    QVERIFY(w.Vorschau->isVisible());
+
+    // The stored remapper fails (the field still names the real one, so the preview is tried).
+    const QString falsch = QStandardPaths::findExecutable(QStringLiteral("false"));
+    QVERIFY(!falsch.isEmpty());
+    w.iniDaten().setzeProfilWert(Ini::Profil::PfadZuNona, falsch);
+    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QCOMPARE(f.dialoge.meldungen.size(), 1);
+    QVERIFY2(f.dialoge.meldungen.at(0).contains(QStringLiteral("a.jpg")), qPrintable(f.dialoge.meldungen.at(0)));
+    QVERIFY(!QFile::exists(f.ergebnisDatei())); // the result of the former settings is gone
+    QVERIFY(!w.Vorschau->isVisible());
+    QVERIFY(w.noPreview->isVisible());
+    QVERIFY(w.BerechneVorschau->isEnabled());
+    pruefeRuhezustand(w);
+
+    // With the real remapper again the next change shows the preview.
+    w.iniDaten().setzeProfilWert(Ini::Profil::PfadZuNona, TestUmgebung::nona());
+    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QCOMPARE(f.dialoge.meldungen.size(), 1);
+    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(!w.noPreview->isVisible());
+    QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
+}
+
+void VorschauTest::fensterMaltWaehrendNonaLaeuft()
+{
+    VorschauFenster f;
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))},
+                       TestUmgebung::standardEinstellungen(), true, false);
+    QVERIFY(w.Vorschau->isVisible());
+    int runden = 0;
+    QTimer uhr;
+    uhr.setInterval(0);
+    connect(&uhr, &QTimer::timeout, &uhr, [&] { ++runden; });
+    uhr.start();
+    w.ShowPicture(); // waits for Nona, with the event loop going on
+    uhr.stop();
+    QVERIFY(runden > 0);
+    QVERIFY(w.Vorschau->isVisible());
+}
+
+QTEST_MAIN(VorschauTest)
+#include "vorschau_test.moc"
