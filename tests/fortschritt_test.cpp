@@ -1,0 +1,263 @@
+// The progress window on the offscreen platform, with the real Nona and ExifTool.
+#include "StapelHilfen.h"
+#include "TestUmgebung.h"
+#include "batch/TBild.h"
+#include "batch/TFortschrittEntfische.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace StapelHilfen;
+
+namespace {
+
+struct Fenster {
+    TestUmgebung::Arbeitsordner ordner;
+    IniDaten daten = TestUmgebung::standardEinstellungen();
+    SkriptDialoge dialoge;
+    TBild bild;
+    TFortschrittEntfische fortschritt{dialoge, bild};
+    ProtokollLaeufer laeufer{QProzessLaeufer::Warten::MitEingaben};
+    QString fotos;
+
+    Fenster()
+    {
+        fortschritt.setzeProzessLaeufer(laeufer);
+        QDir(ordner.ordner.path()).mkpath(QStringLiteral("fotos"));
+        fotos = ordner.pfad(QStringLiteral("fotos/"));
+    }
+    QString foto(const QString& name) const { return fotos + name; }
+    QStringList dateien() const { return QDir(fotos).entryList(QDir::Files, QDir::Name); }
+    QProgressBar* balken() const { return fortschritt.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")); }
+    QLabel* prozent() const { return fortschritt.findChild<QLabel*>(QStringLiteral("Prozent")); }
+    QPushButton* abbrechen() const { return fortschritt.findChild<QPushButton*>(QStringLiteral("Abbrechen")); }
+    QString zustand() const
+    {
+        return QStringLiteral("%1 %2 %3").arg(balken()->value()).arg(prozent() ? prozent()->text() : QStringLiteral("-"),
+                                                                      fortschritt.windowTitle());
+    }
+    void lauf(const QStringList& liste) { fortschritt.zeigeModal(daten, liste, ordner.umgebung); }
+};
+
+} // namespace
+
+class FortschrittTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (TestUmgebung::nona().isEmpty() || TestUmgebung::exiftool().isEmpty())
+            QFAIL("nona and exiftool must be installed");
+    }
+
+    void aufbau()
+    {
+        Fenster f;
+        QCOMPARE(f.fortschritt.objectName(), QStringLiteral("FortschrittEntfische"));
+        QCOMPARE(f.fortschritt.windowTitle(), QStringLiteral("Entfische Bilder"));
+        QCOMPARE(f.fortschritt.size(), QSize(400, 100));
+        QVERIFY(!(f.fortschritt.windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(f.balken()->geometry(), QRect(0, 80, 400, 20));
+        QCOMPARE(f.balken()->minimum(), 0);
+        QCOMPARE(f.balken()->maximum(), 100);
+        QCOMPARE(f.abbrechen()->geometry(), QRect(150, 24, 100, 30));
+        QVERIFY(!f.prozent());
+    }
+
+    void dreiFotos()
+    {
+        Fenster f;
+        QStringList liste;
+        for (int i = 1; i <= 3; ++i)
+            liste << schreibeFoto(f.foto(QStringLiteral("p%1.jpg").arg(i)), 160, 120);
+        QStringList beiNona;
+        QStringList beiExiftool;
+        bool sichtbarUndModal = true;
+        QRect prozentFlaeche;
+        f.laeufer.vorStart = [&](const QString& programm, const QStringList&) {
+            sichtbarUndModal &= f.fortschritt.isVisible() && f.fortschritt.isModal();
+            (programm == QLatin1String("nona") ? beiNona : beiExiftool) << f.zustand();
+            if (f.prozent())
+                prozentFlaeche = f.prozent()->geometry();
+        };
+        f.lauf(liste);
+
+        QVERIFY(sichtbarUndModal);
+        QCOMPARE(beiNona, (QStringList{"33 0% #1/3: Entfische Bild", "67 33% #2/3: Entfische Bild",
+                                       "100 67% #3/3: Entfische Bild"}));
+        QCOMPARE(beiExiftool, (QStringList{"33 0% #1/3: Kopiere Exif-Daten", "67 33% #2/3: Kopiere Exif-Daten",
+                                           "100 67% #3/3: Kopiere Exif-Daten"}));
+        QCOMPARE(prozentFlaeche.size(), f.balken()->size());
+        // At the end the bar stands at 100, the label is gone and the window is closed.
+        QCOMPARE(f.balken()->value(), 100);
+        QVERIFY(!f.prozent());
+        QVERIFY(!f.fortschritt.isVisible());
+        QVERIFY(f.dialoge.meldungen.isEmpty());
+        QCOMPARE(f.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p2_Profil 1.jpg", "p3.jpg",
+                                          "p3_Profil 1.jpg"}));
+    }
+
+    void leereListeSchliesstSofort()
+    {
+        Fenster f;
+        f.lauf({});
+        QCOMPARE(f.balken()->value(), 0);
+        QVERIFY(!f.fortschritt.isVisible());
+        QVERIFY(f.laeufer.aufrufe.isEmpty());
+        QVERIFY(f.dialoge.meldungen.isEmpty());
+    }
+
+    void defektesFotoUndWeiter()
+    {
+        Fenster f;
+        f.lauf({schreibeKeinBild(f.foto(QStringLiteral("kaputt.jpg"))),
+                schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120)});
+        QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Bilddatei Fehlerhaft!")});
+        QCOMPARE(f.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "kaputt.jpg"}));
+        QCOMPARE(f.balken()->value(), 100);
+    }
+
+    void abbrechenWaehrendNonaLaeuft_data()
+    {
+        QTest::addColumn<bool>("mitTaste");
+        QTest::newRow("Knopf Abbrechen") << false;
+        QTest::newRow("Esc-Taste") << true;
+    }
+    void abbrechenWaehrendNonaLaeuft()
+    {
+        QFETCH(bool, mitTaste);
+        Fenster f;
+        QStringList liste;
+        for (int i = 1; i <= 3; ++i)
+            liste << schreibeFoto(f.foto(QStringLiteral("p%1.jpg").arg(i)), 160, 120);
+        QStringList meldungenBeiExiftool;
+        f.laeufer.vorStart = [&](const QString& programm, const QStringList&) {
+            if (programm == QLatin1String("nona") && f.laeufer.anzahl(QStringLiteral("nona")) == 1) {
+                // The press arrives while the remapper of the first photo runs.
+                if (mitTaste)
+                    QCoreApplication::postEvent(&f.fortschritt,
+                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                else
+                    QMetaObject::invokeMethod(f.abbrechen(), &QPushButton::click, Qt::QueuedConnection);
+            }
+            if (programm == QLatin1String("exiftool"))
+                meldungenBeiExiftool = f.dialoge.meldungen;
+        };
+        f.lauf(liste);
+        // Handled while Nona ran (before the metadata copy), yet the first photo was finished.
+        QCOMPARE(meldungenBeiExiftool, QStringList{QStringLiteral("Verarbeitung vom Nutzer abgebrochen!")});
+        QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Verarbeitung vom Nutzer abgebrochen!")});
+        QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
+        QCOMPARE(f.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));
+        QCOMPARE(f.balken()->value(), 33);
+        QVERIFY(!f.fortschritt.isVisible());
+    }
+
+    void ueberschreiben_data()
+    {
+        QTest::addColumn<bool>("ja");
+        QTest::newRow("Nein") << false;
+        QTest::newRow("Ja") << true;
+    }
+    void ueberschreiben()
+    {
+        QFETCH(bool, ja);
+        Fenster f;
+        f.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+        f.dialoge.antworten.enqueue(ja);
+        const QString kamera = f.foto(QStringLiteral("Canon_40D.jpg"));
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), kamera));
+        const QString zweites = schreibeFoto(f.foto(QStringLiteral("b.jpg")), 160, 120);
+        const QByteArray vorher = inhalt(kamera);
+        const QByteArray vorherZweites = inhalt(zweites);
+        f.lauf({kamera, zweites});
+
+        QCOMPARE(f.dialoge.fragen,
+                 QStringList{QStringLiteral("Originaldatei überschreiben?|Wollen Sie die Originaldateien wirklich mit "
+                                            "der entzerrten Version überschreiben?")});
+        QCOMPARE(f.dateien(), (QStringList{"Canon_40D.jpg", "b.jpg"}));
+        QCOMPARE(reste(f.fotos), QStringList());
+        if (!ja) {
+            QVERIFY(f.laeufer.aufrufe.isEmpty());
+            QCOMPARE(inhalt(kamera), vorher);
+            QCOMPARE(inhalt(zweites), vorherZweites);
+            return;
+        }
+        QVERIFY(inhalt(kamera) != vorher);
+        QVERIFY(inhalt(zweites) != vorherZweites);
+        // The camera's metadata and colour profile are kept, the old thumbnail is not.
+        QCOMPARE(tag(kamera, QStringLiteral("Make")), QStringLiteral("Canon"));
+        QCOMPARE(tag(kamera, QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+        QCOMPARE(tag(kamera, QStringLiteral("ProfileDescription")), QStringLiteral("sRGB IEC61966-2.1"));
+        QCOMPARE(tag(kamera, QStringLiteral("ThumbnailLength")), QString());
+        QCOMPARE(tag(kamera, QStringLiteral("ImageSize")), QStringLiteral("100x68"));
+    }
+
+    void nonaFehlt()
+    {
+        Fenster f;
+        f.daten.setzeProfilWert(Ini::Profil::PfadZuNona, QStringLiteral("<keiner>"));
+        const QString foto = schreibeFoto(f.foto(QStringLiteral("a.jpg")), 160, 120);
+        f.lauf({foto});
+        QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Fehler: Nona.exe nicht gefunden!")});
+        QVERIFY(f.laeufer.aufrufe.isEmpty());
+        QCOMPARE(f.dateien(), QStringList{"a.jpg"});
+        QVERIFY(!f.fortschritt.isVisible());
+    }
+
+    void hochkantPaniniWirdMarkiert_data()
+    {
+        QTest::addColumn<QString>("projektion");
+        QTest::addColumn<int>("erwartet");
+        QTest::newRow("Panini") << "Panini" << 6;
+        QTest::newRow("rectilinear") << "rectilinear" << 0;
+    }
+    void hochkantPaniniWirdMarkiert()
+    {
+        QFETCH(QString, projektion);
+        QFETCH(int, erwartet);
+        Fenster f;
+        f.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
+        f.lauf({schreibeFoto(f.foto(QStringLiteral("hoch.jpg")), 120, 160)});
+        QCOMPARE(orientierung(f.foto(QStringLiteral("hoch_Profil 1.jpg"))), erwartet);
+    }
+
+    void fehlerEinesSchrittsBeendetDenStapel()
+    {
+        Fenster f;
+        const QStringList liste{schreibeFoto(f.foto(QStringLiteral("a.tif")), 160, 120),
+                                schreibeKaputtesTiff(f.foto(QStringLiteral("b.tif"))),
+                                schreibeFoto(f.foto(QStringLiteral("c.tif")), 160, 120)};
+        f.lauf(liste);
+        QCOMPARE(f.dialoge.meldungen.size(), 1);
+        QVERIFY2(f.dialoge.meldungen.first().contains(liste.at(1)), qPrintable(f.dialoge.meldungen.first()));
+        QVERIFY(!f.fortschritt.isVisible());
+        QVERIFY(!f.prozent());
+        QCOMPARE(f.dateien(), (QStringList{"a.tif", "a_Profil 1.tif", "b.tif", "c.tif"}));
+        QCOMPARE(reste(f.fotos), QStringList());
+    }
+
+    void einLaufJeAnzeige()
+    {
+        Fenster f;
+        const QString foto = schreibeFoto(f.foto(QStringLiteral("a.jpg")), 160, 120);
+        // Focus coming back to the window (message boxes, the picker) must not start the batch again.
+        f.laeufer.vorStart = [&](const QString&, const QStringList&) {
+            QCoreApplication::postEvent(&f.fortschritt, new QEvent(QEvent::WindowActivate));
+        };
+        f.lauf({foto});
+        QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
+        // A second display runs a second batch.
+        f.lauf({foto});
+        QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 2);
+        QCOMPARE(f.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "a_Profil 1_1.jpg"}));
+    }
+};
+
+QTEST_MAIN(FortschrittTest)
+#include "fortschritt_test.moc"
