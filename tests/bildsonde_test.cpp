@@ -203,6 +203,31 @@ private slots:
         QCOMPARE(LadeJpeg(pfad).size(), QSize(120, 80));
     }
 
+    // A quantisation table whose last value is 255 ends in 0xFF right before the frame marker, as in the
+    // progressive photos of a Nikon D90. The table byte must not swallow the marker's 0xFF.
+    void tabelleEndetMitFF_data()
+    {
+        QTest::addColumn<bool>("progressiv");
+        QTest::newRow("baseline") << false;
+        QTest::newRow("progressiv") << true;
+    }
+    void tabelleEndetMitFF()
+    {
+        QFETCH(bool, progressiv);
+        QByteArray strom = jpegStrom(150, 100, progressiv);
+        const qsizetype sof = strom.indexOf(QByteArray(progressiv ? "\xFF\xC2" : "\xFF\xC0", 2));
+        const qsizetype dqt = strom.lastIndexOf(QByteArray("\xFF\xDB", 2), sof);
+        QVERIFY(dqt > 0);
+        QCOMPARE(dqt + 2 + qFromBigEndian<quint16>(strom.constData() + dqt + 2), sof); // the table ends at the marker
+        QVERIFY(strom.at(sof - 2) != '\xFF');
+        strom[sof - 1] = '\xFF';
+        const QString pfad = schreibe(QStringLiteral("tabelle_ff.jpg"), strom);
+        QCOMPARE(LadeJpeg(pfad).size(), QSize(150, 100)); // still a valid stream
+        const BildGroesse g = ReadImageSize(pfad);
+        QVERIFY(!g.fehler);
+        QCOMPARE(QSize(g.breite, g.hoehe), QSize(150, 100));
+    }
+
     void erzeugteJpegs_data()
     {
         QTest::addColumn<bool>("progressiv");
@@ -263,9 +288,12 @@ private slots:
         anhaengen16(dqt, static_cast<quint16>(tabelle.size() + 2), true);
         dqt += tabelle;
         QTest::newRow("FF C0 in DQT") << echt.left(2) + dqt + echt.mid(2) << false << QSize(9, 7);
-        // A fill byte right before the marker is not recognised: the second 0xFF is taken as the marker.
+        // Fill bytes before a marker are passed over.
         QTest::newRow("Füllbyte vor SOF0") << QByteArray("\xFF\xD8\xFF\xFF\xC0\x00\x11\x08\x00\x30\x00\x40\x03\x01", 14)
-                                           << true << QSize();
+                                           << false << QSize(64, 48);
+        QTest::newRow("drei Füllbytes vor SOF2")
+            << QByteArray("\xFF\xD8\x00\xFF\xFF\xFF\xC2\x00\x11\x08\x00\x30\x00\x40\x03\x01", 16) << false
+            << QSize(64, 48);
     }
     void jpegSonderfaelle()
     {

@@ -127,7 +127,11 @@ BildGroesse ReadJpegSize(const QString& pfad)
             break;
         if (*b != 0xFF)
             continue;
-        const auto marker = leser.byte();
+        // 0xFF bytes before a marker are fill bytes. This also covers a table whose last value is 255
+        // right before the frame marker (libjpeg writes that at low qualities, as do some cameras).
+        auto marker = leser.byte();
+        while (marker && *marker == 0xFF)
+            marker = leser.byte();
         if (!marker)
             break;
         if (*marker == 0xC0 || *marker == 0xC2) {
