@@ -12,6 +12,13 @@ double luminanz(QRgb farbe) { return 0.299 * qRed(farbe) + 0.587 * qGreen(farbe)
 
 double laenge(QPointF v) { return std::hypot(v.x(), v.y()); }
 
+struct Fund {
+    QPointF mitte;
+    double breite = 0; // width of the dark run, pixels
+};
+
+std::optional<Fund> finde(const QImage& bild, QPointF mitte, QPointF normale, double halbBreite);
+
 } // namespace
 
 std::optional<double> helligkeit(const QImage& bild, QPointF p)
@@ -31,6 +38,15 @@ std::optional<double> helligkeit(const QImage& bild, QPointF p)
 }
 
 std::optional<QPointF> linienMitte(const QImage& bild, QPointF mitte, QPointF normale, double halbBreite)
+{
+    if (const auto fund = finde(bild, mitte, normale, halbBreite))
+        return fund->mitte;
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<Fund> finde(const QImage& bild, QPointF mitte, QPointF normale, double halbBreite)
 {
     constexpr double Schritt = 0.25;
     const int n = static_cast<int>(std::round(2 * halbBreite / Schritt)) + 1;
@@ -68,12 +84,14 @@ std::optional<QPointF> linienMitte(const QImage& bild, QPointF mitte, QPointF no
     }
     if (summe <= 0)
         return std::nullopt;
-    return mitte + normale * (gewichtet / summe);
+    return Fund{mitte + normale * (gewichtet / summe), (bis - von + 1) * Schritt};
 }
+
+} // namespace
 
 QVector<QPointF> sammle(const QImage& bild, const QVector<QPointF>& verlauf, double halbBreite)
 {
-    QVector<QPointF> punkte;
+    std::vector<Fund> funde;
     for (int k = 0; k < verlauf.size(); ++k) {
         const QPointF vor = verlauf.at(std::max(0, k - 1));
         const QPointF nach = verlauf.at(std::min(static_cast<int>(verlauf.size()) - 1, k + 1));
@@ -82,8 +100,21 @@ QVector<QPointF> sammle(const QImage& bild, const QVector<QPointF>& verlauf, dou
         if (l == 0)
             continue;
         const QPointF normale(-tangente.y() / l, tangente.x() / l);
-        if (const auto p = linienMitte(bild, verlauf.at(k), normale, halbBreite))
-            punkte.append(*p);
+        if (const auto fund = finde(bild, verlauf.at(k), normale, halbBreite))
+            funde.push_back(*fund);
+    }
+    // Where another line touches or crosses, the dark run widens and its centre is pulled aside: keep only
+    // runs not wider than is usual nearby (lines seen in perspective widen along their course).
+    QVector<QPointF> punkte;
+    const int n = static_cast<int>(funde.size());
+    constexpr int Nachbarn = 8;
+    for (int k = 0; k < n; ++k) {
+        std::vector<double> breiten;
+        for (int j = std::max(0, k - Nachbarn); j <= std::min(n - 1, k + Nachbarn); ++j)
+            breiten.push_back(funde[j].breite);
+        std::nth_element(breiten.begin(), breiten.begin() + breiten.size() / 2, breiten.end());
+        if (funde[k].breite <= breiten[breiten.size() / 2] * 1.15 + 0.3)
+            punkte.append(funde[k].mitte);
     }
     return punkte;
 }
