@@ -220,6 +220,47 @@ private slots:
         QVERIFY2(vorherGroesste > 10, qPrintable(QString::number(vorherGroesste)));
     }
 
+    void paniniHochkantLiegtQuer()
+    {
+        // A portrait photo is rolled into a landscape panorama: its long side gets the Panini treatment, so the
+        // lines across the photo (level, left to right in the room) come out straight and upright, with the
+        // ceiling on the left and the floor on the right (orientation 6 turns it upright).
+        TestUmgebung::Arbeitsordner ordner;
+        const Fisheye::Kamera k = kamera(600, 800);
+        const QString eingabe = ordner.pfad(QStringLiteral("hoch.jpg"));
+        QVERIFY(Fisheye::speichere(Fisheye::raum(k), eingabe, 95));
+        BeobachtenderLaeufer laeufer;
+        const QString ausgabe = ordner.pfad(QStringLiteral("hoch_entfischt.jpg"));
+        RemapImage(TestUmgebung::standardEinstellungen(), ordner.umgebung, laeufer, auftragFuer(eingabe, ausgabe, QSize(600, 800)));
+        const QImage ergebnis(ausgabe);
+        QCOMPARE(ergebnis.size(), QSize(800, 600));
+
+        auto rotMinusBlau = [&](int von, int bis) {
+            double summe = 0;
+            for (int j = 0; j < ergebnis.height(); ++j)
+                for (int i = von; i < bis; ++i)
+                    summe += qRed(ergebnis.pixel(i, j)) - qBlue(ergebnis.pixel(i, j));
+            return summe / (ergebnis.height() * (bis - von));
+        };
+        QVERIFY(rotMinusBlau(700, 800) > rotMinusBlau(0, 100) + 15);
+
+        Fisheye::Kamera gedreht = k;
+        gedreht.rollGrad = 90;
+        int gemessen = 0;
+        for (const auto& linie : Fisheye::rasterLinien()) {
+            if (linie.a.x == linie.b.x) // only the lines running left to right
+                continue;
+            const auto messung = Linienmessung::miss(
+                ergebnis, Fisheye::paniniVerlauf(gedreht, linie, PaniniAbstand(100), k.bildwinkelLangGrad(), 800, 600, 400, 4));
+            if (messung.punkte < 40 || messung.laenge < 100)
+                continue;
+            ++gemessen;
+            QVERIFY2(messung.abweichung < 1.5, qPrintable(QString::number(messung.abweichung)));
+            QVERIFY(std::abs(messung.gerade.richtung.x()) < 0.005);
+        }
+        QVERIFY2(gemessen >= 8, qPrintable(QString::number(gemessen)));
+    }
+
     void ausgabeGroesse_data()
     {
         QTest::addColumn<Aenderung>("aenderung");
