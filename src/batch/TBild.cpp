@@ -74,7 +74,6 @@ bool TBild::zeigeModal()
     QEventLoop schleife;
     m_schleife = &schleife;
     showMaximized();
-    raise();
     activateWindow();
     emit angezeigt();
     if (isVisible())
