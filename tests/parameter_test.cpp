@@ -1,0 +1,382 @@
+// The parameter controls of the main window, driven like a user would: each value is stored in the
+// active profile at once, the focal length is guarded, and the preview follows (real Nona).
+#include "VorschauFenster.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+
+namespace {
+
+// What a user's pick in a drop-down does.
+void waehle(QComboBox* liste, int index)
+{
+    liste->setCurrentIndex(index);
+    emit liste->activated(index);
+}
+
+void rad(QWidget* ziel, int stufen)
+{
+    const QPointF mitte(ziel->width() / 2.0, ziel->height() / 2.0);
+    QWheelEvent ereignis(mitte, ziel->mapToGlobal(mitte), QPoint(), QPoint(0, 120 * stufen), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(ziel, &ereignis);
+}
+
+// Replaces the edit's text by typing, then leaves it with Tab.
+void tippeUndVerlasse(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+bool istRot(QLineEdit* edit)
+{
+    const QImage bild = edit->grab().toImage();
+    const QRgb p = bild.pixel(bild.width() - 6, bild.height() / 2);
+    return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+QStringList mitFotos(VorschauFenster& f, int anzahl)
+{
+    QStringList fotos;
+    for (int i = 0; i < anzahl; ++i)
+        fotos.append(f.foto(QStringLiteral("foto%1.jpg").arg(i), VorschauFenster::obenRot(320, 240)));
+    return fotos;
+}
+
+} // namespace
+
+class ParameterTest : public QObject {
+    Q_OBJECT
+private slots:
+    void projektion_data();
+    void projektion();
+    void brennweiteUnterDerGrenze();
+    void brennweiteKeineZahl();
+    void brennweiteRadAufwaerts();
+    void brennweiteRadAbwaertsUnterDieGrenze();
+    void brennweiteRadAufKeineZahl();
+    void objektivUndSensor_data();
+    void objektivUndSensor();
+    void groesse_data();
+    void groesse();
+    void stauchungRegler();
+    void verhaeltnisRegler();
+    void doppelklicksSetzenZurueck();
+};
+
+void ParameterTest::projektion_data()
+{
+    QTest::addColumn<int>("vorher");
+    QTest::addColumn<int>("groesse");      // stored size mode before the choice
+    QTest::addColumn<int>("projektion");   // the user's choice
+    QTest::addColumn<bool>("groesseAn");
+    QTest::addColumn<bool>("verhaeltnisAn");
+    QTest::addColumn<bool>("stauchungAn");
+    QTest::addColumn<bool>("vorschau");    // box enabled, image shown, navigation usable
+    QTest::addColumn<int>("groesseDanach");
+    QTest::newRow("Panini") << 2 << 0 << 0 << true << false << true << true << 0;
+    QTest::newRow("Panini benutzerdefiniert") << 1 << 2 << 0 << true << true << true << true << 2;
+    QTest::newRow("Horizont") << 0 << 0 << 1 << true << false << true << false << 0;
+    QTest::newRow("Horizont benutzerdefiniert") << 0 << 2 << 1 << true << true << true << false << 2;
+    QTest::newRow("rectilinear") << 0 << 2 << 2 << false << false << false << true << 0;
+    QTest::newRow("rectilinear maximal") << 0 << 1 << 2 << false << false << false << true << 0;
+}
+
+void ParameterTest::projektion()
+{
+    QFETCH(int, vorher);
+    QFETCH(int, groesse);
+    QFETCH(int, projektion);
+    QFETCH(bool, groesseAn);
+    QFETCH(bool, verhaeltnisAn);
+    QFETCH(bool, stauchungAn);
+    QFETCH(bool, vorschau);
+    QFETCH(int, groesseDanach);
+
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Projektion, Ini::Projektionen.at(vorher));
+    einstellungen.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(groesse));
+    auto& w = f.starte(mitFotos(f, 3), einstellungen);
+    // The middle photo: both arrows are usable whenever the preview is.
+    if (vorher == 1)
+        waehle(w.ProjektionCombobox, 0);
+    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QCOMPARE(w.bildindex(), 1);
+    f.laeufer.vergiss();
+
+    waehle(w.ProjektionCombobox, projektion);
+
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Projektion), Ini::Projektionen.at(projektion));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Groessenmodus), Ini::Groessenmodi.at(groesseDanach));
+    QCOMPARE(w.GroesseCombobox->currentIndex(), groesseDanach);
+    for (QWidget* c : {static_cast<QWidget*>(w.Ausgabegroesse), static_cast<QWidget*>(w.GroesseCombobox)})
+        QCOMPARE(c->isEnabled(), groesseAn);
+    for (QWidget* c : {static_cast<QWidget*>(w.RatioLabel), static_cast<QWidget*>(w.RatioTrackBar),
+                       static_cast<QWidget*>(w.RatioWert)})
+        QCOMPARE(c->isEnabled(), verhaeltnisAn);
+    for (QWidget* c : {static_cast<QWidget*>(w.Stauchung), static_cast<QWidget*>(w.StauchungTrackBar),
+                       static_cast<QWidget*>(w.StauchungWert)})
+        QCOMPARE(c->isEnabled(), stauchungAn);
+    QCOMPARE(w.BerechneVorschau->isEnabled(), vorschau);
+    QCOMPARE(w.Vorschau->isVisible(), vorschau);
+    QCOMPARE(w.noPreview->isVisible(), !vorschau);
+    QCOMPARE(w.nextImage->isVisible(), vorschau);
+    QCOMPARE(w.lastImage->isVisible(), vorschau);
+    QCOMPARE(w.DateiListeCombobox->isEnabled(), vorschau);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), vorschau ? 1 : 0);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+}
+
+void ParameterTest::brennweiteUnterDerGrenze()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Objektiv, QStringLiteral("orthografisches Fischauge"));
+    einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("9"));
+    auto& w = f.starte(mitFotos(f, 1), einstellungen);
+
+    tippeUndVerlasse(w.BrennweiteEdit, QStringLiteral("8"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8,655"));
+    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("8,655"));
+    QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
+    QVERIFY(!istRot(w.BrennweiteEdit));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+
+    // Leaving it again with an acceptable value computes the preview.
+    QTest::keyClick(w.BrennweiteEdit, Qt::Key_Tab);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8,655"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QTRY_VERIFY(w.SensorComboBox->hasFocus());
+}
+
+void ParameterTest::brennweiteKeineZahl()
+{
+    VorschauFenster f;
+    auto& w = f.starte(mitFotos(f, 1));
+    w.BrennweiteEdit->setFocus(Qt::MouseFocusReason);
+    w.BrennweiteEdit->selectAll();
+    QTest::keyClicks(w.BrennweiteEdit, QStringLiteral("7,"));
+    QVERIFY(!istRot(w.BrennweiteEdit));
+    QTest::keyClicks(w.BrennweiteEdit, QStringLiteral("x"));
+    QVERIFY(istRot(w.BrennweiteEdit));
+    QTest::keyClick(w.BrennweiteEdit, Qt::Key_Backspace);
+    QVERIFY(!istRot(w.BrennweiteEdit));
+
+    tippeUndVerlasse(w.BrennweiteEdit, QStringLiteral("abc"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("7,5"));
+    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("abc"));
+    QVERIFY(istRot(w.BrennweiteEdit));
+    QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
+    // The stored value passes the check, so the preview is computed from it.
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+}
+
+void ParameterTest::brennweiteRadAufwaerts()
+{
+    VorschauFenster f;
+    auto& w = f.starte(mitFotos(f, 1));
+    QStringList gespeichert;
+    for (int i = 0; i < 3; ++i) {
+        rad(w.BrennweiteEdit, 1);
+        gespeichert.append(w.iniDaten().profilWert(Ini::Profil::Brennweite));
+    }
+    QCOMPARE(gespeichert, (QStringList{"7,6", "7,7", "7,8"}));
+    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("7,8"));
+    QVERIFY(w.Timer1->isActive());
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QTRY_COMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QVERIFY(!w.Timer1->isActive());
+}
+
+void ParameterTest::brennweiteRadAbwaertsUnterDieGrenze()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("1,05"));
+    auto& w = f.starte(mitFotos(f, 1), einstellungen);
+    f.dialoge.meldungen.clear(); // such a short lens gives no usable preview at all
+    w.SensorComboBox->setFocus();
+    QTRY_VERIFY(w.SensorComboBox->hasFocus());
+
+    rad(w.BrennweiteEdit, -1); // 0,95 is stored, then raised to the lens's limit
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("1"));
+    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("1"));
+    QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
+    QVERIFY(!w.Timer1->isActive());
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+}
+
+void ParameterTest::brennweiteRadAufKeineZahl()
+{
+    VorschauFenster f;
+    auto& w = f.starte(mitFotos(f, 1));
+    w.BrennweiteEdit->setText(QStringLiteral("abc"));
+    rad(w.BrennweiteEdit, -1);
+    QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("\"abc\" is an invalid float")});
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("7,5"));
+    QVERIFY(!w.Timer1->isActive());
+}
+
+void ParameterTest::objektivUndSensor_data()
+{
+    QTest::addColumn<QString>("liste");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("zeile");          // profile offset written
+    QTest::addColumn<QString>("wert");
+    QTest::addColumn<QString>("brennweite"); // after the check
+    QTest::addColumn<bool>("vorschau");
+    QTest::newRow("zirkulär") << "ObjektivCombobox" << 1 << Ini::Profil::Objektiv << "zirkuläres Fischauge" << "7,5"
+                              << true;
+    QTest::newRow("orthografisch unter der Grenze")
+        << "ObjektivCombobox" << 2 << Ini::Profil::Objektiv << "orthografisches Fischauge" << "8,655" << false;
+    QTest::newRow("APS-C Canon") << "SensorComboBox" << 1 << Ini::Profil::Sensor << "1" << "7,5" << true;
+}
+
+void ParameterTest::objektivUndSensor()
+{
+    QFETCH(QString, liste);
+    QFETCH(int, index);
+    QFETCH(int, zeile);
+    QFETCH(QString, wert);
+    QFETCH(QString, brennweite);
+    QFETCH(bool, vorschau);
+    VorschauFenster f;
+    auto& w = f.starte(mitFotos(f, 1));
+    w.ProfilnameEdit->setFocus();
+    waehle(w.findChild<QComboBox*>(liste), index);
+    QCOMPARE(w.iniDaten().profilWert(zeile), wert);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), brennweite);
+    QCOMPARE(w.BrennweiteEdit->text(), brennweite);
+    QCOMPARE(f.dialoge.meldungen.join(QStringLiteral(" | ")), QString());
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), vorschau ? 1 : 0);
+    if (!vorschau)
+        QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
+}
+
+void ParameterTest::groesse_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("verhaeltnisAn");
+    QTest::newRow("wie Eingangsgröße") << 0 << false;
+    QTest::newRow("maximal") << 1 << false;
+    QTest::newRow("benutzerdefiniert") << 2 << true;
+}
+
+void ParameterTest::groesse()
+{
+    QFETCH(int, index);
+    QFETCH(bool, verhaeltnisAn);
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(index == 2 ? 0 : 2));
+    auto& w = f.starte(mitFotos(f, 1), einstellungen);
+    waehle(w.GroesseCombobox, index);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Groessenmodus), Ini::Groessenmodi.at(index));
+    QCOMPARE(w.RatioLabel->isEnabled(), verhaeltnisAn);
+    QCOMPARE(w.RatioTrackBar->isEnabled(), verhaeltnisAn);
+    QCOMPARE(w.RatioWert->isEnabled(), verhaeltnisAn);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+}
+
+void ParameterTest::stauchungRegler()
+{
+    VorschauFenster f;
+    auto& w = f.starte(mitFotos(f, 1));
+    QSlider* regler = w.StauchungTrackBar;
+
+    // The keyboard stores without a preview.
+    regler->setFocus();
+    QTest::keyClick(regler, Qt::Key_Left);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("99"));
+    QCOMPARE(w.StauchungWert->text(), QStringLiteral("99"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QVERIFY(!w.Timer1->isActive());
+
+    // Dragging the handle stores every position; the preview follows the release.
+    QStyleOptionSlider option;
+    option.initFrom(regler);
+    option.orientation = regler->orientation();
+    option.minimum = regler->minimum();
+    option.maximum = regler->maximum();
+    option.sliderPosition = regler->sliderPosition();
+    option.sliderValue = regler->value();
+    const QRect griff = regler->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, regler);
+    QTest::mousePress(regler, Qt::LeftButton, {}, griff.center());
+    QStringList werte;
+    for (int dx : {-20, -40, -60}) {
+        QMouseEvent bewegung(QEvent::MouseMove, QPointF(griff.center() + QPoint(dx, 0)),
+                             regler->mapToGlobal(QPointF(griff.center() + QPoint(dx, 0))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(regler, &bewegung);
+        werte.append(w.iniDaten().profilWert(Ini::Profil::Stauchung));
+    }
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QVERIFY(werte.at(0) != QStringLiteral("99") && werte.at(1) != werte.at(0) && werte.at(2) != werte.at(1));
+    QTest::mouseRelease(regler, Qt::LeftButton, {}, griff.center() + QPoint(-60, 0));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QString::number(regler->value()));
+}
+
+void ParameterTest::verhaeltnisRegler()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(2));
+    auto& w = f.starte(mitFotos(f, 1), einstellungen);
+    QSlider* regler = w.RatioTrackBar;
+    regler->setFocus();
+    QTest::keyClick(regler, Qt::Key_Right);
+    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,38"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("138"));
+    QTest::keyClick(regler, Qt::Key_Home);
+    QCOMPARE(w.RatioWert->text(), QStringLiteral("0,50"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("50"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+
+    // The wheel moves the slider as well and gathers the preview in the timer.
+    rad(regler, 1);
+    QVERIFY(regler->value() > 50);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QString::number(regler->value()));
+    QVERIFY(w.Timer1->isActive());
+    QTRY_COMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+}
+
+void ParameterTest::doppelklicksSetzenZurueck()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Stauchung, QStringLiteral("40"));
+    einstellungen.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QStringLiteral("170"));
+    auto& w = f.starte(mitFotos(f, 1), einstellungen);
+    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,70"));
+    QCOMPARE(w.StauchungWert->text(), QStringLiteral("40"));
+
+    QTest::mouseDClick(w.RatioWert, Qt::LeftButton);
+    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,33"));
+    QCOMPARE(w.RatioTrackBar->value(), 133);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("133"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+
+    QTest::mouseDClick(w.StauchungWert, Qt::LeftButton);
+    QCOMPARE(w.StauchungWert->text(), QStringLiteral("100"));
+    QCOMPARE(w.StauchungTrackBar->value(), 100);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("100"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 2);
+}
+
+QTEST_MAIN(ParameterTest)
+#include "parameter_test.moc"
