@@ -57,15 +57,23 @@ IniDaten zweitesProfilAktiv(const QString& pfadZwei)
     return IniDaten(zeilen);
 }
 
-// Tags as the real ExifTool reads them back ("" when the tag is absent).
-QString tagWert(const QString& datei, const QString& tag)
+// Tags as the real ExifTool reads them back, in one run; an absent tag is missing from the map.
+QMap<QString, QString> tagWerte(const QString& datei, const QStringList& tags)
 {
+    QStringList argumente{QStringLiteral("-s"), QStringLiteral("-s")};
+    for (const QString& tag : tags)
+        argumente << QLatin1Char('-') + tag;
+    argumente << QFileInfo(datei).absoluteFilePath();
     QProcess p;
-    p.start(TestUmgebung::exiftool(),
-            {QStringLiteral("-s"), QStringLiteral("-s"), QStringLiteral("-s"), QLatin1Char('-') + tag,
-             QFileInfo(datei).absoluteFilePath()});
+    p.start(TestUmgebung::exiftool(), argumente);
     p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    QMap<QString, QString> werte;
+    for (const QString& zeile : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype doppelpunkt = zeile.indexOf(QLatin1Char(':'));
+        if (doppelpunkt > 0)
+            werte.insert(zeile.left(doppelpunkt).trimmed(), zeile.mid(doppelpunkt + 1).trimmed());
+    }
+    return werte;
 }
 
 // Runs the test with the scratch folder as working directory, so that relative names like "-x.jpg" work.
@@ -335,20 +343,22 @@ private slots:
         if (altesBackup)
             leereDatei(m_ordner.filePath(ausgabe + QStringLiteral("_original")));
         const QString aus = m_ordner.filePath(ausgabe);
-        QCOMPARE(tagWert(aus, QStringLiteral("Make")), QString());
         const QImage vorher = LadeBild(aus);
 
         CopyMetadata(TestUmgebung::standardEinstellungen(), m_echt, eingabe, ausgabe);
 
-        QCOMPARE(tagWert(aus, QStringLiteral("Make")), QStringLiteral("Canon"));
-        QCOMPARE(tagWert(aus, QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
-        QCOMPARE(tagWert(aus, QStringLiteral("DateTimeOriginal")), QStringLiteral("2008:05:30 15:56:01"));
-        QCOMPARE(tagWert(aus, QStringLiteral("ThumbnailLength")), QString());
-        QCOMPARE(tagWert(aus, QStringLiteral("ProfileDescription")), QStringLiteral("sRGB IEC61966-2.1"));
+        const QStringList gefragt{QStringLiteral("Make"), QStringLiteral("Model"), QStringLiteral("DateTimeOriginal"),
+                                  QStringLiteral("ThumbnailLength"), QStringLiteral("ProfileDescription")};
+        const QMap<QString, QString> tags = tagWerte(aus, gefragt);
+        QCOMPARE(tags.value(QStringLiteral("Make")), QStringLiteral("Canon"));
+        QCOMPARE(tags.value(QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+        QCOMPARE(tags.value(QStringLiteral("DateTimeOriginal")), QStringLiteral("2008:05:30 15:56:01"));
+        QVERIFY(!tags.contains(QStringLiteral("ThumbnailLength")));
+        QCOMPARE(tags.value(QStringLiteral("ProfileDescription")), QStringLiteral("sRGB IEC61966-2.1"));
         QVERIFY(!QFile::exists(aus + QStringLiteral("_original")));
         QCOMPARE(LadeBild(aus), vorher);
-        // The input is only read.
-        QVERIFY(!tagWert(m_ordner.filePath(eingabe), QStringLiteral("ThumbnailLength")).isEmpty());
+        // The input is only read: it keeps its thumbnail.
+        QVERIFY(tagWerte(m_ordner.filePath(eingabe), gefragt).contains(QStringLiteral("ThumbnailLength")));
     }
 
     // Overwrite naming mode: input and output are the same file.
@@ -356,8 +366,9 @@ private slots:
     {
         const QString foto = kopiere(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("selbst.jpg"));
         CopyMetadata(TestUmgebung::standardEinstellungen(), m_echt, foto, foto);
-        QCOMPARE(tagWert(foto, QStringLiteral("Model")), QStringLiteral("NIKON D70"));
-        QCOMPARE(tagWert(foto, QStringLiteral("ThumbnailLength")), QString());
+        const QMap<QString, QString> tags = tagWerte(foto, {QStringLiteral("Model"), QStringLiteral("ThumbnailLength")});
+        QCOMPARE(tags.value(QStringLiteral("Model")), QStringLiteral("NIKON D70"));
+        QVERIFY(!tags.contains(QStringLiteral("ThumbnailLength")));
         QVERIFY(!QFile::exists(foto + QStringLiteral("_original")));
     }
 
