@@ -1,0 +1,310 @@
+// The active profile in the main window: which controls are usable, the values shown, and the
+// buttons and edit that create, delete, choose and rename profiles.
+#include "VorschauFenster.h"
+
+#include "app/Profile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QToolButton>
+
+namespace {
+
+void waehle(QComboBox* liste, int index)
+{
+    liste->setCurrentIndex(index);
+    emit liste->activated(index);
+}
+
+QStringList eintraege(QComboBox* liste)
+{
+    QStringList texte;
+    for (int i = 0; i < liste->count(); ++i)
+        texte.append(liste->itemText(i));
+    return texte;
+}
+
+// Default settings with `anzahl` profiles "Profil 1".., each a copy of the first, the first active.
+IniDaten mitProfilen(int anzahl)
+{
+    IniDaten daten = TestUmgebung::standardEinstellungen();
+    for (int p = 1; p < anzahl; ++p)
+        NeuesProfil(daten);
+    daten.setzeZeile(Ini::AktivesProfil, QStringLiteral("0"));
+    return daten;
+}
+
+QStringList fotos(VorschauFenster& f, int anzahl)
+{
+    QStringList liste;
+    for (int i = 0; i < anzahl; ++i)
+        liste.append(f.foto(QStringLiteral("foto%1.jpg").arg(i), VorschauFenster::obenRot(320, 240)));
+    return liste;
+}
+
+} // namespace
+
+class ProfilanzeigeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void zustaende_data();
+    void zustaende();
+    void werte();
+    void reglerBleibenInIhremBereich();
+    void neu();
+    void loeschen_data();
+    void loeschen();
+    void loeschenUndNeu();
+    void umbenennenBeiJedemTastendruck();
+    void profilwechselOhneVorschauImDirektlauf_data();
+    void profilwechselOhneVorschauImDirektlauf();
+};
+
+void ProfilanzeigeTest::zustaende_data()
+{
+    QTest::addColumn<bool>("nonaDa");
+    QTest::addColumn<int>("projektion");
+    QTest::addColumn<int>("groesse");
+    QTest::addColumn<bool>("vorschauAn");
+    QTest::addColumn<bool>("boxAn");       // BerechneVorschau enabled, noPreview hidden
+    QTest::addColumn<bool>("navigation");  // nextImage shown (first of three photos), photo list enabled
+    QTest::addColumn<bool>("groesseAn");   // size and squeeze controls
+    QTest::addColumn<bool>("verhaeltnisAn");
+    QTest::newRow("Panini") << true << 0 << 0 << true << true << true << true << false;
+    QTest::newRow("Vorschau aus") << true << 0 << 0 << false << true << false << true << false;
+    QTest::newRow("kein Nona") << false << 0 << 0 << true << false << false << true << false;
+    QTest::newRow("Horizont begradigen") << true << 1 << 0 << true << false << false << true << false;
+    QTest::newRow("rectilinear") << true << 2 << 0 << true << true << true << false << false;
+    // The ratio controls follow the size mode alone.
+    QTest::newRow("rectilinear benutzerdefiniert") << true << 2 << 2 << true << true << true << false << true;
+    QTest::newRow("benutzerdefiniert") << true << 0 << 2 << true << true << true << true << true;
+    QTest::newRow("maximal") << true << 0 << 1 << true << true << true << true << false;
+}
+
+void ProfilanzeigeTest::zustaende()
+{
+    QFETCH(bool, nonaDa);
+    QFETCH(int, projektion);
+    QFETCH(int, groesse);
+    QFETCH(bool, vorschauAn);
+    QFETCH(bool, boxAn);
+    QFETCH(bool, navigation);
+    QFETCH(bool, groesseAn);
+    QFETCH(bool, verhaeltnisAn);
+
+    // The first profile is plain; the second, chosen in the drop-down, carries the case.
+    VorschauFenster f;
+    IniDaten einstellungen = mitProfilen(2);
+    einstellungen.setzeZeile(Ini::AktivesProfil, QStringLiteral("1"));
+    if (!nonaDa)
+        einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, f.ordner.pfad(QStringLiteral("fehlt/nona")));
+    einstellungen.setzeProfilWert(Ini::Profil::Projektion, Ini::Projektionen.at(projektion));
+    einstellungen.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(groesse));
+    einstellungen.setzeZeile(Ini::AktivesProfil, QStringLiteral("0"));
+    einstellungen.setzeZeile(Ini::BerechneVorschau, vorschauAn ? Ini::Ein : QString());
+    auto& w = f.starte(fotos(f, 3), einstellungen);
+    QVERIFY(w.nextImage->isVisible() == vorschauAn);
+    f.laeufer.vergiss();
+
+    waehle(w.ProfileCombobox, 1);
+    QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
+    QCOMPARE(w.BerechneVorschau->isEnabled(), boxAn);
+    QCOMPARE(w.noPreview->isVisible(), !boxAn);
+    if (!boxAn)
+        QVERIFY(!w.Vorschau->isVisible());
+    QCOMPARE(w.Vorschau->isVisible(), boxAn && vorschauAn);
+    QCOMPARE(w.nextImage->isVisible(), navigation);
+    QVERIFY(!w.lastImage->isVisible());
+    QCOMPARE(w.DateiListeCombobox->isEnabled(), navigation);
+    for (QWidget* c : {static_cast<QWidget*>(w.Ausgabegroesse), static_cast<QWidget*>(w.GroesseCombobox),
+                       static_cast<QWidget*>(w.Stauchung), static_cast<QWidget*>(w.StauchungTrackBar),
+                       static_cast<QWidget*>(w.StauchungWert)})
+        QCOMPARE(c->isEnabled(), groesseAn);
+    for (QWidget* c : {static_cast<QWidget*>(w.RatioLabel), static_cast<QWidget*>(w.RatioTrackBar),
+                       static_cast<QWidget*>(w.RatioWert)})
+        QCOMPARE(c->isEnabled(), verhaeltnisAn);
+    QCOMPARE(w.ProjektionCombobox->currentIndex(), projektion);
+    QCOMPARE(w.GroesseCombobox->currentIndex(), groesse);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), boxAn && vorschauAn ? 1 : 0);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+}
+
+void ProfilanzeigeTest::werte()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = mitProfilen(2);
+    einstellungen.setzeZeile(Ini::AktivesProfil, QStringLiteral("1"));
+    einstellungen.setzeProfilWert(Ini::Profil::Name, QStringLiteral("Größe Ä"));
+    einstellungen.setzeProfilWert(Ini::Profil::PfadZuExiftool, QStringLiteral("/opt/werkzeug/exiftool"));
+    einstellungen.setzeProfilWert(Ini::Profil::Objektiv, QStringLiteral("equisolides Fischauge"));
+    einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("10,5"));
+    einstellungen.setzeProfilWert(Ini::Profil::Sensor, QStringLiteral("2"));
+    einstellungen.setzeProfilWert(Ini::Profil::Stauchung, QStringLiteral("40"));
+    einstellungen.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QStringLiteral("150"));
+    einstellungen.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Mercator")); // no such item
+    einstellungen.setzeZeile(Ini::AktivesProfil, QStringLiteral("0"));
+    auto& w = f.starte({}, einstellungen);
+
+    waehle(w.ProfileCombobox, 1);
+    QCOMPARE(w.ProfileCombobox->currentIndex(), 1);
+    QCOMPARE(w.ProfilnameEdit->text(), QStringLiteral("Größe Ä"));
+    QCOMPARE(w.ProfileCombobox->currentText(), QStringLiteral("Größe Ä"));
+    QCOMPARE(w.PfadZuNona->text(), TestUmgebung::nona());
+    QCOMPARE(w.PfadZuExiftool->text(), QStringLiteral("/opt/werkzeug/exiftool"));
+    QCOMPARE(w.ObjektivCombobox->currentText(), QStringLiteral("equisolides Fischauge"));
+    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("10,5"));
+    QCOMPARE(w.SensorComboBox->currentIndex(), 2);
+    QCOMPARE(w.StauchungTrackBar->value(), 40);
+    QCOMPARE(w.StauchungWert->text(), QStringLiteral("40"));
+    QCOMPARE(w.RatioTrackBar->value(), 150);
+    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,50"));
+    QCOMPARE(w.ProjektionCombobox->currentIndex(), 0); // an unknown text leaves the selection
+    // Showing writes nothing but what the change handlers store unchanged.
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Projektion), QStringLiteral("Mercator"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("40"));
+
+    // Back to the first profile: its own values again.
+    waehle(w.ProfileCombobox, 0);
+    QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("0"));
+    QCOMPARE(w.ProfilnameEdit->text(), QStringLiteral("Profil 1"));
+    QCOMPARE(w.ObjektivCombobox->currentText(), QStringLiteral("Vollbild-Fischauge"));
+    QCOMPARE(w.StauchungWert->text(), QStringLiteral("100"));
+    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,33"));
+}
+
+void ProfilanzeigeTest::reglerBleibenInIhremBereich()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Stauchung, QStringLiteral("200"));
+    einstellungen.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QStringLiteral("20"));
+    auto& w = f.starte({}, einstellungen);
+    QCOMPARE(w.StauchungTrackBar->value(), 150);
+    QCOMPARE(w.RatioTrackBar->value(), 50);
+    // The change handlers store the positions the sliders took.
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("150"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("50"));
+    QCOMPARE(w.RatioWert->text(), QStringLiteral("0,50"));
+}
+
+void ProfilanzeigeTest::neu()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Objektiv, QStringLiteral("zirkuläres Fischauge"));
+    einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("8"));
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(320, 240))}, einstellungen);
+    f.laeufer.vergiss();
+
+    QTest::mouseClick(w.neu, Qt::LeftButton);
+    QCOMPARE(w.iniDaten().zeile(Ini::AnzahlProfile), QStringLiteral("2"));
+    QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
+    QCOMPARE(w.iniDaten().anzahl(), 64);
+    QCOMPARE(eintraege(w.ProfileCombobox), (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2")}));
+    QCOMPARE(w.ProfileCombobox->currentIndex(), 1);
+    QCOMPARE(w.ProfilnameEdit->text(), QStringLiteral("Profil 2"));
+    QCOMPARE(w.ObjektivCombobox->currentText(), QStringLiteral("zirkuläres Fischauge"));
+    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("8"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+}
+
+void ProfilanzeigeTest::loeschen_data()
+{
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<int>("aktiv");
+    QTest::addColumn<QStringList>("danach");
+    QTest::addColumn<int>("auswahl");
+    QTest::newRow("das erste") << 3 << 0 << QStringList{"Profil 2", "Profil 3"} << 0;
+    QTest::newRow("das mittlere") << 3 << 1 << QStringList{"Profil 1", "Profil 3"} << 1;
+    QTest::newRow("das letzte") << 3 << 2 << QStringList{"Profil 1", "Profil 2"} << 1;
+    QTest::newRow("das einzige bleibt") << 1 << 0 << QStringList{"Profil 1"} << 0;
+}
+
+void ProfilanzeigeTest::loeschen()
+{
+    QFETCH(int, anzahl);
+    QFETCH(int, aktiv);
+    QFETCH(QStringList, danach);
+    QFETCH(int, auswahl);
+    VorschauFenster f;
+    IniDaten einstellungen = mitProfilen(anzahl);
+    // Each profile gets its own squeeze, so the display shows which one is active.
+    for (int p = 0; p < anzahl; ++p)
+        einstellungen.setzeZeile(Ini::KopfZeilen + Ini::BlockZeilen * p + Ini::Profil::Stauchung,
+                                 QString::number(10 * (p + 1)));
+    einstellungen.setzeZeile(Ini::AktivesProfil, QString::number(aktiv));
+    auto& w = f.starte({}, einstellungen);
+
+    QTest::mouseClick(w.Loeschen, Qt::LeftButton);
+    QCOMPARE(eintraege(w.ProfileCombobox), danach);
+    QCOMPARE(w.ProfileCombobox->currentIndex(), auswahl);
+    QCOMPARE(w.iniDaten().zeile(Ini::AnzahlProfile), QString::number(danach.size()));
+    QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QString::number(auswahl));
+    QCOMPARE(w.iniDaten().anzahl(), Ini::KopfZeilen + Ini::BlockZeilen * int(danach.size()));
+    QCOMPARE(w.ProfilnameEdit->text(), danach.at(auswahl));
+    const int nummer = danach.at(auswahl).section(QLatin1Char(' '), 1).toInt();
+    QCOMPARE(w.StauchungTrackBar->value(), 10 * nummer);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+    QVERIFY(f.dialoge.fragen.isEmpty());
+}
+
+void ProfilanzeigeTest::loeschenUndNeu()
+{
+    VorschauFenster f;
+    auto& w = f.starte({}, mitProfilen(2));
+    QTest::mouseClick(w.Loeschen, Qt::LeftButton);
+    QTest::mouseClick(w.neu, Qt::LeftButton);
+    QCOMPARE(eintraege(w.ProfileCombobox), (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
+    QCOMPARE(w.ProfileCombobox->currentIndex(), 1);
+}
+
+void ProfilanzeigeTest::umbenennenBeiJedemTastendruck()
+{
+    VorschauFenster f;
+    auto& w = f.starte({}, mitProfilen(2));
+    waehle(w.ProfileCombobox, 1);
+    w.ProfilnameEdit->setFocus();
+    w.ProfilnameEdit->selectAll();
+    QTest::keyClick(w.ProfilnameEdit, Qt::Key_Delete);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QString());
+    QCOMPARE(w.ProfileCombobox->itemText(1), QString());
+    QStringList schritte;
+    for (const QChar c : QStringLiteral("Ü8")) {
+        QTest::keyClicks(w.ProfilnameEdit, QString(c));
+        schritte.append(w.iniDaten().profilWert(Ini::Profil::Name) + QLatin1Char('|') + w.ProfileCombobox->itemText(1));
+    }
+    QCOMPARE(schritte, (QStringList{QStringLiteral("Ü|Ü"), QStringLiteral("Ü8|Ü8")}));
+    QCOMPARE(w.ProfileCombobox->itemText(0), QStringLiteral("Profil 1"));
+    QCOMPARE(w.iniDaten().zeile(Ini::KopfZeilen + Ini::Profil::Name), QStringLiteral("Profil 1"));
+}
+
+void ProfilanzeigeTest::profilwechselOhneVorschauImDirektlauf_data()
+{
+    QTest::addColumn<QString>("startdialog");
+    QTest::addColumn<bool>("vorschau");
+    QTest::newRow("Startdialog aus") << QString() << false;
+    QTest::newRow("Startdialog an") << QStringLiteral("x") << true;
+}
+
+void ProfilanzeigeTest::profilwechselOhneVorschauImDirektlauf()
+{
+    QFETCH(QString, startdialog);
+    QFETCH(bool, vorschau);
+    VorschauFenster f;
+    IniDaten einstellungen = mitProfilen(2);
+    einstellungen.setzeZeile(Ini::Startdialog, startdialog);
+    // Not shown: with the start dialog off, showing the window would start the batch at once.
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(320, 240))}, einstellungen, false);
+    QCOMPARE(QFile::exists(f.vorschauDatei()), vorschau);
+    waehle(w.ProfileCombobox, 1);
+    QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), vorschau ? 1 : 0);
+}
+
+QTEST_MAIN(ProfilanzeigeTest)
+#include "profilanzeige_test.moc"
