@@ -164,7 +164,7 @@ int profilNummer(const IniDaten& daten, const QString& name)
 {
     const int anzahl = Ini::zuGanzzahl(daten.zeile(Ini::AnzahlProfile));
     for (int p = 1; p <= anzahl; ++p) {
-        const int zeile = Ini::BlockZeilen * p + Ini::Profil::Name;
+        const int zeile = Ini::KopfZeilen + Ini::BlockZeilen * (p - 1) + Ini::Profil::Name;
         if (zeile < daten.anzahl() && daten.zeile(zeile) == name)
             return p - 1;
     }
@@ -176,7 +176,7 @@ QStringList profilNamen(const IniDaten& daten)
     QStringList namen;
     const int anzahl = Ini::zuGanzzahl(daten.zeile(Ini::AnzahlProfile));
     for (int p = 1; p <= anzahl; ++p) {
-        const int zeile = Ini::BlockZeilen * p + Ini::Profil::Name;
+        const int zeile = Ini::KopfZeilen + Ini::BlockZeilen * (p - 1) + Ini::Profil::Name;
         if (zeile < daten.anzahl())
             namen.append(QStringLiteral("„%1“").arg(daten.zeile(zeile)));
     }
@@ -283,7 +283,7 @@ int lauf(const Optionen& o)
         // Each job has its own work directory (fixed work-file names), settings copy and runner.
         Arbeitsumgebung umgebung;
         umgebung.konfigVerzeichnis = QFileInfo(iniPfad).absolutePath() + QLatin1Char('/');
-        umgebung.tempVerzeichnis = arbeit.path() + QStringLiteral("/job%1/").arg(nummer);
+        umgebung.tempVerzeichnis = QDir(arbeit.path()).absolutePath() + QStringLiteral("/job%1/").arg(nummer);
         umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
         QDir().mkpath(umgebung.tempVerzeichnis);
         IniDaten eigene = daten;

@@ -180,7 +180,8 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     try {
         m_schritt = QStringLiteral("Entfische Bild");
         RemapAuftrag auftrag;
-        auftrag.eingabe = eingabe;
+        // Nona reads image paths in the script relative to the script's folder, not to ours.
+        auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
         auftrag.ausgabe = ziel;
         auftrag.breite = w;
         auftrag.hoehe = h;
@@ -272,7 +273,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
         m_melder.titel(schrittTitel(k, n, m_schritt));
         m_melder.ereignisse();
         RemapAuftrag auftrag;
-        auftrag.eingabe = leinwand;
+        auftrag.eingabe = QFileInfo(leinwand).absoluteFilePath();
         auftrag.ausgabe = arbeit;
         auftrag.breite = w;
         auftrag.hoehe = nh;
