@@ -3,6 +3,9 @@
 #include "app/IniDaten.h"
 #include "geometry/Objektiv.h"
 
+#include "Linienmessung.h"
+#include "SynthetischesFisheye.h"
+
 #include <QtTest>
 
 namespace {
@@ -244,6 +247,51 @@ private slots:
         // lenses whose limit needs no sensor still work
         daten.setzeProfilWert(Ini::Profil::Objektiv, Ini::Objektive.at(0));
         QVERIFY(CheckFocalLength(daten));
+    }
+
+    void synthetischesFisheyeFolgtDemModell()
+    {
+        // The test photos are drawn with the geometry the default profile describes.
+        const IniDaten daten = profil(Ini::Objektive.at(0), "0", "7,5");
+        for (const QSize groesse : {QSize(800, 600), QSize(600, 800), QSize(1200, 900), QSize(640, 427)}) {
+            SynthetischesFisheye::Kamera k;
+            k.breite = groesse.width();
+            k.hoehe = groesse.height();
+            const SensorSeiten s = EffectiveSensorSize(daten, k.breite, k.hoehe);
+            const Bildwinkel w = LensFieldOfView(daten, 7.5, s.kurz, s.lang);
+            QVERIFY(std::abs(k.sensorLangGetrimmt() - s.lang) < 1e-12);
+            QVERIFY(std::abs(k.bildwinkelLangGrad() - w.lang) < 1e-9);
+            QVERIFY(std::abs(k.bildwinkelKurzGrad() - w.kurz) < 1e-9);
+        }
+    }
+
+    void synthetischerHorizont()
+    {
+        // Pitched 20 degrees down, the straight horizon bends by about 59 px in a 1200 x 900 photo; the
+        // measurement finds it where the lens model puts it.
+        SynthetischesFisheye::Kamera k;
+        k.breite = 1200;
+        k.hoehe = 900;
+        k.nickGrad = -20;
+        k.ueberabtastung = 2;
+        const QImage bild = SynthetischesFisheye::landschaft(k);
+        QCOMPARE(bild.size(), QSize(1200, 900));
+        const auto gemessen = Linienmessung::horizont(bild);
+        const auto messung = Linienmessung::bewerte(gemessen);
+        QVERIFY2(messung.abweichung > 57 && messung.abweichung < 61, qPrintable(QString::number(messung.abweichung)));
+        QVERIFY(messung.punkte > 1100);
+        const QVector<QPointF> erwartet = SynthetischesFisheye::horizontVerlauf(k, 20000);
+        for (const QPointF& p : gemessen) {
+            const auto naechster = std::min_element(erwartet.begin(), erwartet.end(), [&](const QPointF& a, const QPointF& b) {
+                return std::abs(a.x() - p.x()) < std::abs(b.x() - p.x());
+            });
+            QVERIFY2(std::abs(naechster->y() - p.y()) < 0.5, qPrintable(QStringLiteral("%1 %2").arg(p.x()).arg(p.y())));
+        }
+        // level camera: a straight horizon through the middle
+        k.nickGrad = 0;
+        const auto gerade = Linienmessung::missHorizont(SynthetischesFisheye::landschaft(k));
+        QVERIFY(gerade.abweichung < 0.3);
+        QVERIFY(std::abs(gerade.gerade.punkt.y() - 450) < 0.3);
     }
 };
 
