@@ -2,7 +2,7 @@
 # Installs the Debian packages the program, its tests and its screenshots need (only those missing).
 set -euo pipefail
 pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libturbojpeg0-dev libtiff-dev
-        hugin-tools libimage-exiftool-perl xvfb xauth x11-apps imagemagick fonts-dejavu-core)
+        hugin-tools libimage-exiftool-perl xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool)
 fehlend=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || fehlend+=("$p")
