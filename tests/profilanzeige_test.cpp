@@ -53,6 +53,8 @@ class ProfilanzeigeTest : public QObject {
 private slots:
     void zustaende_data();
     void zustaende();
+    void navigation_data();
+    void navigation();
     void werte();
     void reglerBleibenInIhremBereich();
     void neu();
@@ -131,6 +133,43 @@ void ProfilanzeigeTest::zustaende()
     QCOMPARE(w.GroesseCombobox->currentIndex(), groesse);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), boxAn && vorschauAn ? 1 : 0);
     QCOMPARE(f.dialoge.meldungen, QStringList());
+}
+
+void ProfilanzeigeTest::navigation_data()
+{
+    QTest::addColumn<int>("anzahl");
+    QTest::addColumn<int>("weiter"); // clicks on nextImage before the profile is shown again
+    QTest::addColumn<bool>("naechstes");
+    QTest::addColumn<bool>("voriges");
+    QTest::newRow("ein Foto") << 1 << 0 << false << false;
+    QTest::newRow("erstes von drei") << 3 << 0 << true << false;
+    QTest::newRow("mittleres von drei") << 3 << 1 << true << true;
+    QTest::newRow("letztes von drei") << 3 << 2 << false << true;
+}
+
+void ProfilanzeigeTest::navigation()
+{
+    QFETCH(int, anzahl);
+    QFETCH(int, weiter);
+    QFETCH(bool, naechstes);
+    QFETCH(bool, voriges);
+    VorschauFenster f;
+    auto& w = f.starte(fotos(f, anzahl), mitProfilen(2));
+    for (int i = 0; i < weiter; ++i)
+        QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QCOMPARE(w.bildindex(), weiter);
+    // The other profile has no remapper: the arrows go, and come back with the first profile.
+    w.iniDaten().setzeZeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::PfadZuNona, Ini::Keiner);
+    waehle(w.ProfileCombobox, 1);
+    QVERIFY(!w.nextImage->isVisible());
+    QVERIFY(!w.lastImage->isVisible());
+    QVERIFY(!w.DateiListeCombobox->isEnabled());
+    waehle(w.ProfileCombobox, 0);
+    QCOMPARE(w.nextImage->isVisible(), naechstes);
+    QCOMPARE(w.lastImage->isVisible(), voriges);
+    QVERIFY(w.DateiListeCombobox->isEnabled());
+    QCOMPARE(w.bildindex(), weiter);
+    QVERIFY(w.Vorschau->isVisible());
 }
 
 void ProfilanzeigeTest::werte()
