@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include "TestUmgebung.h"
+
 namespace {
 
 struct Profilwerte {
@@ -46,15 +48,7 @@ Leinwand leinwand(const IniDaten& daten, int breite, int hoehe, int orientierung
     });
 }
 
-QString fehlerText(const std::function<void()>& arbeit)
-{
-    try {
-        arbeit();
-    } catch (const VorlanFehler& e) {
-        return e.text();
-    }
-    return {};
-}
+using TestUmgebung::fehlerText;
 
 } // namespace
 

@@ -90,15 +90,7 @@ QStringList ordnerInhalt(const QString& ordner)
     return QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QString fehlerText(const std::function<void()>& arbeit)
-{
-    try {
-        arbeit();
-    } catch (const VorlanFehler& e) {
-        return e.text();
-    }
-    return {};
-}
+using TestUmgebung::fehlerText;
 
 Fisheye::Kamera kamera(int breite, int hoehe)
 {

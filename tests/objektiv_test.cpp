@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include "TestUmgebung.h"
+
 namespace {
 
 IniDaten profil(const QString& objektiv, const QString& sensor, const QString& brennweite)
@@ -19,15 +21,7 @@ IniDaten profil(const QString& objektiv, const QString& sensor, const QString& b
     return daten;
 }
 
-QString fehlerText(const std::function<void()>& arbeit)
-{
-    try {
-        arbeit();
-    } catch (const VorlanFehler& e) {
-        return e.text();
-    }
-    return {};
-}
+using TestUmgebung::fehlerText;
 
 } // namespace
 

@@ -5,21 +5,15 @@
 
 #include <QtTest>
 
+#include "TestUmgebung.h"
+
 namespace {
 
 using Aenderung = std::function<void(IniDaten&)>;
 
 void setze(IniDaten& d, int offset, const QString& wert) { d.setzeProfilWert(offset, wert); }
 
-QString fehlerText(const std::function<void()>& arbeit)
-{
-    try {
-        arbeit();
-    } catch (const VorlanFehler& e) {
-        return e.text();
-    }
-    return {};
-}
+using TestUmgebung::fehlerText;
 
 } // namespace
 

@@ -74,11 +74,13 @@ bool istDezimal(const QString& text)
     return leseDezimal(text, wert);
 }
 
-QString alsDezimal(double wert)
+QString alsZahl(double wert)
 {
     QString text = QString::number(wert, 'g', 15);
     if (text.contains(QLatin1Char('e'))) {
-        text = QString::number(wert, 'f', 15);
+        // Plain notation with the same 15 significant digits.
+        const int exponent = static_cast<int>(std::floor(std::log10(std::abs(wert))));
+        text = QString::number(wert, 'f', std::max(0, 14 - exponent));
         if (text.contains(QLatin1Char('.'))) {
             while (text.endsWith(QLatin1Char('0')))
                 text.chop(1);
@@ -88,8 +90,12 @@ QString alsDezimal(double wert)
     }
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    text.replace(QLatin1Char('.'), QLatin1Char(','));
     return text;
+}
+
+QString alsDezimal(double wert)
+{
+    return alsZahl(wert).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 } // namespace Ini

@@ -63,6 +63,8 @@ double zuDezimal(const QString& text);
 bool istDezimal(const QString& text);
 // Settings form of a decimal: comma separator, up to 15 significant digits, no trailing zeros ("7,5", "8,655", "1").
 QString alsDezimal(double wert);
+// The same number with a point as separator (the form of the remap script).
+QString alsZahl(double wert);
 } // namespace Ini
 
 class IniDaten {

@@ -60,21 +60,7 @@ QString FormatiereZahl(double wert)
 {
     if (!std::isfinite(wert))
         throw VorlanFehler(QStringLiteral("Ein Winkel für das Remap-Skript ist keine endliche Zahl."));
-    QString text = QString::number(wert, 'g', 15);
-    if (text.contains(QLatin1Char('e'))) {
-        // Plain notation with the same 15 significant digits.
-        const int exponent = static_cast<int>(std::floor(std::log10(std::abs(wert))));
-        text = QString::number(wert, 'f', std::max(0, 14 - exponent));
-        if (text.contains(QLatin1Char('.'))) {
-            while (text.endsWith(QLatin1Char('0')))
-                text.chop(1);
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
-        }
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    return Ini::alsZahl(wert);
 }
 
 QString FormatStueck(const IniDaten& daten, const QString& eingabe)

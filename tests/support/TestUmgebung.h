@@ -3,6 +3,7 @@
 // the real tools, and scripted answers for dialogs.
 #include "app/Arbeitsumgebung.h"
 #include "app/Dialoge.h"
+#include "app/Fehler.h"
 #include "app/IniDaten.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace TestUmgebung {
 
@@ -18,6 +20,17 @@ inline QString testDaten(const QString& name) { return QStringLiteral(VORLAN_TES
 inline QString binaerVerzeichnis() { return QStringLiteral(VORLAN_BINARY_DIR); }
 inline QString nona() { return QStandardPaths::findExecutable(QStringLiteral("nona")); }
 inline QString exiftool() { return QStandardPaths::findExecutable(QStringLiteral("exiftool")); }
+
+// The German text of the error the work raises, or an empty text when it raises none.
+inline QString fehlerText(const std::function<void()>& arbeit)
+{
+    try {
+        arbeit();
+    } catch (const VorlanFehler& e) {
+        return e.text();
+    }
+    return {};
+}
 
 // Default settings with the real tools filled in.
 inline IniDaten standardEinstellungen()
