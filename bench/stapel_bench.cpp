@@ -1,0 +1,236 @@
+// Batch benchmark:
+//  1. ten 24-megapixel photos: wall time of the whole batch against the sum of the bare nona and exiftool
+//     runs it is made of (same scripts, same arguments);
+//  2. the same ten with vorlan-batch --jobs 1 and --jobs 2;
+//  3. peak memory of the horizon path for one 24-megapixel photo, run in a child process: the child's own
+//     peak (VmHWM) and the largest process of its tree (getrusage RUSAGE_CHILDREN, i.e. usually Nona).
+// Usage: stapel_bench [--nur-horizont] [WORKDIR]   (default: a temporary folder; needs about 500 MB of disk)
+#include "SynthetischesFisheye.h"
+#include "TestUmgebung.h"
+#include "app/Arbeitsumgebung.h"
+#include "app/ProzessLaeufer.h"
+#include "batch/Horizont.h"
+#include "batch/Stapel.h"
+#include "geometry/RemapSkript.h"
+#include "imaging/BildSonde.h"
+#include "imaging/ExifTool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int Breite = 6000;
+constexpr int Hoehe = 4000;
+constexpr int Anzahl = 10;
+
+qint64 vmHwmKb();
+
+class StillerMelder : public StapelMelder {
+public:
+    // Peak memory (kB) when each step began, for the horizon child.
+    QList<QPair<QString, qint64>> spitzen;
+    bool spitzenMerken = false;
+    void titel(const QString& text) override
+    {
+        if (spitzenMerken)
+            spitzen.append({text, vmHwmKb()});
+    }
+    void fortschritt(int, int) override {}
+    void ereignisse() override {}
+    void meldung(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    bool frage(const QString&, const QString&) override { return true; }
+    std::optional<int> horizontScheitel(const QImage& bild, const QString&) override { return bild.height() / 2; }
+};
+
+qint64 vmHwmKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& zeile : status.readAll().split('\n'))
+        if (zeile.startsWith("VmHWM:"))
+            return zeile.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+Arbeitsumgebung umgebungIn(const QString& ordner)
+{
+    QDir().mkpath(ordner);
+    Arbeitsumgebung u;
+    u.konfigVerzeichnis = ordner + QLatin1Char('/');
+    u.tempVerzeichnis = ordner + QLatin1Char('/');
+    u.programmVerzeichnis = ordner + QLatin1Char('/');
+    return u;
+}
+
+// Child: the horizon path for one photo, then print the own peak.
+int horizontKind(const QString& foto, const QString& arbeit)
+{
+    IniDaten daten = TestUmgebung::standardEinstellungen();
+    daten.setzeProfilWert(Ini::Profil::Projektion, StapelTexte::HorizontProjektion);
+    const Arbeitsumgebung u = umgebungIn(arbeit);
+    QProzessLaeufer laeufer;
+    StillerMelder melder;
+    melder.spitzenMerken = true;
+    Stapel stapel(daten, u, laeufer, melder);
+    QElapsedTimer uhr;
+    uhr.start();
+    const FotoAusgang ausgang = stapel.verarbeite(foto, arbeit + QStringLiteral("/horizont.jpg"), 1, 1);
+    std::printf("%lld %lld %d\n", static_cast<long long>(vmHwmKb()), static_cast<long long>(uhr.elapsed()),
+                ausgang == FotoAusgang::Fertig ? 1 : 0);
+    for (const auto& [schritt, kb] : melder.spitzen)
+        std::fprintf(stderr, "  peak so far when \"%s\" began: %.0f MB\n", qPrintable(schritt), kb / 1024.0);
+    return 0;
+}
+
+double sekunden(const QElapsedTimer& uhr)
+{
+    return uhr.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList argumente = QCoreApplication::arguments();
+    if (argumente.size() == 4 && argumente.at(1) == QLatin1String("--horizont-kind"))
+        return horizontKind(argumente.at(2), argumente.at(3));
+
+    const bool nurHorizont = argumente.contains(QStringLiteral("--nur-horizont"));
+    QStringList rest = argumente;
+    rest.removeAll(QStringLiteral("--nur-horizont"));
+    QTemporaryDir temp;
+    const QString basis = rest.size() > 1 ? rest.at(1) : temp.path();
+    QDir().mkpath(basis);
+    std::printf("work folder %s\n", qPrintable(basis));
+
+    // Photos: one rendered 24-megapixel room, copied ten times under different names.
+    QElapsedTimer uhr;
+    uhr.start();
+    SynthetischesFisheye::Kamera kamera;
+    kamera.breite = Breite;
+    kamera.hoehe = Hoehe;
+    kamera.ueberabtastung = 1;
+    kamera.nickGrad = -10;
+    const QString vorlage = basis + QStringLiteral("/vorlage.jpg");
+    if (!SynthetischesFisheye::speichere(SynthetischesFisheye::raum(kamera), vorlage, 92))
+        return 1;
+    std::printf("rendered one %d x %d photo in %.1f s (%lld bytes)\n", Breite, Hoehe, sekunden(uhr),
+                static_cast<long long>(QFileInfo(vorlage).size()));
+
+    // 3. Horizon path memory, first, so that no earlier child raises the children's peak.
+    {
+        const QString ordner = basis + QStringLiteral("/horizont");
+        QDir().mkpath(ordner);
+        const QString foto = ordner + QStringLiteral("/foto.jpg");
+        QFile::copy(vorlage, foto);
+        QProcess kind;
+        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--horizont-kind"), foto, ordner});
+        kind.waitForFinished(-1);
+        const QList<QByteArray> teile = kind.readAllStandardOutput().trimmed().split(' ');
+        const QByteArray schritte = kind.readAllStandardError();
+        rusage verbrauch{};
+        getrusage(RUSAGE_CHILDREN, &verbrauch);
+        if (teile.size() == 3) {
+            const double eigen = teile.at(0).toLongLong() / 1024.0;
+            std::printf("horizon path, one %d x %d photo: %.1f s, done=%s\n", Breite, Hoehe, teile.at(1).toLongLong() / 1000.0,
+                        teile.at(2).constData());
+            std::printf("  peak memory of the batch process (VmHWM): %.0f MB  (decoded photo 8-bit RGB32: %.0f MB,"
+                        " taller canvas %d x %d)\n",
+                        eigen, Breite * double(Hoehe) * 4 / 1048576.0, Breite, HorizontLeinwandHoehe(Breite, Hoehe));
+            std::printf("  largest process of the tree (RUSAGE_CHILDREN maxrss, incl. nona): %.0f MB\n",
+                        verbrauch.ru_maxrss / 1024.0);
+            std::printf("%s", schritte.constData());
+        } else {
+            std::printf("horizon child failed: %s\n", kind.readAllStandardError().constData());
+        }
+    }
+
+    if (nurHorizont)
+        return 0;
+    IniDaten daten = TestUmgebung::standardEinstellungen();
+    QProzessLaeufer laeufer;
+
+    // 1a. The bare tools: the same scripts and arguments, timed one by one.
+    const QString nackt = basis + QStringLiteral("/nackt");
+    const Arbeitsumgebung uNackt = umgebungIn(nackt);
+    QStringList fotosNackt;
+    for (int i = 0; i < Anzahl; ++i) {
+        fotosNackt << nackt + QStringLiteral("/foto%1.jpg").arg(i);
+        QFile::copy(vorlage, fotosNackt.last());
+    }
+    double nonaSumme = 0;
+    double exiftoolSumme = 0;
+    for (const QString& foto : fotosNackt) {
+        RemapAuftrag auftrag;
+        auftrag.eingabe = foto;
+        auftrag.breite = Breite;
+        auftrag.hoehe = Hoehe;
+        auftrag.quellFoto = foto;
+        auftrag.orientierung = [] { return 1; };
+        const QString skript = uNackt.arbeitsDatei(QStringLiteral("Vorlan.pto"));
+        QFile datei(skript);
+        datei.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        datei.write((RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        datei.close();
+        const QString praefix = foto.left(foto.size() - 4) + QStringLiteral("_nackt");
+        uhr.restart();
+        laeufer.fuehreAus(TestUmgebung::nona(), {QStringLiteral("-o"), praefix, skript});
+        nonaSumme += sekunden(uhr);
+        uhr.restart();
+        laeufer.fuehreAus(TestUmgebung::exiftool(), KopiereMetadatenArgumente(foto, praefix + QStringLiteral(".jpg")));
+        exiftoolSumme += sekunden(uhr);
+    }
+    std::printf("bare tools, %d photos: nona %.1f s + exiftool %.1f s = %.1f s\n", Anzahl, nonaSumme, exiftoolSumme,
+                nonaSumme + exiftoolSumme);
+
+    // 1b. The batch over the same photos.
+    const QString stapelOrdner = basis + QStringLiteral("/stapel");
+    const Arbeitsumgebung uStapel = umgebungIn(stapelOrdner);
+    QStringList fotos;
+    for (int i = 0; i < Anzahl; ++i) {
+        fotos << stapelOrdner + QStringLiteral("/foto%1.jpg").arg(i);
+        QFile::copy(vorlage, fotos.last());
+    }
+    StillerMelder melder;
+    Stapel stapel(daten, uStapel, laeufer, melder);
+    uhr.restart();
+    stapel.lauf(fotos);
+    const double stapelZeit = sekunden(uhr);
+    std::printf("batch, %d photos: %.1f s  (ratio to the bare tools %.3f, overhead %.2f s per photo)\n", Anzahl,
+                stapelZeit, stapelZeit / (nonaSumme + exiftoolSumme),
+                (stapelZeit - nonaSumme - exiftoolSumme) / Anzahl);
+
+    // 2. vorlan-batch with one and two jobs.
+    const QString programm = TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-batch");
+    if (QFileInfo::exists(programm)) {
+        const QString konfig = basis + QStringLiteral("/konfig");
+        QDir().mkpath(konfig);
+        for (int jobs : {1, 2}) {
+            const QString ordner = basis + QStringLiteral("/cli%1").arg(jobs);
+            QDir().mkpath(ordner);
+            QStringList args{QStringLiteral("--config"), konfig, QStringLiteral("--jobs"), QString::number(jobs)};
+            for (int i = 0; i < Anzahl; ++i) {
+                args << ordner + QStringLiteral("/foto%1.jpg").arg(i);
+                QFile::copy(vorlage, args.last());
+            }
+            QProcess p;
+            uhr.restart();
+            p.start(programm, args);
+            p.waitForFinished(-1);
+            std::printf("vorlan-batch --jobs %d, %d photos: %.1f s (exit %d)\n", jobs, Anzahl, sekunden(uhr), p.exitCode());
+        }
+    }
+    return 0;
+}
