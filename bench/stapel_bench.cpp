@@ -62,6 +62,13 @@ qint64 vmHwmKb()
     return -1;
 }
 
+// Other work on the machine skews wall times; printed so the figures can be judged.
+QByteArray ladung()
+{
+    QFile datei(QStringLiteral("/proc/loadavg"));
+    return datei.open(QIODevice::ReadOnly) ? datei.readAll().trimmed() : QByteArray("?");
+}
+
 Arbeitsumgebung umgebungIn(const QString& ordner)
 {
     QDir().mkpath(ordner);
@@ -97,6 +104,24 @@ double sekunden(const QElapsedTimer& uhr)
     return uhr.nsecsElapsed() / 1e9;
 }
 
+// The real runner, adding up the time spent inside the tools, so that the batch's own share can be told
+// apart from the tools even when other work on the machine slows the tools down.
+class ZeitLaeufer : public ProzessLaeufer {
+public:
+    double werkzeuge = 0;
+    ProzessErgebnis fuehreAus(const QString& programm, const QStringList& argumente) override
+    {
+        QElapsedTimer uhr;
+        uhr.start();
+        ProzessErgebnis e = m_echt.fuehreAus(programm, argumente);
+        werkzeuge += sekunden(uhr);
+        return e;
+    }
+
+private:
+    QProzessLaeufer m_echt;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,7 +138,7 @@ int main(int argc, char** argv)
     QTemporaryDir temp;
     const QString basis = rest.size() > 1 ? rest.at(1) : temp.path();
     QDir().mkpath(basis);
-    std::printf("work folder %s\n", qPrintable(basis));
+    std::printf("work folder %s, load average %s\n", qPrintable(basis), ladung().constData());
 
     // Photos: one rendered 24-megapixel room, copied ten times under different names.
     QElapsedTimer uhr;
@@ -204,13 +229,17 @@ int main(int argc, char** argv)
         QFile::copy(vorlage, fotos.last());
     }
     StillerMelder melder;
-    Stapel stapel(daten, uStapel, laeufer, melder);
+    ZeitLaeufer zeitLaeufer;
+    Stapel stapel(daten, uStapel, zeitLaeufer, melder);
     uhr.restart();
     stapel.lauf(fotos);
     const double stapelZeit = sekunden(uhr);
-    std::printf("batch, %d photos: %.1f s  (ratio to the bare tools %.3f, overhead %.2f s per photo)\n", Anzahl,
-                stapelZeit, stapelZeit / (nonaSumme + exiftoolSumme),
-                (stapelZeit - nonaSumme - exiftoolSumme) / Anzahl);
+    std::printf("batch, %d photos: %.1f s  (ratio to the bare tools %.3f)\n", Anzahl, stapelZeit,
+                stapelZeit / (nonaSumme + exiftoolSumme));
+    std::printf("  inside the tools during the batch %.1f s; the batch's own work %.2f s = %.3f s per photo "
+                "(%.2f %% of the batch)\n",
+                zeitLaeufer.werkzeuge, stapelZeit - zeitLaeufer.werkzeuge, (stapelZeit - zeitLaeufer.werkzeuge) / Anzahl,
+                100.0 * (stapelZeit - zeitLaeufer.werkzeuge) / stapelZeit);
 
     // 2. vorlan-batch with one and two jobs.
     const QString programm = TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-batch");
@@ -232,5 +261,6 @@ int main(int argc, char** argv)
             std::printf("vorlan-batch --jobs %d, %d photos: %.1f s (exit %d)\n", jobs, Anzahl, sekunden(uhr), p.exitCode());
         }
     }
+    std::printf("load average at the end %s\n", ladung().constData());
     return 0;
 }

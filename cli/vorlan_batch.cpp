@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -44,10 +45,23 @@ const char* const Hilfe =
     "vorlan.ini wird nur gelesen, nie geschrieben. Fehlt sie, gelten die Standardwerte mit nona und\n"
     "exiftool aus dem Suchpfad.\n"
     "\n"
+    "Strg+C (oder SIGTERM) startet kein weiteres Foto mehr; halbfertige Dateien werden entfernt.\n"
+    "Ein zweites Strg+C beendet sofort.\n"
+    "\n"
     "Rückgabewert: 0 wenn alle Fotos entfischt wurden, 1 wenn ein Foto abgelehnt wurde oder misslang,\n"
     "2 bei falschem Aufruf oder unbrauchbaren Einstellungen.\n";
 
 std::mutex ausgabeSperre;
+
+// Ctrl-C or a termination request: no further photo is started; the photos in hand are finished (or fail
+// when the terminal's signal stopped Nona too) and cleaned up. A second signal ends the program at once.
+volatile std::sig_atomic_t unterbrochen = 0;
+
+extern "C" void beiSignal(int signal)
+{
+    unterbrochen = 1;
+    std::signal(signal, SIG_DFL);
+}
 
 void schreibe(FILE* ziel, const QString& text)
 {
@@ -288,7 +302,7 @@ int lauf(const Optionen& o)
         QDir().mkpath(umgebung.tempVerzeichnis);
         IniDaten eigene = daten;
         QProzessLaeufer laeufer(QProzessLaeufer::Warten::Blockierend);
-        for (int i = naechster++; i < n; i = naechster++) {
+        for (int i = naechster++; i < n && !unterbrochen; i = naechster++) {
             const Foto& foto = auftraege[static_cast<size_t>(i)];
             ZeilenMelder melder(o.horizontAnteil);
             QString fehler;
@@ -318,6 +332,8 @@ int lauf(const Optionen& o)
         }
     };
 
+    std::signal(SIGINT, beiSignal);
+    std::signal(SIGTERM, beiSignal);
     std::vector<std::thread> faeden;
     for (int j = 1; j < jobs; ++j)
         faeden.emplace_back(arbeiter, j + 1);
@@ -325,7 +341,10 @@ int lauf(const Optionen& o)
     for (auto& faden : faeden)
         faden.join();
 
-    schreibe(stdout, QStringLiteral("Fertig: %1 von %2 Fotos entfischt.").arg(gelungen.load()).arg(n));
+    if (unterbrochen)
+        schreibe(stdout, QStringLiteral("Abgebrochen: %1 von %2 Fotos entfischt.").arg(gelungen.load()).arg(n));
+    else
+        schreibe(stdout, QStringLiteral("Fertig: %1 von %2 Fotos entfischt.").arg(gelungen.load()).arg(n));
     return gelungen.load() == n ? 0 : 1;
 }
 

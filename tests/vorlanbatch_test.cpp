@@ -251,6 +251,35 @@ private slots:
         QCOMPARE(reste(u.fotos), QStringList());
     }
 
+    void beendenNachDemLaufendenFoto()
+    {
+        Umgebung u;
+        QStringList liste;
+        for (int i = 1; i <= 3; ++i)
+            liste << schreibeFoto(u.foto(QStringLiteral("p%1.jpg").arg(i)), 800, 600);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), u.temp);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(Umgebung::programm(), QStringList{QStringLiteral("--config"), u.konfig} + liste);
+        QVERIFY(p.waitForStarted());
+        // As soon as the first photo is reported, ask the program to stop.
+        QByteArray aus;
+        while (!aus.contains('\n') && p.waitForReadyRead(-1))
+            aus += p.readAllStandardOutput();
+        p.terminate();
+        QVERIFY(p.waitForFinished(-1));
+        aus += p.readAllStandardOutput();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(aus.contains("Abgebrochen:"), aus.constData());
+        // The third photo was never started; whatever was started is finished or gone, nothing half-written.
+        QVERIFY(!u.dateien().contains(QStringLiteral("p3_Profil 1.jpg")));
+        QVERIFY(u.dateien().contains(QStringLiteral("p1_Profil 1.jpg")));
+        QCOMPARE(reste(u.fotos), QStringList());
+        QCOMPARE(QDir(u.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     void zweiJobsGebenDieselbenDateien()
     {
         Umgebung u1;
