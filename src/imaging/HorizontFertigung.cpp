@@ -88,7 +88,7 @@ void CropHorizonImage(const IniDaten& daten, const QString& arbeitsPfad, const Q
     }
 
     // The strip: the work image is turned, so the photo's rows are its columns.
-    const QImage arbeit = LadeBild(arbeitsPfad);
+    QImage arbeit = LadeBild(arbeitsPfad);
     const int w0 = arbeit.width();
     const int h0 = arbeit.height();
     const int cx = w0 / 2;
@@ -105,6 +105,7 @@ void CropHorizonImage(const IniDaten& daten, const QString& arbeitsPfad, const Q
     const int x2 = static_cast<int>(x2d);
     // Columns outside the work image come out empty (zero), so the geometry stays as computed.
     QImage streifen = arbeit.copy(x1, 0, x2 - x1, h0);
+    arbeit = QImage(); // a 24-megapixel photo gives a work image of several hundred megabytes
     if (vorDemDrehen)
         vorDemDrehen();
 
@@ -127,6 +128,7 @@ void CropHorizonImage(const IniDaten& daten, const QString& arbeitsPfad, const Q
         streifen = streifen.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
     const QImage fertig = RotateClockwise(streifen);
+    streifen = QImage();
     if (alsTiff)
         SpeichereTiff(fertig, ausgabe, daten.zeile(Ini::TifKompression));
     else
