@@ -209,30 +209,29 @@ QImage lese16Bit(TIFF* tif, const QString& pfad, TiffMeldungen& meldungen, quint
 QImage leseUeberRgba(TIFF* tif, const QString& pfad, TiffMeldungen& meldungen, quint32 breite, quint32 hoehe,
                      bool alpha, bool grau)
 {
-    std::vector<quint32> raster(static_cast<size_t>(breite) * hoehe);
+    // libtiff fills the picture's own pixel memory, which is then reordered in place: a nona work image of a
+    // 24-megapixel photo is several hundred megabytes, and a second raster would double that.
+    QImage bild(static_cast<int>(breite), static_cast<int>(hoehe),
+                alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (bild.isNull() || bild.bytesPerLine() != static_cast<qsizetype>(breite) * 4)
+        fehlerhaft(QStringLiteral("TIFF"), pfad, QStringLiteral("zu groß"));
+    auto* raster = reinterpret_cast<quint32*>(bild.bits());
     char grund[1024] = {};
     TIFFRGBAImage leser;
     if (!TIFFRGBAImageOK(tif, grund) || !TIFFRGBAImageBegin(&leser, tif, 1, grund))
         fehlerhaft(QStringLiteral("TIFF"), pfad, meldungen.fehler.isEmpty() ? QString::fromLocal8Bit(grund) : meldungen.fehler);
     // Rows in the order they are stored: the orientation tag is left to the caller, as for JPEG.
     leser.req_orientation = leser.orientation;
-    const int gelesen = TIFFRGBAImageGet(&leser, raster.data(), breite, hoehe);
+    const int gelesen = TIFFRGBAImageGet(&leser, raster, breite, hoehe);
     TIFFRGBAImageEnd(&leser);
     if (!gelesen)
         fehlerhaft(QStringLiteral("TIFF"), pfad, tiffGrund(meldungen));
     // The RGBA interface hands alpha out premultiplied.
-    QImage bild(static_cast<int>(breite), static_cast<int>(hoehe),
-                alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (bild.isNull())
-        fehlerhaft(QStringLiteral("TIFF"), pfad, QStringLiteral("zu groß"));
-    for (quint32 y = 0; y < hoehe; ++y) {
-        auto* zeile = reinterpret_cast<QRgb*>(bild.scanLine(static_cast<int>(y)));
-        const quint32* q = raster.data() + static_cast<size_t>(y) * breite;
-        for (quint32 x = 0; x < breite; ++x) {
-            const quint32 p = q[x];
-            zeile[x] = qRgba(static_cast<int>(TIFFGetR(p)), static_cast<int>(TIFFGetG(p)), static_cast<int>(TIFFGetB(p)),
-                             alpha ? static_cast<int>(TIFFGetA(p)) : 255);
-        }
+    const size_t anzahl = static_cast<size_t>(breite) * hoehe;
+    for (size_t i = 0; i < anzahl; ++i) {
+        const quint32 p = raster[i];
+        raster[i] = qRgba(static_cast<int>(TIFFGetR(p)), static_cast<int>(TIFFGetG(p)), static_cast<int>(TIFFGetB(p)),
+                          alpha ? static_cast<int>(TIFFGetA(p)) : 255);
     }
     if (grau && !alpha)
         bild = bild.convertToFormat(QImage::Format_Grayscale8);
