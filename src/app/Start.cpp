@@ -1,6 +1,7 @@
 #include "app/Start.h"
 
 #include "app/Fehler.h"
+#include "app/Pfade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,17 +18,6 @@ QString mitTrenner(QString pfad)
     if (!pfad.isEmpty() && !pfad.endsWith(QLatin1Char('/')))
         pfad += QLatin1Char('/');
     return pfad;
-}
-
-bool istFoto(const QString& argument)
-{
-    const qsizetype trenner = std::max(argument.lastIndexOf(QLatin1Char('/')), argument.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype punkt = argument.lastIndexOf(QLatin1Char('.'));
-    if (punkt <= trenner)
-        return false;
-    const QString endung = argument.mid(punkt).toUpper();
-    return endung == QLatin1String(".TIF") || endung == QLatin1String(".TIFF") || endung == QLatin1String(".JPG")
-        || endung == QLatin1String(".JPEG");
 }
 
 // Copies with the source's modification time; the target is replaced only by a complete copy.
@@ -55,7 +45,7 @@ QStringList InitialisiereBildliste(const QStringList& argumente)
 {
     QStringList liste;
     for (const QString& argument : argumente)
-        if (istFoto(argument))
+        if (IstFotoEndung(argument))
             liste.append(argument);
     return liste;
 }

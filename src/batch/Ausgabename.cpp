@@ -1,6 +1,7 @@
 #include "batch/Ausgabename.h"
 
 #include "app/Fehler.h"
+#include "app/Pfade.h"
 
 #include <QFileInfo>
 
@@ -13,11 +14,7 @@ struct Zerlegt {
 
 Zerlegt zerlege(const QString& pfad)
 {
-    const qsizetype trenner = std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype punkt = pfad.lastIndexOf(QLatin1Char('.'));
-    if (punkt <= trenner)
-        return {pfad, QString()};
-    return {pfad.left(punkt), pfad.mid(punkt)};
+    return {PfadStamm(pfad), DateiEndung(pfad)};
 }
 
 // A directory or a dangling link under the name cannot be written either, so it counts as taken.

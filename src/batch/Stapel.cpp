@@ -1,6 +1,7 @@
 #include "batch/Stapel.h"
 
 #include "app/Fehler.h"
+#include "app/Pfade.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "geometry/RemapSkript.h"
@@ -25,12 +26,10 @@ const QString VorlanTmp = QStringLiteral("Vorlan_tmp.tif");
 // and the type ExifTool expects). The result is written there and moved into place only when complete.
 QString nebenDatei(const QString& ausgabe)
 {
-    const qsizetype trenner = std::max(ausgabe.lastIndexOf(QLatin1Char('/')), ausgabe.lastIndexOf(QLatin1Char('\\')));
-    const QString verzeichnis = ausgabe.left(trenner + 1);
-    const QString name = ausgabe.mid(trenner + 1);
-    const qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
-    const QString stamm = punkt < 0 ? name : name.left(punkt);
-    const QString endung = punkt < 0 ? QString() : name.mid(punkt);
+    const QString name = DateiName(ausgabe);
+    const QString verzeichnis = ausgabe.left(ausgabe.size() - name.size());
+    const QString endung = DateiEndung(name);
+    const QString stamm = PfadStamm(name);
     for (;;) {
         const QString kandidat = verzeichnis + QLatin1Char('.') + stamm + QStringLiteral(".vorlan-")
             + QString::number(QRandomGenerator::global()->generate(), 16) + endung;

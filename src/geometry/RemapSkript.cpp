@@ -1,5 +1,7 @@
 #include "geometry/RemapSkript.h"
 
+#include "app/Pfade.h"
+
 #include "app/Fehler.h"
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Nona.h"
@@ -17,16 +19,6 @@
 namespace {
 
 QString zahl(int wert) { return QString::number(wert); }
-
-// Extension of the file name: from the last dot after the last separator, upper case; empty when none.
-QString endungGross(const QString& pfad)
-{
-    const qsizetype trenner = std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype punkt = pfad.lastIndexOf(QLatin1Char('.'));
-    if (punkt <= trenner)
-        return {};
-    return pfad.mid(punkt).toUpper();
-}
 
 std::filesystem::path dateisystemPfad(const QString& pfad)
 {
@@ -65,10 +57,9 @@ QString FormatiereZahl(double wert)
 
 QString FormatStueck(const IniDaten& daten, const QString& eingabe)
 {
-    const QString endung = endungGross(eingabe);
-    if (endung == QLatin1String(".TIFF") || endung == QLatin1String(".TIF"))
+    if (IstTiffEndung(eingabe))
         return QStringLiteral("\"TIFF c:") + daten.zeile(Ini::TifKompression) + QLatin1Char('"');
-    if (endung == QLatin1String(".JPG") || endung == QLatin1String(".JPEG"))
+    if (IstJpegEndung(eingabe))
         return QStringLiteral("\"JPEG q") + daten.zeile(Ini::JpgQualitaet) + QLatin1Char('"');
     return {};
 }

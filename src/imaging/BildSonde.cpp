@@ -12,16 +12,6 @@
 namespace {
 
 // Upper case for ASCII letters only: a non-ASCII letter must never turn into ".TIF" or ".JPG".
-QString asciiGross(const QString& text)
-{
-    QString ergebnis = text;
-    for (QChar& zeichen : ergebnis) {
-        if (zeichen >= QLatin1Char('a') && zeichen <= QLatin1Char('z'))
-            zeichen = QChar(zeichen.unicode() - 'a' + 'A');
-    }
-    return ergebnis;
-}
-
 // Reads the header through QFile's buffer; every read that runs past the end reports "nothing".
 class Kopfleser {
 public:
@@ -72,31 +62,6 @@ BildGroesse fehlgeschlagen()
 }
 
 } // namespace
-
-QString DateiName(const QString& pfad)
-{
-    const qsizetype trenner = std::max(pfad.lastIndexOf(QLatin1Char('/')), pfad.lastIndexOf(QLatin1Char('\\')));
-    return pfad.mid(trenner + 1);
-}
-
-QString DateiEndung(const QString& pfad)
-{
-    const QString name = DateiName(pfad);
-    const qsizetype punkt = name.lastIndexOf(QLatin1Char('.'));
-    return punkt < 0 ? QString() : name.mid(punkt);
-}
-
-bool IstJpegEndung(const QString& pfad)
-{
-    const QString endung = asciiGross(DateiEndung(pfad));
-    return endung == QLatin1String(".JPG") || endung == QLatin1String(".JPEG");
-}
-
-bool IstTiffEndung(const QString& pfad)
-{
-    const QString endung = asciiGross(DateiEndung(pfad));
-    return endung == QLatin1String(".TIF") || endung == QLatin1String(".TIFF");
-}
 
 BildGroesse ReadImageSize(const QString& pfad)
 {

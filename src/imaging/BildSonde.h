@@ -1,5 +1,7 @@
 #pragma once
 // Pixel size from the JPEG or TIFF header, without decoding the image.
+#include "app/Pfade.h"
+
 #include <QString>
 
 struct BildGroesse {
@@ -12,10 +14,3 @@ struct BildGroesse {
 BildGroesse ReadImageSize(const QString& pfad);
 BildGroesse ReadJpegSize(const QString& pfad);
 BildGroesse ReadTiffSize(const QString& pfad);
-
-// Extension from the last '.' after the last separator ('/' or '\'), dot included; empty when none.
-QString DateiEndung(const QString& pfad);
-// Text after the last separator.
-QString DateiName(const QString& pfad);
-bool IstJpegEndung(const QString& pfad); // .jpg .jpeg, any case
-bool IstTiffEndung(const QString& pfad); // .tif .tiff, any case

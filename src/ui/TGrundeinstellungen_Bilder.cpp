@@ -2,6 +2,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
+#include "app/Pfade.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
@@ -19,7 +20,7 @@ void TGrundeinstellungen::BilderauswahlClick()
         QString feld;
         m_bildliste.clear();
         for (const QString& pfad : gewaehlt) {
-            feld += pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1) + QLatin1Char(';');
+            feld += DateiName(pfad) + QLatin1Char(';');
             m_bildliste.append(pfad);
         }
         Bilderauswahl->setText(feld);

@@ -2,6 +2,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
+#include "app/Pfade.h"
 #include "batch/TFortschrittEntfische.h"
 #include "ui/Vorschaubild.h"
 
@@ -16,15 +17,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-
-namespace {
-
-QString dateiname(const QString& pfad)
-{
-    return pfad.mid(pfad.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-} // namespace
 
 void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeichnisvorgaben& vorgaben)
 {
@@ -176,7 +168,7 @@ void TGrundeinstellungen::InitDateiListe()
     DateiListeCombobox->clear();
     if (m_bildliste.size() > 1) {
         for (const QString& pfad : std::as_const(m_bildliste))
-            DateiListeCombobox->addItem(dateiname(pfad));
+            DateiListeCombobox->addItem(DateiName(pfad));
         DateiListeCombobox->setCurrentIndex(0);
         DateiListeCombobox->show();
     }
