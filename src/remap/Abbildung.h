@@ -1,0 +1,37 @@
+#pragma once
+// The inverse mapping of one job: output pixel -> position in the photo (output plane -> ray -> rotations ->
+// lens model -> photo pixels), evaluated exactly.
+#include "remap/RemapParameter.h"
+
+namespace Remap {
+
+class Abbildung {
+public:
+    // quellMassstab: the photo in memory is this fraction of the script's photo size (scaled decoding);
+    // zielBreite/zielHoehe: size of the rendered output (the script's w, h, or smaller for a preview).
+    Abbildung(const RemapParameter& p, double quellMassstab, int zielBreite, int zielHoehe);
+    explicit Abbildung(const RemapParameter& p) : Abbildung(p, 1.0, p.breite, p.hoehe) {}
+
+    // Position (sx, sy) in photo pixels (pixel centres at integers) seen by output pixel (i, j);
+    // false where the projection has no ray or the lens does not see it.
+    bool quelle(double i, double j, double& sx, double& sy) const;
+
+private:
+    int m_objektiv;
+    int m_projektion;
+    double m_zielSchritt;  // script output pixels per rendered pixel
+    double m_halbBreite;   // half the rendered size
+    double m_halbHoehe;
+    double m_D;            // output plane distance (pixels)
+    double m_paniniD;      // Panini distance parameter d
+    double m_f;            // lens focal length in photo pixels (scaled)
+    double m_quellMitteX;  // photo centre in memory pixels
+    double m_quellMitteY;
+    double m_radialNorm;   // 1 / (min(W, H) / 2), scaled
+    double m_a, m_b, m_c;
+    bool m_radial;
+    bool m_drehen;
+    double m_cy, m_sy, m_cp, m_sp, m_cr, m_sr;
+};
+
+} // namespace Remap

@@ -1,0 +1,481 @@
+#include "remap/BildIO.h"
+
+#include "app/Fehler.h"
+
+#include <sys/mman.h>
+
+#include <cstdarg>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+
+namespace Remap {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+[[noreturn]] void lesefehler(const std::string& pfad, const std::string& grund)
+{
+    throw VorlanFehler(QStringLiteral("Das Foto „%1“ lässt sich nicht lesen: %2").arg(q(pfad), q(grund)));
+}
+
+[[noreturn]] void schreibfehler(const std::string& pfad, const std::string& grund)
+{
+    throw VorlanFehler(QStringLiteral("Das Ergebnis „%1“ lässt sich nicht schreiben: %2").arg(q(pfad), q(grund)));
+}
+
+// ---------------------------------------------------------------- libjpeg error handling
+
+struct JpegFehler {
+    jpeg_error_mgr basis;
+    std::jmp_buf sprung;
+    char text[JMSG_LENGTH_MAX] = {};
+};
+
+void jpegAbbruch(j_common_ptr info)
+{
+    auto* fehler = reinterpret_cast<JpegFehler*>(info->err);
+    (*info->err->format_message)(info, fehler->text);
+    std::longjmp(fehler->sprung, 1);
+}
+
+void jpegMeldung(j_common_ptr, int) {}
+
+struct Datei {
+    std::FILE* f = nullptr;
+    ~Datei()
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+
+// Decodes into `bild` (sizes set by the caller after the header); plain C-style body for setjmp.
+// Returns an empty text on success.
+std::string dekodiereJpeg(std::FILE* f, int nenner, Quellbild& bild)
+{
+    jpeg_decompress_struct info;
+    JpegFehler fehler;
+    info.err = jpeg_std_error(&fehler.basis);
+    fehler.basis.error_exit = jpegAbbruch;
+    fehler.basis.emit_message = jpegMeldung;
+    unsigned char* icc = nullptr;
+    if (setjmp(fehler.sprung)) {
+        jpeg_destroy_decompress(&info);
+        return fehler.text;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, f);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    unsigned int iccLaenge = 0;
+    if (jpeg_read_icc_profile(&info, &icc, &iccLaenge) && icc) {
+        bild.icc.assign(icc, icc + iccLaenge);
+        std::free(icc);
+        icc = nullptr;
+    }
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return "CMYK-JPEGs werden nicht unterstützt";
+    }
+    info.out_color_space = JCS_EXT_RGBX;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(nenner);
+    jpeg_start_decompress(&info);
+    bild.breite = static_cast<int>(info.output_width);
+    bild.hoehe = static_cast<int>(info.output_height);
+    bild.sechzehn = false;
+    bild.speicher = GrossPuffer(static_cast<size_t>(bild.breite) * bild.hoehe * 4);
+    JSAMPROW zeilen[16];
+    while (info.output_scanline < info.output_height) {
+        const int n = std::min<int>(16, static_cast<int>(info.output_height - info.output_scanline));
+        for (int k = 0; k < n; ++k)
+            zeilen[k] = bild.speicher.daten() + static_cast<size_t>(info.output_scanline + k) * bild.breite * 4;
+        jpeg_read_scanlines(&info, zeilen, static_cast<JDIMENSION>(n));
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return {};
+}
+
+// ---------------------------------------------------------------- libtiff
+
+struct TiffMeldung {
+    std::string text;
+};
+
+int tiffFehler(TIFF*, void* nutzer, const char* modul, const char* format, va_list argumente)
+{
+    auto* m = static_cast<TiffMeldung*>(nutzer);
+    char puffer[512];
+    std::vsnprintf(puffer, sizeof puffer, format, argumente);
+    if (m->text.empty())
+        m->text = std::string(puffer) + (modul ? std::string(" (") + modul + ")" : std::string());
+    return 1;
+}
+
+int tiffWarnung(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+TIFF* oeffneTiff(const std::string& pfad, const char* modus, TiffMeldung& meldung)
+{
+    TIFFOpenOptions* optionen = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(optionen, tiffFehler, &meldung);
+    TIFFOpenOptionsSetWarningHandlerExtR(optionen, tiffWarnung, nullptr);
+    TIFF* tif = TIFFOpenExt(pfad.c_str(), modus, optionen);
+    TIFFOpenOptionsFree(optionen);
+    return tif;
+}
+
+struct TiffZu {
+    TIFF* t;
+    ~TiffZu()
+    {
+        if (t)
+            TIFFClose(t);
+    }
+};
+
+template <class T>
+void verkleinere(const std::vector<uint32_t>& summe, int anzahlZeilen, int nenner, int breite, int zielBreite,
+                 T* ziel)
+{
+    for (int x = 0; x < zielBreite; ++x) {
+        const int spalten = std::min(nenner, breite - x * nenner);
+        const uint32_t n = static_cast<uint32_t>(spalten * anzahlZeilen);
+        for (int k = 0; k < 3; ++k)
+            ziel[4 * x + k] = static_cast<T>((summe[4 * x + k] + n / 2) / n);
+        ziel[4 * x + 3] = 0;
+    }
+}
+
+Quellbild liesTiff(const std::string& pfad, int nenner)
+{
+    TiffMeldung meldung;
+    TiffZu tif{oeffneTiff(pfad, "r", meldung)};
+    if (!tif.t)
+        lesefehler(pfad, meldung.text.empty() ? "keine lesbare TIFF-Datei" : meldung.text);
+    uint32_t breite = 0, hoehe = 0;
+    uint16_t bits = 8, proben = 1, photometrisch = PHOTOMETRIC_MINISBLACK, anordnung = PLANARCONFIG_CONTIG;
+    uint16_t probenformat = SAMPLEFORMAT_UINT;
+    TIFFGetField(tif.t, TIFFTAG_IMAGEWIDTH, &breite);
+    TIFFGetField(tif.t, TIFFTAG_IMAGELENGTH, &hoehe);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_SAMPLESPERPIXEL, &proben);
+    TIFFGetField(tif.t, TIFFTAG_PHOTOMETRIC, &photometrisch);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_PLANARCONFIG, &anordnung);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_SAMPLEFORMAT, &probenformat);
+    if (breite == 0 || hoehe == 0 || static_cast<uint64_t>(breite) * hoehe > (uint64_t(1) << 28))
+        lesefehler(pfad, "ungültige Bildgröße");
+
+    Quellbild bild;
+    uint32_t iccLaenge = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tif.t, TIFFTAG_ICCPROFILE, &iccLaenge, &icc) && icc && iccLaenge > 0)
+        bild.icc.assign(static_cast<unsigned char*>(icc), static_cast<unsigned char*>(icc) + iccLaenge);
+
+    const bool grau = photometrisch == PHOTOMETRIC_MINISBLACK || photometrisch == PHOTOMETRIC_MINISWHITE;
+    const int farben = grau ? 1 : 3;
+    const bool direkt = (bits == 8 || bits == 16) && probenformat == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif.t)
+                        && (anordnung == PLANARCONFIG_CONTIG || proben == 1)
+                        && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben;
+    bild.sechzehn = direkt && bits == 16;
+    bild.breite = static_cast<int>((breite + nenner - 1) / nenner);
+    bild.hoehe = static_cast<int>((hoehe + nenner - 1) / nenner);
+    const size_t probenGroesse = bild.sechzehn ? 2 : 1;
+    bild.speicher = GrossPuffer(static_cast<size_t>(bild.breite) * bild.hoehe * 4 * probenGroesse);
+
+    // One full-resolution RGBX row of the file at a time.
+    std::vector<uint32_t> rgba;  // fallback path: the whole picture through libtiff's RGBA reader
+    std::vector<unsigned char> roh;
+    if (direkt) {
+        roh.resize(static_cast<size_t>(TIFFScanlineSize(tif.t)) + 16);
+    } else {
+        rgba.resize(static_cast<size_t>(breite) * hoehe);
+        if (!TIFFReadRGBAImageOriented(tif.t, breite, hoehe, rgba.data(), ORIENTATION_TOPLEFT, 0))
+            lesefehler(pfad, meldung.text.empty() ? "nicht unterstütztes TIFF" : meldung.text);
+    }
+    auto zeileHolen = [&](uint32_t y, auto* ziel) {
+        using T = std::remove_pointer_t<decltype(ziel)>;
+        if (!direkt) {
+            const uint32_t* p = rgba.data() + static_cast<size_t>(y) * breite;
+            for (uint32_t x = 0; x < breite; ++x) {
+                ziel[4 * x] = static_cast<T>(TIFFGetR(p[x]));
+                ziel[4 * x + 1] = static_cast<T>(TIFFGetG(p[x]));
+                ziel[4 * x + 2] = static_cast<T>(TIFFGetB(p[x]));
+                ziel[4 * x + 3] = 0;
+            }
+            return;
+        }
+        if (TIFFReadScanline(tif.t, roh.data(), y, 0) < 0)
+            lesefehler(pfad, meldung.text.empty() ? "Lesefehler" : meldung.text);
+        const T* p = reinterpret_cast<const T*>(roh.data());
+        const T max = static_cast<T>(bits == 16 ? 65535 : 255);
+        for (uint32_t x = 0; x < breite; ++x, p += proben) {
+            if (grau) {
+                const T g = photometrisch == PHOTOMETRIC_MINISWHITE ? static_cast<T>(max - p[0]) : p[0];
+                ziel[4 * x] = ziel[4 * x + 1] = ziel[4 * x + 2] = g;
+            } else {
+                ziel[4 * x] = p[0];
+                ziel[4 * x + 1] = p[1];
+                ziel[4 * x + 2] = p[2];
+            }
+            ziel[4 * x + 3] = 0;
+        }
+    };
+    auto fuelle = [&](auto muster) {
+        using T = decltype(muster);
+        T* basis = reinterpret_cast<T*>(bild.speicher.daten());
+        if (nenner == 1) {
+            for (uint32_t y = 0; y < hoehe; ++y)
+                zeileHolen(y, basis + static_cast<size_t>(y) * breite * 4);
+            return;
+        }
+        std::vector<T> zeile(static_cast<size_t>(breite) * 4);
+        std::vector<uint32_t> summe(static_cast<size_t>(bild.breite) * 4);
+        for (int zy = 0; zy < bild.hoehe; ++zy) {
+            std::fill(summe.begin(), summe.end(), 0);
+            const int zeilen = std::min<int>(nenner, static_cast<int>(hoehe) - zy * nenner);
+            for (int k = 0; k < zeilen; ++k) {
+                zeileHolen(static_cast<uint32_t>(zy * nenner + k), zeile.data());
+                for (uint32_t x = 0; x < breite; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        summe[4 * (x / nenner) + c] += zeile[4 * x + c];
+            }
+            verkleinere(summe, zeilen, nenner, static_cast<int>(breite), bild.breite,
+                        basis + static_cast<size_t>(zy) * bild.breite * 4);
+        }
+    };
+    if (bild.sechzehn)
+        fuelle(uint16_t{});
+    else
+        fuelle(uint8_t{});
+    return bild;
+}
+
+// ---------------------------------------------------------------- writers
+
+class JpegSchreiber : public BildSchreiber {
+public:
+    JpegSchreiber(const std::string& pfad, int breite, int hoehe, int qualitaet, const std::vector<unsigned char>& icc)
+        : m_pfad(pfad)
+    {
+        m_datei.f = std::fopen(pfad.c_str(), "wb");
+        if (!m_datei.f)
+            schreibfehler(pfad, std::strerror(errno));
+        m_info.err = jpeg_std_error(&m_fehler.basis);
+        m_fehler.basis.error_exit = jpegAbbruch;
+        m_fehler.basis.emit_message = jpegMeldung;
+        if (!anfang(breite, hoehe, qualitaet, icc))
+            schreibfehler(pfad, m_fehler.text);
+    }
+    ~JpegSchreiber() override
+    {
+        if (m_angelegt)
+            jpeg_destroy_compress(&m_info);
+    }
+    void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) override
+    {
+        if (!zeilenSchreiben(static_cast<const unsigned char*>(zeilen), zeilenBytes, anzahl))
+            schreibfehler(m_pfad, m_fehler.text);
+    }
+    void beende() override
+    {
+        if (!abschluss())
+            schreibfehler(m_pfad, m_fehler.text);
+        if (std::fflush(m_datei.f) != 0 || std::ferror(m_datei.f))
+            schreibfehler(m_pfad, std::strerror(errno));
+        const int rc = std::fclose(m_datei.f);
+        m_datei.f = nullptr;
+        if (rc != 0)
+            schreibfehler(m_pfad, std::strerror(errno));
+    }
+
+private:
+    bool anfang(int breite, int hoehe, int qualitaet, const std::vector<unsigned char>& icc)
+    {
+        if (setjmp(m_fehler.sprung))
+            return false;
+        jpeg_create_compress(&m_info);
+        m_angelegt = true;
+        jpeg_stdio_dest(&m_info, m_datei.f);
+        m_info.image_width = static_cast<JDIMENSION>(breite);
+        m_info.image_height = static_cast<JDIMENSION>(hoehe);
+        m_info.input_components = 4;
+        m_info.in_color_space = JCS_EXT_RGBX;
+        jpeg_set_defaults(&m_info);
+        jpeg_set_quality(&m_info, qualitaet, TRUE);
+        for (int k = 0; k < 3; ++k) {
+            m_info.comp_info[k].h_samp_factor = 1;
+            m_info.comp_info[k].v_samp_factor = 1;
+        }
+        m_info.dct_method = JDCT_ISLOW;
+        jpeg_start_compress(&m_info, TRUE);
+        if (!icc.empty())
+            jpeg_write_icc_profile(&m_info, icc.data(), static_cast<unsigned int>(icc.size()));
+        return true;
+    }
+    bool zeilenSchreiben(const unsigned char* zeilen, size_t zeilenBytes, int anzahl)
+    {
+        if (setjmp(m_fehler.sprung))
+            return false;
+        JSAMPROW zeiger[64];
+        for (int k = 0; k < anzahl;) {
+            const int n = std::min(64, anzahl - k);
+            for (int j = 0; j < n; ++j)
+                zeiger[j] = const_cast<unsigned char*>(zeilen + (k + j) * zeilenBytes);
+            jpeg_write_scanlines(&m_info, zeiger, static_cast<JDIMENSION>(n));
+            k += n;
+        }
+        return true;
+    }
+    bool abschluss()
+    {
+        if (setjmp(m_fehler.sprung))
+            return false;
+        jpeg_finish_compress(&m_info);
+        return true;
+    }
+
+    std::string m_pfad;
+    Datei m_datei;
+    jpeg_compress_struct m_info{};
+    JpegFehler m_fehler;
+    bool m_angelegt = false;
+};
+
+class TiffSchreiber : public BildSchreiber {
+public:
+    TiffSchreiber(const std::string& pfad, int breite, int hoehe, bool sechzehn, TiffKompression kompression,
+                  const std::vector<unsigned char>& icc)
+        : m_pfad(pfad), m_tif{oeffneTiff(pfad, "w", m_meldung)}
+    {
+        if (!m_tif.t)
+            schreibfehler(pfad, m_meldung.text);
+        TIFF* t = m_tif.t;
+        uint16_t verfahren = COMPRESSION_NONE;
+        switch (kompression) {
+        case TiffKompression::Keine: verfahren = COMPRESSION_NONE; break;
+        case TiffKompression::Lzw: verfahren = COMPRESSION_LZW; break;
+        case TiffKompression::Packbits: verfahren = COMPRESSION_PACKBITS; break;
+        case TiffKompression::Deflate: verfahren = COMPRESSION_ADOBE_DEFLATE; break;
+        }
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, 0u);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(breite));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(hoehe));
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(sechzehn ? 16 : 8));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(4));
+        TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(SAMPLEFORMAT_UINT));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+        TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<uint16_t>(ORIENTATION_TOPLEFT));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, verfahren);
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(1), &extra);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, 150.0f);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0f);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, static_cast<uint16_t>(RESUNIT_INCH));
+        TIFFSetField(t, TIFFTAG_XPOSITION, 0.0f);
+        TIFFSetField(t, TIFFTAG_YPOSITION, 0.0f);
+        TIFFSetField(t, TIFFTAG_PIXAR_IMAGEFULLWIDTH, static_cast<uint32_t>(breite));
+        TIFFSetField(t, TIFFTAG_PIXAR_IMAGEFULLLENGTH, static_cast<uint32_t>(hoehe));
+        if (!icc.empty())
+            TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+        m_zeile.resize(static_cast<size_t>(breite) * 4 * (sechzehn ? 2 : 1));
+    }
+    void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) override
+    {
+        for (int k = 0; k < anzahl; ++k) {
+            // the encoder may change the row it is handed
+            std::memcpy(m_zeile.data(), static_cast<const unsigned char*>(zeilen) + k * zeilenBytes, m_zeile.size());
+            if (TIFFWriteScanline(m_tif.t, m_zeile.data(), m_naechste++, 0) < 0)
+                schreibfehler(m_pfad, m_meldung.text);
+        }
+    }
+    void beende() override
+    {
+        if (!TIFFWriteDirectory(m_tif.t))
+            schreibfehler(m_pfad, m_meldung.text);
+        TIFFClose(m_tif.t);
+        m_tif.t = nullptr;
+        if (!m_meldung.text.empty())
+            schreibfehler(m_pfad, m_meldung.text);
+    }
+
+private:
+    std::string m_pfad;
+    TiffMeldung m_meldung;
+    TiffZu m_tif;
+    std::vector<unsigned char> m_zeile;
+    uint32_t m_naechste = 0;
+};
+
+} // namespace
+
+GrossPuffer::GrossPuffer(size_t bytes)
+{
+    constexpr size_t Seite = size_t(2) << 20;
+    const size_t gross = (bytes + Seite - 1) / Seite * Seite;
+    if (gross == 0)
+        return;
+    m_daten = static_cast<unsigned char*>(std::aligned_alloc(Seite, gross));
+    if (!m_daten)
+        throw VorlanFehler(QStringLiteral("Für das Bild reicht der Speicher nicht (%1 MB).").arg(gross >> 20));
+    madvise(m_daten, gross, MADV_HUGEPAGE);
+    m_groesse = bytes;
+}
+
+GrossPuffer::~GrossPuffer() { std::free(m_daten); }
+
+GrossPuffer& GrossPuffer::operator=(GrossPuffer&& o) noexcept
+{
+    if (this != &o) {
+        std::free(m_daten);
+        m_daten = o.m_daten;
+        m_groesse = o.m_groesse;
+        o.m_daten = nullptr;
+        o.m_groesse = 0;
+    }
+    return *this;
+}
+
+Quellbild LiesQuellbild(const std::string& pfad, int nenner)
+{
+    if (nenner != 1 && nenner != 2 && nenner != 4 && nenner != 8)
+        lesefehler(pfad, "ungültiger Verkleinerungsfaktor");
+    Datei datei;
+    datei.f = std::fopen(pfad.c_str(), "rb");
+    if (!datei.f)
+        lesefehler(pfad, std::strerror(errno));
+    unsigned char kopf[4] = {};
+    const size_t gelesen = std::fread(kopf, 1, 4, datei.f);
+    if (gelesen >= 2 && kopf[0] == 0xFF && kopf[1] == 0xD8) {
+        std::rewind(datei.f);
+        Quellbild bild;
+        const std::string fehler = dekodiereJpeg(datei.f, nenner, bild);
+        if (!fehler.empty())
+            lesefehler(pfad, fehler);
+        return bild;
+    }
+    if (gelesen == 4 && ((kopf[0] == 'I' && kopf[1] == 'I') || (kopf[0] == 'M' && kopf[1] == 'M'))) {
+        std::fclose(datei.f);
+        datei.f = nullptr;
+        return liesTiff(pfad, nenner);
+    }
+    lesefehler(pfad, "weder JPEG noch TIFF");
+}
+
+std::unique_ptr<BildSchreiber> OeffneSchreiber(const std::string& pfad, const RemapParameter& p, int breite, int hoehe,
+                                               bool sechzehn, const std::vector<unsigned char>& icc)
+{
+    if (p.format == Dateiformat::Jpeg)
+        return std::make_unique<JpegSchreiber>(pfad, breite, hoehe, p.jpegQualitaet, icc);
+    return std::make_unique<TiffSchreiber>(pfad, breite, hoehe, sechzehn, p.kompression, icc);
+}
+
+} // namespace Remap

@@ -1,0 +1,65 @@
+#pragma once
+// Photos in and out for the remapper: libjpeg-turbo and libtiff, pixels as RGBX/RGBA rows of 8 or 16 bits.
+#include "remap/RemapParameter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Remap {
+
+// A large pixel buffer: 2 MiB aligned with transparent huge pages requested, because first touching
+// every 4 KiB page on these machines costs more than decoding the photo.
+class GrossPuffer {
+public:
+    GrossPuffer() = default;
+    explicit GrossPuffer(size_t bytes);
+    ~GrossPuffer();
+    GrossPuffer(GrossPuffer&& o) noexcept : m_daten(o.m_daten), m_groesse(o.m_groesse) { o.m_daten = nullptr; o.m_groesse = 0; }
+    GrossPuffer& operator=(GrossPuffer&& o) noexcept;
+    GrossPuffer(const GrossPuffer&) = delete;
+    GrossPuffer& operator=(const GrossPuffer&) = delete;
+    unsigned char* daten() const { return m_daten; }
+    size_t groesse() const { return m_groesse; }
+
+private:
+    unsigned char* m_daten = nullptr;
+    size_t m_groesse = 0;
+};
+
+// A decoded photo: four samples per pixel (R, G, B, unused), rows back to back.
+struct Quellbild {
+    int breite = 0;
+    int hoehe = 0;
+    bool sechzehn = false;
+    GrossPuffer speicher;
+    std::vector<unsigned char> icc;
+
+    size_t zeilenProben() const { return static_cast<size_t>(breite) * 4; }
+    const uint8_t* zeile8(int y) const { return speicher.daten() + static_cast<size_t>(y) * zeilenProben(); }
+    const uint16_t* zeile16(int y) const
+    {
+        return reinterpret_cast<const uint16_t*>(speicher.daten()) + static_cast<size_t>(y) * zeilenProben();
+    }
+};
+
+// Reads a JPEG or TIFF (told apart by content). nenner 1, 2, 4, 8 reduces the photo: JPEG by scaled decoding
+// (size ceil(W / nenner)), TIFF by averaging nenner x nenner blocks. Throws VorlanFehler naming the file.
+Quellbild LiesQuellbild(const std::string& pfad, int nenner = 1);
+
+// Writes an image row band by row band. Rows are RGBA, 8 bits for JPEG, 8 or 16 for TIFF.
+class BildSchreiber {
+public:
+    virtual ~BildSchreiber() = default;
+    virtual void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) = 0;
+    virtual void beende() = 0; // completes the file; throws on failure
+};
+
+// JPEG: 4:4:4 at the job's quality; TIFF: RGBA with unassociated alpha at the job's compression, 150 dpi.
+// The ICC profile is embedded when there is one.
+std::unique_ptr<BildSchreiber> OeffneSchreiber(const std::string& pfad, const RemapParameter& p, int breite, int hoehe,
+                                               bool sechzehn, const std::vector<unsigned char>& icc);
+
+} // namespace Remap

@@ -1,0 +1,46 @@
+#pragma once
+// One remap job as plain values, and the reading of the remap script subset the program writes.
+#include <string>
+
+namespace Remap {
+
+enum class Dateiformat { Jpeg, Tiff };
+enum class TiffKompression { Keine, Lzw, Packbits, Deflate };
+
+struct RemapParameter {
+    // Input photo (image line "o"/"i").
+    std::string eingabe;
+    int bildBreite = 0;        // w: must equal the file's size
+    int bildHoehe = 0;         // h
+    int objektiv = 3;          // f: 2, 3, 8, 10, 20, 21 (0 rectilinear as well)
+    double bildwinkel = 0;     // v: horizontal field of view across bildBreite, degrees
+    double gier = 0;           // y, degrees
+    double nick = 0;           // p, degrees (positive: camera tilted up)
+    double roll = 0;           // r, degrees
+    double a = 0, b = 0, c = 0; // radial polynomial
+    double d = 0, e = 0;       // shift of the optical centre, pixels
+    bool beschnitten = false;  // S / C: mask L <= x < R, T <= y < B (a circle for f2, f8, f20)
+    int links = 0, rechts = 0, oben = 0, unten = 0;
+
+    // Output (panorama line "p").
+    int projektion = 19;       // f: 0 rectilinear, 19 general Panini
+    int breite = 0;            // w
+    int hoehe = 0;             // h
+    double ausgabeWinkel = 0;  // v, degrees
+    double stauchung = 100;    // P"Cmpr Tops Bottoms": squeeze 0..150
+    Dateiformat format = Dateiformat::Tiff;
+    int jpegQualitaet = 100;
+    TiffKompression kompression = TiffKompression::Lzw;
+
+    int interpolator = 0;      // m i0..i7
+};
+
+// Reads a script; throws VorlanFehler naming `skriptName` for anything outside the supported subset.
+RemapParameter LiesRemapSkript(const std::string& text, const std::string& skriptName);
+// The file written for "-o praefix": a trailing ".jpg"/".tif" (any case, in the file name) is replaced by the
+// format's own lower-case extension, anything else gets it appended ("a.JPG" -> "a.jpg", "a.tiff" -> "a.tiff.tif").
+std::string GeschriebeneDatei(const std::string& praefix, Dateiformat format);
+// Lower-case extension of the format without the dot.
+const char* Endung(Dateiformat format);
+
+} // namespace Remap

@@ -1,0 +1,481 @@
+#include "remap/Remapper.h"
+
+#include "app/Fehler.h"
+#include "remap/Kern.h"
+#include "remap/SchnellKern.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace Remap {
+
+namespace {
+
+constexpr int BandZeilen = 32;  // output rows per band
+
+template <class T>
+const T* zeile(const Quellbild& b, int y);
+template <>
+const uint8_t* zeile<uint8_t>(const Quellbild& b, int y) { return b.zeile8(y); }
+template <>
+const uint16_t* zeile<uint16_t>(const Quellbild& b, int y) { return b.zeile16(y); }
+
+template <class U>
+inline U speicherWert(float v, float teiler)
+{
+    constexpr float max = static_cast<float>(std::numeric_limits<U>::max());
+    v = v / teiler;
+    v = v < 0 ? 0 : (v > max ? max : v);
+    return static_cast<U>(v + 0.5f);
+}
+
+} // namespace
+
+Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
+                   bool exakt, int raster)
+    : m_bild(bild), m_abbildung(p, quellMassstab, breite, hoehe), m_breite(breite), m_hoehe(hoehe),
+      m_art(p.interpolator), m_taps(KernTaps(p.interpolator)), m_exakt(exakt),
+      m_sechzehnAus(bild.sechzehn && p.format == Dateiformat::Tiff), m_maske(p.beschnitten),
+      m_sinc(p.interpolator == 3 || p.interpolator == 7)
+{
+    // The grid's error grows as the picture shrinks (the mapping bends more per pixel): small outputs
+    // take a finer one.
+    if (m_art == 6)
+        m_exakt = true; // cheap enough, and a grid's last thousandth of a pixel would move picks
+    m_raster = raster > 0 ? raster : (std::max(breite, hoehe) >= 2000 ? 8 : 4);
+    m_gewichte.resize(m_raster);
+    for (int s = 0; s < m_raster; ++s) {
+        const double t = static_cast<double>(s) / m_raster;
+        m_gewichte[s] = {-t * (t - 1) * (t - 2) / 6, (t + 1) * (t - 1) * (t - 2) / 2, -(t + 1) * t * (t - 2) / 2,
+                         (t + 1) * t * (t - 1) / 6};
+    }
+    const int W = bild.breite;
+    const int H = bild.hoehe;
+    m_links.assign(H, 0);
+    m_rechts.assign(H, W);
+    if (p.beschnitten) {
+        const double s = quellMassstab;
+        const bool kreis = p.objektiv == 2 || p.objektiv == 8 || p.objektiv == 20;
+        const double L = p.links * s, R = p.rechts * s, T = p.oben * s, B = p.unten * s;
+        for (int y = 0; y < H; ++y) {
+            int lo = 0, hi = 0;
+            if (kreis) {
+                const double cx = (L + R) / 2, cy = (T + B) / 2;
+                const double r = std::min(R - L, B - T) / 2;
+                const double dy = y - cy;
+                const double rest = r * r - dy * dy;
+                if (rest > 0) {
+                    const double halb = std::sqrt(rest);
+                    lo = static_cast<int>(std::floor(cx - halb)) - 1;
+                    hi = static_cast<int>(std::ceil(cx + halb)) + 1;
+                    auto innen = [&](int x) { return (x - cx) * (x - cx) + dy * dy <= r * r; };
+                    while (lo < hi && !innen(lo))
+                        ++lo;
+                    while (hi > lo && !innen(hi - 1))
+                        --hi;
+                }
+            } else if (y >= std::lround(T) && y < std::lround(B)) {
+                lo = static_cast<int>(std::lround(L));
+                hi = static_cast<int>(std::lround(R));
+            }
+            lo = std::max(lo, 0);
+            hi = std::min(hi, W);
+            if (hi <= lo)
+                lo = hi = 0;
+            m_links[y] = lo;
+            m_rechts[y] = hi;
+        }
+    }
+    m_innenLinks.assign(H, 0);
+    m_innenRechts.assign(H, 0);
+    for (int y = 0; y + m_taps <= H; ++y) {
+        int lo = 0, hi = W;
+        for (int k = 0; k < m_taps; ++k) {
+            lo = std::max(lo, m_links[y + k]);
+            hi = std::min(hi, m_rechts[y + k]);
+        }
+        m_innenLinks[y] = lo;
+        m_innenRechts[y] = std::max(hi, lo);
+    }
+}
+
+void Renderer::positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const
+{
+    const int W = m_breite;
+    auto genau = [&](int x, int y, size_t i) {
+        double a, b;
+        ok[i] = m_abbildung.quelle(x, y, a, b);
+        if (m_art == 6) {
+            // nearest: chosen in double precision, as the float positions could tip a pixel at one half
+            a = std::floor(a + 0.5);
+            b = std::floor(b + 0.5);
+        }
+        sx[i] = static_cast<float>(a);
+        sy[i] = static_cast<float>(b);
+    };
+    if (m_exakt) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < W; ++x)
+                genau(x, y, static_cast<size_t>(y - y0) * W + x);
+        return;
+    }
+    // Nodes every Raster pixels, one more on each side, so that every pixel lies between the middle two of
+    // four nodes each way: cubic (Lagrange) interpolation between them keeps within a few thousandths of
+    // a pixel of the exact maths, where straight lines between nodes were off by a tenth.
+    const int Raster = m_raster;
+    const int n0 = y0 / Raster - 1;
+    const int n1 = (y1 - 1) / Raster + 2;
+    const int nx = (W - 1) / Raster + 4; // columns -1 .. (W - 1) / Raster + 2
+    const int ny = n1 - n0 + 1;
+    thread_local std::vector<double> kx, ky;
+    thread_local std::vector<unsigned char> kok;
+    kx.resize(static_cast<size_t>(nx) * ny);
+    ky.resize(kx.size());
+    kok.resize(kx.size());
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const size_t k = static_cast<size_t>(j) * nx + i;
+            kok[k] = m_abbildung.quelle((i - 1) * Raster, (n0 + j) * Raster, kx[k], ky[k]);
+        }
+    const auto& gewichte = m_gewichte;
+    thread_local std::vector<double> spalteX, spalteY;
+    thread_local std::vector<unsigned char> spalteOk;
+    spalteX.resize(nx);
+    spalteY.resize(nx);
+    spalteOk.resize(nx);
+    for (int y = y0; y < y1; ++y) {
+        const int j = y / Raster - n0; // node row just above (or at) y
+        const auto& wy = gewichte[y % Raster];
+        for (int i = 0; i < nx; ++i) {
+            double ax = 0, ay = 0;
+            bool gut = true;
+            for (int k = 0; k < 4; ++k) {
+                const size_t q = static_cast<size_t>(j - 1 + k) * nx + i;
+                gut = gut && kok[q];
+                ax += wy[k] * kx[q];
+                ay += wy[k] * ky[q];
+            }
+            spalteX[i] = ax;
+            spalteY[i] = ay;
+            spalteOk[i] = gut;
+        }
+        const size_t basis = static_cast<size_t>(y - y0) * W;
+        for (int zelle = 0; zelle * Raster < W; ++zelle) {
+            const int xa = zelle * Raster;
+            const int xe = std::min(xa + Raster, W);
+            const int i = zelle + 1; // node column at xa
+            if (!(spalteOk[i - 1] && spalteOk[i] && spalteOk[i + 1] && spalteOk[i + 2])) {
+                for (int x = xa; x < xe; ++x)
+                    genau(x, y, basis + x);
+                continue;
+            }
+            for (int x = xa; x < xe; ++x) {
+                const auto& wx = gewichte[x - xa];
+                sx[basis + x] = static_cast<float>(wx[0] * spalteX[i - 1] + wx[1] * spalteX[i] + wx[2] * spalteX[i + 1] +
+                                                   wx[3] * spalteX[i + 2]);
+                sy[basis + x] = static_cast<float>(wx[0] * spalteY[i - 1] + wx[1] * spalteY[i] + wx[2] * spalteY[i + 1] +
+                                                   wx[3] * spalteY[i + 2]);
+                ok[basis + x] = 1;
+            }
+        }
+    }
+}
+
+void Renderer::quellPositionen(int y, std::vector<float>& sx, std::vector<float>& sy) const
+{
+    sx.resize(m_breite);
+    sy.resize(m_breite);
+    std::vector<unsigned char> ok(m_breite);
+    positionen(y, y + 1, sx.data(), sy.data(), ok.data());
+    for (int x = 0; x < m_breite; ++x)
+        if (!ok[x])
+            sx[x] = sy[x] = std::numeric_limits<float>::quiet_NaN();
+}
+
+template <class T, class U>
+void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenBytes) const
+{
+    const int W = m_breite;
+    const int QW = m_bild.breite, QH = m_bild.hoehe;
+    const int N = m_taps;
+    const size_t n = static_cast<size_t>(y1 - y0) * W;
+    thread_local std::vector<float> sx, sy, schnellX, schnellY;
+    thread_local std::vector<unsigned char> ok;
+    thread_local std::vector<int> schnellIndex;
+    sx.resize(n);
+    sy.resize(n);
+    ok.resize(n);
+    schnellX.resize(W);
+    schnellY.resize(W);
+    schnellIndex.resize(W);
+    positionen(y0, y1, sx.data(), sy.data(), ok.data());
+
+    const float teiler = (sizeof(T) == 2 && sizeof(U) == 1) ? 257.0f : 1.0f;
+    constexpr U voll = std::numeric_limits<U>::max();
+    const SchnellFunktion schnell = m_sinc ? nullptr : SchnellKernFuer(sizeof(T) == 2, sizeof(U) == 2);
+    float wx[32], wy[32];
+    for (int y = y0; y < y1; ++y) {
+        U* aus = reinterpret_cast<U*>(ziel + static_cast<size_t>(y - y0) * zeilenBytes);
+        const size_t basis = static_cast<size_t>(y - y0) * W;
+        int schnellAnzahl = 0;
+        for (int x = 0; x < W; ++x) {
+            U* px = aus + 4 * x;
+            const float fx = sx[basis + x], fy = sy[basis + x];
+            if (!ok[basis + x] || !(fx > -N && fx < QW + N && fy > -N && fy < QH + N)) {
+                px[0] = px[1] = px[2] = px[3] = 0;
+                continue;
+            }
+            const float bx = std::floor(fx), by = std::floor(fy);
+            const int kx0 = static_cast<int>(bx) - N / 2 + 1;
+            const int ky0 = static_cast<int>(by) - N / 2 + 1;
+            const bool alleInnen = ky0 >= 0 && ky0 + N <= QH && kx0 >= m_innenLinks[ky0] && kx0 + N <= m_innenRechts[ky0];
+            if (alleInnen && schnell) {
+                schnellX[schnellAnzahl] = fx;
+                schnellY[schnellAnzahl] = fy;
+                schnellIndex[schnellAnzahl++] = x;
+                continue;
+            }
+            KernGewichte(m_art, fx - bx, wx);
+            KernGewichte(m_art, fy - by, wy);
+            float summe[3] = {0, 0, 0};
+            float gewicht = 0;
+            // The sinc kernels are not normalised; like nona they are used as they are only well inside an
+            // uncropped photo, and renormalised everywhere else.
+            const bool roh = alleInnen && (!m_sinc || (!m_maske && bx > N / 2 && bx < QW - N / 2 && by > N / 2 &&
+                                                       by < QH - N / 2));
+            if (alleInnen) {
+                for (int ky = 0; ky < N; ++ky) {
+                    const T* q = zeile<T>(m_bild, ky0 + ky) + 4 * kx0;
+                    float h0 = 0, h1 = 0, h2 = 0, hw = 0;
+                    for (int kx = 0; kx < N; ++kx) {
+                        h0 += wx[kx] * q[4 * kx];
+                        h1 += wx[kx] * q[4 * kx + 1];
+                        h2 += wx[kx] * q[4 * kx + 2];
+                        hw += wx[kx];
+                    }
+                    summe[0] += wy[ky] * h0;
+                    summe[1] += wy[ky] * h1;
+                    summe[2] += wy[ky] * h2;
+                    gewicht += wy[ky] * hw;
+                }
+                if (roh)
+                    gewicht = 1;
+            } else {
+                for (int ky = 0; ky < N; ++ky) {
+                    const int qy = ky0 + ky;
+                    if (qy < 0 || qy >= QH)
+                        continue;
+                    const int lo = m_links[qy], hi = m_rechts[qy];
+                    const T* q = zeile<T>(m_bild, qy);
+                    float h0 = 0, h1 = 0, h2 = 0, hw = 0;
+                    for (int kx = 0; kx < N; ++kx) {
+                        const int qx = kx0 + kx;
+                        if (qx < lo || qx >= hi)
+                            continue;
+                        h0 += wx[kx] * q[4 * qx];
+                        h1 += wx[kx] * q[4 * qx + 1];
+                        h2 += wx[kx] * q[4 * qx + 2];
+                        hw += wx[kx];
+                    }
+                    summe[0] += wy[ky] * h0;
+                    summe[1] += wy[ky] * h1;
+                    summe[2] += wy[ky] * h2;
+                    gewicht += wy[ky] * hw;
+                }
+                if (gewicht <= 0.2f) {
+                    px[0] = px[1] = px[2] = px[3] = 0;
+                    continue;
+                }
+            }
+            const float t = teiler * gewicht;
+            px[0] = speicherWert<U>(summe[0], t);
+            px[1] = speicherWert<U>(summe[1], t);
+            px[2] = speicherWert<U>(summe[2], t);
+            px[3] = voll;
+        }
+        if (schnellAnzahl > 0)
+            schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), schnellX.data(), schnellY.data(),
+                    schnellIndex.data(), schnellAnzahl, aus);
+    }
+}
+
+void Renderer::rendere(int y0, int y1, void* ziel, size_t zeilenBytes) const
+{
+    auto* z = static_cast<unsigned char*>(ziel);
+    for (int a = y0; a < y1; a += BandZeilen) {
+        const int e = std::min(y1, a + BandZeilen);
+        unsigned char* band = z + static_cast<size_t>(a - y0) * zeilenBytes;
+        if (m_bild.sechzehn) {
+            if (m_sechzehnAus)
+                rendereZeilen<uint16_t, uint16_t>(a, e, band, zeilenBytes);
+            else
+                rendereZeilen<uint16_t, uint8_t>(a, e, band, zeilenBytes);
+        } else {
+            rendereZeilen<uint8_t, uint8_t>(a, e, band, zeilenBytes);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- file to file
+
+namespace {
+
+QString q(const std::string& t) { return QString::fromStdString(t); }
+
+struct TempDatei {
+    std::string pfad;
+    bool behalten = false;
+    ~TempDatei()
+    {
+        if (!pfad.empty() && !behalten)
+            std::remove(pfad.c_str());
+    }
+};
+
+} // namespace
+
+bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen)
+{
+    const Quellbild bild = LiesQuellbild(p.eingabe);
+    if (bild.breite != p.bildBreite || bild.hoehe != p.bildHoehe)
+        throw VorlanFehler(QStringLiteral("Das Foto „%1“ ist %2 × %3 Pixel groß, das Skript nennt %4 × %5.")
+                               .arg(q(p.eingabe))
+                               .arg(bild.breite)
+                               .arg(bild.hoehe)
+                               .arg(p.bildBreite)
+                               .arg(p.bildHoehe));
+    const Renderer renderer(bild, p, 1.0, p.breite, p.hoehe, optionen.exakt);
+
+    // Written under a temporary name next to the result and renamed once complete, so a file already at
+    // `ausgabe` is replaced only by a whole new one.
+    const size_t trenner = ausgabe.find_last_of('/');
+    const std::string ordner = trenner == std::string::npos ? std::string(".") : ausgabe.substr(0, trenner);
+    TempDatei temp;
+    {
+        std::string muster = ordner + "/.vorlan-remap-XXXXXX";
+        const int fd = mkstemp(muster.data());
+        if (fd < 0)
+            throw VorlanFehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen: %2")
+                                   .arg(q(ordner), q(std::strerror(errno))));
+        // mkstemp creates the file for the owner only; the result gets the usual permissions
+        const mode_t maske = umask(0);
+        umask(maske);
+        fchmod(fd, 0666 & ~maske);
+        ::close(fd);
+        temp.pfad = muster;
+    }
+    std::unique_ptr<BildSchreiber> schreiber =
+        OeffneSchreiber(temp.pfad, p, renderer.breite(), renderer.hoehe(), renderer.sechzehn(), bild.icc);
+
+    const int threads = optionen.threads > 0 ? optionen.threads
+                                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int baender = (renderer.hoehe() + BandZeilen - 1) / BandZeilen;
+    const int plaetze = 2 * threads + 2;
+    const size_t bandBytes = renderer.zeilenBytes() * BandZeilen;
+    GrossPuffer puffer(bandBytes * plaetze);
+
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::vector<int> fertig(plaetze, -1); // band held by each slot once rendered
+    int geschrieben = 0;                  // bands handed to the encoder
+    int naechstes = 0;
+    bool stopp = false;
+    std::exception_ptr fehler;
+
+    auto arbeiter = [&] {
+        for (;;) {
+            int band;
+            {
+                std::unique_lock<std::mutex> sperre(mutex);
+                if (stopp || naechstes >= baender)
+                    return;
+                band = naechstes++;
+                signal.wait(sperre, [&] { return stopp || band < geschrieben + plaetze; });
+                if (stopp)
+                    return;
+            }
+            const int y0 = band * BandZeilen;
+            const int y1 = std::min(renderer.hoehe(), y0 + BandZeilen);
+            try {
+                renderer.rendere(y0, y1, puffer.daten() + (band % plaetze) * bandBytes, renderer.zeilenBytes());
+            } catch (...) {
+                std::lock_guard<std::mutex> sperre(mutex);
+                if (!fehler)
+                    fehler = std::current_exception();
+                stopp = true;
+                signal.notify_all();
+                return;
+            }
+            std::lock_guard<std::mutex> sperre(mutex);
+            fertig[band % plaetze] = band;
+            signal.notify_all();
+        }
+    };
+    std::vector<std::thread> arbeiterListe;
+    for (int t = 0; t < threads; ++t)
+        arbeiterListe.emplace_back(arbeiter);
+    auto anhalten = [&] {
+        {
+            std::lock_guard<std::mutex> sperre(mutex);
+            stopp = true;
+        }
+        signal.notify_all();
+        for (std::thread& t : arbeiterListe)
+            t.join();
+        arbeiterListe.clear();
+    };
+
+    bool abgebrochen = false;
+    try {
+        for (int band = 0; band < baender; ++band) {
+            {
+                std::unique_lock<std::mutex> sperre(mutex);
+                signal.wait(sperre, [&] { return fertig[band % plaetze] == band || fehler; });
+                if (fehler)
+                    break;
+            }
+            const int y0 = band * BandZeilen;
+            const int y1 = std::min(renderer.hoehe(), y0 + BandZeilen);
+            schreiber->schreibe(puffer.daten() + (band % plaetze) * bandBytes, renderer.zeilenBytes(), y1 - y0);
+            {
+                std::lock_guard<std::mutex> sperre(mutex);
+                geschrieben = band + 1;
+            }
+            signal.notify_all();
+            if (optionen.fortschritt)
+                optionen.fortschritt(static_cast<double>(band + 1) / baender);
+            if (optionen.abbrechen && optionen.abbrechen->load()) {
+                abgebrochen = true;
+                break;
+            }
+        }
+    } catch (...) {
+        anhalten();
+        throw;
+    }
+    anhalten();
+    if (fehler)
+        std::rethrow_exception(fehler);
+    if (abgebrochen)
+        return false;
+    schreiber->beende();
+    schreiber.reset();
+    if (std::rename(temp.pfad.c_str(), ausgabe.c_str()) != 0)
+        throw VorlanFehler(QStringLiteral("Das Ergebnis lässt sich nicht unter „%1“ speichern: %2")
+                               .arg(q(ausgabe), q(std::strerror(errno))));
+    temp.behalten = true;
+    return true;
+}
+
+} // namespace Remap

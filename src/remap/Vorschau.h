@@ -1,0 +1,37 @@
+#pragma once
+// The preview: a photo decoded once at a reduced scale and kept in memory; every change of the parameters
+// re-renders a small output from it.
+#include "remap/BildIO.h"
+#include "remap/RemapParameter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Remap {
+
+struct VorschauBild {
+    int breite = 0;
+    int hoehe = 0;
+    std::vector<uint8_t> rgba; // rows back to back, alpha 0 where the photo is not seen
+};
+
+class Vorschauquelle {
+public:
+    // Decodes `pfad` reduced by the largest of 1/2, 1/4, 1/8 that still leaves the long side at least
+    // `langeSeite` pixels (JPEG: scaled decoding; TIFF: averaged). Throws VorlanFehler naming the photo.
+    Vorschauquelle(const std::string& pfad, int langeSeite);
+
+    int nenner() const { return m_nenner; }
+    const Quellbild& bild() const { return m_bild; }
+
+    // The job's output scaled to fit maxBreite x maxHoehe, spline or whatever p.interpolator says; p's photo
+    // size is the full one (as in the script). Output is always 8-bit.
+    VorschauBild rendere(RemapParameter p, int maxBreite, int maxHoehe, int threads = 0) const;
+
+private:
+    Quellbild m_bild;
+    int m_nenner = 1;
+};
+
+} // namespace Remap

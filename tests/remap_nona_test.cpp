@@ -1,0 +1,226 @@
+// The built-in remapper held against the real nona on a table of scripts: every lens code, both output
+// projections, squeeze, roll, pitch, crop, every interpolator, 8- and 16-bit photos.
+#include "remap/RemapParameter.h"
+#include "remap/Remapper.h"
+
+#include "SynthetischesFisheye.h"
+#include "TestUmgebung.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <tiffio.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+namespace Fisheye = SynthetischesFisheye;
+
+struct Rgba {
+    int breite = 0;
+    int hoehe = 0;
+    int bits = 0;
+    std::vector<uint16_t> werte; // 4 per pixel
+};
+
+Rgba liesRgba(const QString& pfad)
+{
+    Rgba bild;
+    TIFF* tif = TIFFOpen(QFile::encodeName(pfad).constData(), "r");
+    if (!tif)
+        return bild;
+    uint32_t w = 0, h = 0;
+    uint16_t bits = 0, proben = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &proben);
+    if (proben == 4 && (bits == 8 || bits == 16)) {
+        bild.breite = static_cast<int>(w);
+        bild.hoehe = static_cast<int>(h);
+        bild.bits = bits;
+        bild.werte.resize(static_cast<size_t>(w) * h * 4);
+        std::vector<unsigned char> zeile(TIFFScanlineSize(tif));
+        for (uint32_t y = 0; y < h; ++y) {
+            TIFFReadScanline(tif, zeile.data(), y, 0);
+            for (size_t i = 0; i < static_cast<size_t>(w) * 4; ++i)
+                bild.werte[y * w * 4 + i] =
+                    bits == 8 ? zeile[i] : reinterpret_cast<const uint16_t*>(zeile.data())[i];
+        }
+    }
+    TIFFClose(tif);
+    return bild;
+}
+
+struct Vergleich {
+    double mittel = 0;      // mean signed difference, levels
+    double innerhalbEins = 0; // fraction of values within +-1
+    int groesste = 0;       // largest difference
+    int alphaAnders = 0;    // pixels seen by one remapper only
+    long werte = 0;
+    QString text() const
+    {
+        return QStringLiteral("Mittel %1, innerhalb ±1 %2 %, größte %3, Alpha anders %4 (von %5 Werten)")
+            .arg(mittel, 0, 'f', 4)
+            .arg(innerhalbEins * 100, 0, 'f', 3)
+            .arg(groesste)
+            .arg(alphaAnders)
+            .arg(werte);
+    }
+};
+
+// Differences in levels of the files' own depth.
+Vergleich vergleiche(const Rgba& a, const Rgba& b)
+{
+    Vergleich v;
+    long summe = 0, innen = 0;
+    for (size_t p = 0; p < a.werte.size(); p += 4) {
+        const bool sa = a.werte[p + 3] > 0, sb = b.werte[p + 3] > 0;
+        if (sa != sb) {
+            ++v.alphaAnders;
+            continue;
+        }
+        if (!sa)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const int d = static_cast<int>(a.werte[p + k]) - static_cast<int>(b.werte[p + k]);
+            summe += d;
+            innen += std::abs(d) <= 1;
+            v.groesste = std::max(v.groesste, std::abs(d));
+            ++v.werte;
+        }
+    }
+    if (v.werte > 0) {
+        v.mittel = static_cast<double>(summe) / v.werte;
+        v.innerhalbEins = static_cast<double>(innen) / v.werte;
+    }
+    return v;
+}
+
+} // namespace
+
+class RemapNonaTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_ordner;
+    QString m_jpeg, m_tiff8, m_tiff16, m_hochkant;
+    double m_langGrad = 0, m_kurzGrad = 0;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!TestUmgebung::nona().isEmpty(), "nona fehlt");
+        Fisheye::Kamera kamera;
+        kamera.breite = 600;
+        kamera.hoehe = 400;
+        kamera.nickGrad = -10;
+        const QImage raum = Fisheye::raum(kamera);
+        m_langGrad = kamera.bildwinkelLangGrad();
+        m_kurzGrad = kamera.bildwinkelKurzGrad();
+        m_jpeg = m_ordner.filePath(QStringLiteral("raum.jpg"));
+        m_tiff8 = m_ordner.filePath(QStringLiteral("raum.tif"));
+        m_tiff16 = m_ordner.filePath(QStringLiteral("raum16.tif"));
+        m_hochkant = m_ordner.filePath(QStringLiteral("hochkant.jpg"));
+        QVERIFY(Fisheye::speichere(raum, m_jpeg, 90));
+        QVERIFY(Fisheye::speichere(raum, m_tiff8));
+        QVERIFY(Fisheye::speichere(raum.transformed(QTransform().rotate(90)), m_hochkant, 90));
+        // 16 bits with detail below the 8-bit steps
+        TIFF* tif = TIFFOpen(QFile::encodeName(m_tiff16).constData(), "w");
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 600u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 400u);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 400u);
+        const QImage rgb = raum.convertToFormat(QImage::Format_RGB888);
+        std::vector<uint16_t> zeile(600 * 3);
+        for (int y = 0; y < 400; ++y) {
+            const uchar* q = rgb.constScanLine(y);
+            for (int x = 0; x < 600 * 3; ++x)
+                zeile[x] = static_cast<uint16_t>(q[x] * 250 + ((x / 3) * 7 + y * 3) % 256);
+            TIFFWriteScanline(tif, zeile.data(), y, 0);
+        }
+        TIFFClose(tif);
+    }
+
+    void wieNona_data()
+    {
+        QTest::addColumn<QString>("photo"); // jpg, tif, tif16, hochkant
+        QTest::addColumn<QString>("panorama");
+        QTest::addColumn<QString>("bild");  // after "o w.. h.." without n
+        QTest::addColumn<int>("interpolator");
+
+        const QString lang = QString::number(m_langGrad, 'g', 15);
+        const QString kurz = QString::number(m_kurzGrad, 'g', 15);
+        const QString panini = "p f19 w600 h400 v" + lang + " n\"TIFF c:NONE\" P\"100 0 0\"";
+        auto objektiv = [&](const QString& f) { return "f" + f + " v" + lang + " y0 p0 r0"; };
+        for (const char* f : {"2", "3", "8", "10", "20", "21"})
+            QTest::newRow(qPrintable(QStringLiteral("Objektiv f%1").arg(f))) << "jpg" << panini << objektiv(f) << 2;
+        QTest::newRow("rectilinear") << "jpg" << "p f0 w600 h400 v100 n\"TIFF c:NONE\"" << objektiv("3") << 2;
+        for (const char* s : {"0", "50", "150"})
+            QTest::newRow(qPrintable(QStringLiteral("Stauchung %1").arg(s)))
+                << "jpg" << "p f19 w600 h400 v" + lang + " n\"TIFF c:NONE\" P\"" + s + " 0 0\"" << objektiv("3") << 2;
+        QTest::newRow("hochkant r270") << "hochkant" << "p f19 w600 h400 v" + kurz + " n\"TIFF c:NONE\" P\"100 0 0\""
+                                       << "f3 v" + kurz + " y0 p0 r270" << 2;
+        QTest::newRow("Nicken") << "jpg" << panini << "f3 v" + lang + " y0 p-10 r0" << 2;
+        QTest::newRow("Gieren und Nicken rectilinear") << "jpg" << "p f0 w600 h400 v90 n\"TIFF c:NONE\""
+                                                       << "f3 v" + lang + " y15 p20 r0" << 2;
+        QTest::newRow("Beschnitt") << "jpg" << panini << "f3 v" + lang + " y0 p0 r0  S20,560,40,380" << 2;
+        QTest::newRow("Beschnitt Kreis") << "jpg" << panini << "f2 v" + lang + " y0 p0 r0 S40,560,10,390" << 2;
+        QTest::newRow("Beschnitt sinc") << "jpg" << panini << "f3 v" + lang + " y0 p0 r0 S20,560,40,380" << 3;
+        for (int i = 0; i < 8; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("Interpolator i%1").arg(i))) << "jpg" << panini << objektiv("3") << i;
+        QTest::newRow("TIFF 8 Bit") << "tif" << panini << objektiv("3") << 2;
+        QTest::newRow("TIFF 16 Bit") << "tif16" << panini << objektiv("3") << 2;
+        QTest::newRow("TIFF 16 Bit Beschnitt bilinear") << "tif16" << panini << "f3 v" + lang + " y0 p0 r0 S20,560,40,380" << 5;
+    }
+    void wieNona()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QString, panorama);
+        QFETCH(QString, bild);
+        QFETCH(int, interpolator);
+        const QString eingabe = photo == "jpg" ? m_jpeg : photo == "tif" ? m_tiff8 : photo == "tif16" ? m_tiff16 : m_hochkant;
+        const QString groesse = photo == "hochkant" ? "o w400 h600 " : "o w600 h400 ";
+        const QString skript = panorama + "\r\n" + groesse + bild + " n\"" + eingabe + "\"\r\nm i" +
+                               QString::number(interpolator) + "\r\n";
+        const QString skriptPfad = m_ordner.filePath(QStringLiteral("job.pto"));
+        {
+            QFile datei(skriptPfad);
+            QVERIFY(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            datei.write(skript.toUtf8());
+        }
+        const QString nonaAus = m_ordner.filePath(QStringLiteral("nona"));
+        QFile::remove(nonaAus + ".tif");
+        QProcess nona;
+        nona.start(TestUmgebung::nona(), {QStringLiteral("-o"), nonaAus, skriptPfad});
+        QVERIFY(nona.waitForFinished(120000));
+        QCOMPARE(nona.exitCode(), 0);
+
+        const Remap::RemapParameter p = Remap::LiesRemapSkript(skript.toStdString(), "job.pto");
+        const QString eigenAus = m_ordner.filePath(QStringLiteral("eigen.tif"));
+        QVERIFY(Remap::RemapDatei(p, eigenAus.toStdString()));
+
+        const Rgba a = liesRgba(eigenAus);
+        const Rgba b = liesRgba(nonaAus + ".tif");
+        QVERIFY(b.breite > 0);
+        QCOMPARE(a.breite, b.breite);
+        QCOMPARE(a.hoehe, b.hoehe);
+        QCOMPARE(a.bits, b.bits);
+        const Vergleich v = vergleiche(a, b);
+        qInfo("%s", qPrintable(v.text()));
+        QVERIFY2(v.werte > 0.2 * a.breite * a.hoehe * 3, qPrintable(v.text()));
+        QVERIFY2(std::abs(v.mittel) <= 0.1, qPrintable(v.text()));
+        QVERIFY2(v.innerhalbEins >= 0.999, qPrintable(v.text()));
+        QVERIFY2(v.groesste <= 2, qPrintable(v.text()));
+        QVERIFY2(v.alphaAnders == 0, qPrintable(v.text()));
+    }
+};
+
+QTEST_GUILESS_MAIN(RemapNonaTest)
+#include "remap_nona_test.moc"
