@@ -22,7 +22,7 @@ namespace Remap {
 
 namespace {
 
-constexpr int BandZeilen = 32;  // output rows per band
+constexpr int BandZeilen = 64;  // output rows per band
 
 template <class T>
 const T* zeile(const Quellbild& b, int y);
@@ -116,6 +116,8 @@ void Renderer::positionen(int y0, int y1, float* sx, float* sy, unsigned char* o
     auto genau = [&](int x, int y, size_t i) {
         double a, b;
         ok[i] = m_abbildung.quelle(x, y, a, b);
+        if (!ok[i])
+            a = b = std::numeric_limits<double>::quiet_NaN();
         if (m_art == 6) {
             // nearest: chosen in double precision, as the float positions could tip a pixel at one half
             a = std::floor(a + 0.5);
@@ -210,15 +212,13 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     const int QW = m_bild.breite, QH = m_bild.hoehe;
     const int N = m_taps;
     const size_t n = static_cast<size_t>(y1 - y0) * W;
-    thread_local std::vector<float> sx, sy, schnellX, schnellY;
+    thread_local std::vector<float> sx, sy;
     thread_local std::vector<unsigned char> ok;
-    thread_local std::vector<int> schnellIndex;
+    thread_local std::vector<int> rest;
     sx.resize(n);
     sy.resize(n);
     ok.resize(n);
-    schnellX.resize(W);
-    schnellY.resize(W);
-    schnellIndex.resize(W);
+    rest.resize(W);
     positionen(y0, y1, sx.data(), sy.data(), ok.data());
 
     const float teiler = (sizeof(T) == 2 && sizeof(U) == 1) ? 257.0f : 1.0f;
@@ -228,8 +228,16 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     for (int y = y0; y < y1; ++y) {
         U* aus = reinterpret_cast<U*>(ziel + static_cast<size_t>(y - y0) * zeilenBytes);
         const size_t basis = static_cast<size_t>(y - y0) * W;
-        int schnellAnzahl = 0;
-        for (int x = 0; x < W; ++x) {
+        int restAnzahl = W;
+        if (schnell) {
+            restAnzahl = schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), QH, m_innenLinks.data(),
+                                 m_innenRechts.data(), sx.data() + basis, sy.data() + basis, W, aus, rest.data());
+        } else {
+            for (int x = 0; x < W; ++x)
+                rest[x] = x;
+        }
+        for (int r = 0; r < restAnzahl; ++r) {
+            const int x = rest[r];
             U* px = aus + 4 * x;
             const float fx = sx[basis + x], fy = sy[basis + x];
             if (!ok[basis + x] || !(fx > -N && fx < QW + N && fy > -N && fy < QH + N)) {
@@ -240,12 +248,6 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
             const int kx0 = static_cast<int>(bx) - N / 2 + 1;
             const int ky0 = static_cast<int>(by) - N / 2 + 1;
             const bool alleInnen = ky0 >= 0 && ky0 + N <= QH && kx0 >= m_innenLinks[ky0] && kx0 + N <= m_innenRechts[ky0];
-            if (alleInnen && schnell) {
-                schnellX[schnellAnzahl] = fx;
-                schnellY[schnellAnzahl] = fy;
-                schnellIndex[schnellAnzahl++] = x;
-                continue;
-            }
             KernGewichte(m_art, fx - bx, wx);
             KernGewichte(m_art, fy - by, wy);
             float summe[3] = {0, 0, 0};
@@ -304,9 +306,6 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
             px[2] = speicherWert<U>(summe[2], t);
             px[3] = voll;
         }
-        if (schnellAnzahl > 0)
-            schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), schnellX.data(), schnellY.data(),
-                    schnellIndex.data(), schnellAnzahl, aus);
     }
 }
 

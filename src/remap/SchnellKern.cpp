@@ -64,46 +64,48 @@ HWY_INLINE void Gewichte(D d, V dx, V* w)
 }
 
 template <int ART, int N>
-void Lauf(const unsigned char* bild, size_t zeilenProben, const float* sx, const float* sy, const int* index,
-          int anzahl, void* aus)
+int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const int* innenLinks,
+         const int* innenRechts, const float* sx, const float* sy, int breite, void* aus, int* rest)
 {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
     const hn::RebindToUnsigned<decltype(d)> du;
     using VF = hn::Vec<decltype(d)>;
-    const size_t L = hn::Lanes(d);
+    const int L = static_cast<int>(hn::Lanes(d));
     const auto* pixel = reinterpret_cast<const int32_t*>(bild);
     const int32_t schritt = static_cast<int32_t>(zeilenProben / 4);
     auto* ziel = static_cast<uint32_t*>(aus);
-    HWY_ALIGN float restX[HWY_MAX_BYTES / sizeof(float)];
-    HWY_ALIGN float restY[HWY_MAX_BYTES / sizeof(float)];
     HWY_ALIGN uint32_t ergebnis[HWY_MAX_BYTES / sizeof(float)];
+    HWY_ALIGN int32_t drin[HWY_MAX_BYTES / sizeof(float)];
     const auto maskeFF = hn::Set(di, 0xFF);
     const VF null = hn::Zero(d);
     const VF max = hn::Set(d, 255.0f);
     const VF halb = hn::Set(d, 0.5f);
-    for (int i = 0; i < anzahl; i += static_cast<int>(L)) {
-        const int hier = std::min<int>(static_cast<int>(L), anzahl - i);
-        VF vx, vy;
-        if (hier == static_cast<int>(L)) {
-            vx = hn::LoadU(d, sx + i);
-            vy = hn::LoadU(d, sy + i);
-        } else {
-            for (size_t k = 0; k < L; ++k) {
-                const int j = i + std::min<int>(static_cast<int>(k), hier - 1);
-                restX[k] = sx[j];
-                restY[k] = sy[j];
-            }
-            vx = hn::Load(d, restX);
-            vy = hn::Load(d, restY);
-        }
+    const VF vorlauf = hn::Set(d, static_cast<float>(N / 2 - 1));
+    const VF taps = hn::Set(d, static_cast<float>(N));
+    const VF hoehe = hn::Set(d, static_cast<float>(quellHoehe));
+    int restAnzahl = 0;
+    int x = 0;
+    for (; x + L <= breite; x += L) {
+        const VF vx = hn::LoadU(d, sx + x), vy = hn::LoadU(d, sy + x);
         const VF fx = hn::Floor(vx), fy = hn::Floor(vy);
+        // first tap row and column; NaN positions fail every comparison
+        const VF ky0f = hn::Sub(fy, vorlauf), kx0f = hn::Sub(fx, vorlauf);
+        const auto zeilenDrin = hn::And(hn::Ge(ky0f, null), hn::Le(hn::Add(ky0f, taps), hoehe));
+        const auto ky0 = hn::ConvertTo(di, hn::IfThenElseZero(zeilenDrin, ky0f));
+        const VF lo = hn::ConvertTo(d, hn::GatherIndex(di, innenLinks, ky0));
+        const VF hi = hn::ConvertTo(d, hn::GatherIndex(di, innenRechts, ky0));
+        const auto innen = hn::And(zeilenDrin, hn::And(hn::Ge(kx0f, lo), hn::Le(hn::Add(kx0f, taps), hi)));
+        if (hn::AllFalse(d, innen)) {
+            for (int k = 0; k < L; ++k)
+                rest[restAnzahl++] = x + k;
+            continue;
+        }
         VF wx[N], wy[N];
         Gewichte<ART>(d, hn::Sub(vx, fx), wx);
         Gewichte<ART>(d, hn::Sub(vy, fy), wy);
-        const auto ix0 = hn::Sub(hn::ConvertTo(di, fx), hn::Set(di, N / 2 - 1));
-        const auto iy0 = hn::Sub(hn::ConvertTo(di, fy), hn::Set(di, N / 2 - 1));
-        auto basis = hn::Add(hn::Mul(iy0, hn::Set(di, schritt)), ix0);
+        const auto kx0 = hn::ConvertTo(di, hn::IfThenElseZero(innen, kx0f));
+        auto basis = hn::IfThenElseZero(hn::RebindMask(di, innen), hn::Add(hn::Mul(ky0, hn::Set(di, schritt)), kx0));
         VF r = null, g = null, b = null;
         for (int ky = 0; ky < N; ++ky) {
             VF hr = null, hg = null, hb = null;
@@ -121,23 +123,37 @@ void Lauf(const unsigned char* bild, size_t zeilenProben, const float* sx, const
         auto runde = [&](VF v) { return hn::ConvertTo(di, hn::Add(hn::Min(hn::Max(v, null), max), halb)); };
         auto rgba = hn::Or(hn::Or(runde(r), hn::ShiftLeft<8>(runde(g))),
                            hn::Or(hn::ShiftLeft<16>(runde(b)), hn::Set(di, static_cast<int32_t>(0xFF000000u))));
+        if (hn::AllTrue(d, innen)) {
+            hn::StoreU(hn::BitCast(du, rgba), du, ziel + x);
+            continue;
+        }
         hn::Store(hn::BitCast(du, rgba), du, ergebnis);
-        for (int k = 0; k < hier; ++k)
-            ziel[index[i + k]] = ergebnis[k];
+        hn::Store(hn::VecFromMask(di, hn::RebindMask(di, innen)), di, drin);
+        for (int k = 0; k < L; ++k) {
+            if (drin[k])
+                ziel[x + k] = ergebnis[k];
+            else
+                rest[restAnzahl++] = x + k;
+        }
     }
+    for (; x < breite; ++x)
+        rest[restAnzahl++] = x;
+    return restAnzahl;
 }
 
-void Schnell8(int art, const unsigned char* bild, size_t zeilenProben, const float* sx, const float* sy,
-              const int* index, int anzahl, void* aus)
+int Schnell8(int art, const unsigned char* bild, size_t zeilenProben, int quellHoehe, const int* innenLinks,
+             const int* innenRechts, const float* sx, const float* sy, int breite, void* aus, int* rest)
 {
+#define VORLAN_LAUF(A, N) Lauf<A, N>(bild, zeilenProben, quellHoehe, innenLinks, innenRechts, sx, sy, breite, aus, rest)
     switch (art) {
-    case 0: Lauf<0, 4>(bild, zeilenProben, sx, sy, index, anzahl, aus); break;
-    case 1: Lauf<1, 4>(bild, zeilenProben, sx, sy, index, anzahl, aus); break;
-    case 2: Lauf<2, 6>(bild, zeilenProben, sx, sy, index, anzahl, aus); break;
-    case 4: Lauf<4, 8>(bild, zeilenProben, sx, sy, index, anzahl, aus); break;
-    case 5: Lauf<5, 2>(bild, zeilenProben, sx, sy, index, anzahl, aus); break;
-    default: Lauf<6, 2>(bild, zeilenProben, sx, sy, index, anzahl, aus); break;
+    case 0: return VORLAN_LAUF(0, 4);
+    case 1: return VORLAN_LAUF(1, 4);
+    case 2: return VORLAN_LAUF(2, 6);
+    case 4: return VORLAN_LAUF(4, 8);
+    case 5: return VORLAN_LAUF(5, 2);
+    default: return VORLAN_LAUF(6, 2);
     }
+#undef VORLAN_LAUF
 }
 
 } // namespace HWY_NAMESPACE
@@ -150,10 +166,11 @@ namespace Remap {
 HWY_EXPORT(Schnell8);
 
 namespace {
-void schnell8(int art, const unsigned char* bild, size_t zeilenProben, const float* sx, const float* sy,
-              const int* index, int anzahl, void* aus)
+int schnell8(int art, const unsigned char* bild, size_t zeilenProben, int quellHoehe, const int* innenLinks,
+             const int* innenRechts, const float* sx, const float* sy, int breite, void* aus, int* rest)
 {
-    HWY_DYNAMIC_DISPATCH(Schnell8)(art, bild, zeilenProben, sx, sy, index, anzahl, aus);
+    return HWY_DYNAMIC_DISPATCH(Schnell8)(art, bild, zeilenProben, quellHoehe, innenLinks, innenRechts, sx, sy,
+                                          breite, aus, rest);
 }
 } // namespace
 

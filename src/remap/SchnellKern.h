@@ -5,10 +5,13 @@
 
 namespace Remap {
 
-// art: interpolator (not the sinc kernels); bild: RGBX rows of zeilenProben samples; sx, sy: positions of
-// `anzahl` pixels; index: their columns in `aus` (an RGBA row).
-using SchnellFunktion = void (*)(int art, const unsigned char* bild, size_t zeilenProben, const float* sx,
-                                 const float* sy, const int* index, int anzahl, void* aus);
+// Renders the pixels of one output row (RGBA, `breite` pixels) whose taps all lie inside the photo and its
+// crop; art: interpolator (not the sinc kernels); bild: RGBX rows of zeilenProben samples, quellHoehe rows;
+// innenLinks/innenRechts: per photo row y the columns valid in all rows y .. y + taps - 1; sx, sy: positions
+// (NaN where there is none). Writes the columns it leaves to the caller into `rest` and returns their number.
+using SchnellFunktion = int (*)(int art, const unsigned char* bild, size_t zeilenProben, int quellHoehe,
+                                const int* innenLinks, const int* innenRechts, const float* sx, const float* sy,
+                                int breite, void* aus, int* rest);
 
 // nullptr where there is no vectorised form (16-bit samples).
 SchnellFunktion SchnellKernFuer(bool quelle16, bool ziel16);
