@@ -31,7 +31,29 @@ double paniniGrenze(double d)
     return std::min(a, std::asin(s) + 80 * Grad);
 }
 
+double paniniAbstand(double stauchung)
+{
+    const double t = (150 - stauchung) / 50;
+    return 1.5 / (t + 0.0001) - 1.5 / 3.0001;
+}
+
+// Distance of the Panini plane in output pixels.
+double paniniEbene(const RemapParameter& p, double d)
+{
+    const double v0 = std::min(p.ausgabeWinkel * Grad / 2, paniniGrenze(d));
+    return p.breite / 2.0 * (d + std::cos(v0)) / ((d + 1) * std::sin(v0));
+}
+
 } // namespace
+
+int AusgabeHoehe(const RemapParameter& p)
+{
+    if (p.projektion != 19)
+        return p.hoehe;
+    const double D = paniniEbene(p, paniniAbstand(p.stauchung));
+    const double hoechstens = 2 * D * std::tan(80 * Grad);
+    return p.hoehe > hoechstens ? static_cast<int>(std::lround(hoechstens)) : p.hoehe;
+}
 
 Abbildung::Abbildung(const RemapParameter& p, double quellMassstab, int zielBreite, int zielHoehe)
     : m_objektiv(p.objektiv), m_projektion(p.projektion)
@@ -43,10 +65,8 @@ Abbildung::Abbildung(const RemapParameter& p, double quellMassstab, int zielBrei
     const double hfov = p.ausgabeWinkel * Grad;
     m_paniniD = 0;
     if (m_projektion == 19) {
-        const double t = (150 - p.stauchung) / 50;
-        m_paniniD = 1.5 / (t + 0.0001) - 1.5 / 3.0001;
-        const double v0 = std::min(hfov / 2, paniniGrenze(m_paniniD));
-        m_D = p.breite / 2.0 * (m_paniniD + std::cos(v0)) / ((m_paniniD + 1) * std::sin(v0));
+        m_paniniD = paniniAbstand(p.stauchung);
+        m_D = paniniEbene(p, m_paniniD);
     } else {
         m_D = p.breite / (2 * std::tan(std::min(hfov, 179 * Grad) / 2));
     }

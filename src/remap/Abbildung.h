@@ -5,6 +5,9 @@
 
 namespace Remap {
 
+// The output height nona really writes: a Panini canvas taller than 160 degrees of view is cut to that.
+int AusgabeHoehe(const RemapParameter& p);
+
 class Abbildung {
 public:
     // quellMassstab: the photo in memory is this fraction of the script's photo size (scaled decoding);

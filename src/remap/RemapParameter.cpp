@@ -1,6 +1,7 @@
 #include "remap/RemapParameter.h"
 
 #include "app/Fehler.h"
+#include "remap/Abbildung.h"
 
 #include <algorithm>
 #include <charconv>
@@ -304,6 +305,7 @@ RemapParameter LiesRemapSkript(const std::string& text, const std::string& skrip
         p.ausgabeWinkel = 179;
     if (p.beschnitten && (p.rechts <= p.links || p.unten <= p.oben))
         leser.fehler("der Beschnitt ist leer");
+    p.hoehe = AusgabeHoehe(p);
     return p;
 }
 
