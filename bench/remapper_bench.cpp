@@ -43,7 +43,7 @@ void last()
         std::printf("load average: %.2f %.2f %.2f\n", l[0], l[1], l[2]);
 }
 
-// A camera-like photo: the synthetic room with sensor noise, written as a baseline JPEG (4:4:4, q92).
+// A camera-like photo: the synthetic room with sensor noise, written as a baseline JPEG (q95, about 8 MB at 24 MP).
 QString foto(const QString& ordner, int breite, int hoehe)
 {
     SynthetischesFisheye::Kamera kamera;
@@ -53,14 +53,14 @@ QString foto(const QString& ordner, int breite, int hoehe)
     kamera.nickGrad = -10;
     QImage bild = SynthetischesFisheye::raum(kamera);
     std::mt19937 zufall(42);
-    std::normal_distribution<float> rauschen(0, 4);
+    std::normal_distribution<float> rauschen(0, 7);
     for (int y = 0; y < bild.height(); ++y) {
         uchar* z = bild.scanLine(y);
         for (int x = 0; x < bild.width() * 3; ++x)
             z[x] = static_cast<uchar>(std::clamp(z[x] + static_cast<int>(rauschen(zufall)), 0, 255));
     }
     const QString pfad = ordner + QStringLiteral("/foto_%1x%2.jpg").arg(breite).arg(hoehe);
-    SynthetischesFisheye::speichere(bild, pfad, 92);
+    SynthetischesFisheye::speichere(bild, pfad, 95);
     return pfad;
 }
 

@@ -103,6 +103,26 @@ std::string dekodiereJpeg(std::FILE* f, int nenner, Quellbild& bild)
     return {};
 }
 
+bool jpegGroesse(std::FILE* f, int& breite, int& hoehe)
+{
+    jpeg_decompress_struct info;
+    JpegFehler fehler;
+    info.err = jpeg_std_error(&fehler.basis);
+    fehler.basis.error_exit = jpegAbbruch;
+    fehler.basis.emit_message = jpegMeldung;
+    if (setjmp(fehler.sprung)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, f);
+    jpeg_read_header(&info, TRUE);
+    breite = static_cast<int>(info.image_width);
+    hoehe = static_cast<int>(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 // ---------------------------------------------------------------- libtiff
 
 struct TiffMeldung {
@@ -468,6 +488,33 @@ Quellbild LiesQuellbild(const std::string& pfad, int nenner)
         return liesTiff(pfad, nenner);
     }
     lesefehler(pfad, "weder JPEG noch TIFF");
+}
+
+void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe)
+{
+    Datei datei;
+    datei.f = std::fopen(pfad.c_str(), "rb");
+    if (!datei.f)
+        lesefehler(pfad, std::strerror(errno));
+    unsigned char kopf[4] = {};
+    const size_t gelesen = std::fread(kopf, 1, 4, datei.f);
+    if (gelesen >= 2 && kopf[0] == 0xFF && kopf[1] == 0xD8) {
+        std::rewind(datei.f);
+        if (!jpegGroesse(datei.f, breite, hoehe))
+            lesefehler(pfad, "der JPEG-Kopf ist unlesbar");
+        return;
+    }
+    std::fclose(datei.f);
+    datei.f = nullptr;
+    TiffMeldung meldung;
+    TiffZu tif{oeffneTiff(pfad, "r", meldung)};
+    if (!tif.t)
+        lesefehler(pfad, meldung.text.empty() ? "weder JPEG noch TIFF" : meldung.text);
+    uint32_t w = 0, h = 0;
+    TIFFGetField(tif.t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif.t, TIFFTAG_IMAGELENGTH, &h);
+    breite = static_cast<int>(w);
+    hoehe = static_cast<int>(h);
 }
 
 std::unique_ptr<BildSchreiber> OeffneSchreiber(const std::string& pfad, const RemapParameter& p, int breite, int hoehe,

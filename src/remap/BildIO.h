@@ -49,6 +49,9 @@ struct Quellbild {
 // (size ceil(W / nenner)), TIFF by averaging nenner x nenner blocks. Throws VorlanFehler naming the file.
 Quellbild LiesQuellbild(const std::string& pfad, int nenner = 1);
 
+// Width and height from the file's header (JPEG or TIFF) without decoding; throws VorlanFehler.
+void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe);
+
 // Writes an image row band by row band. Rows are RGBA, 8 bits for JPEG, 8 or 16 for TIFF.
 class BildSchreiber {
 public:
