@@ -23,6 +23,7 @@ struct Rgba {
     int breite = 0;
     int hoehe = 0;
     int bits = 0;
+    int proben = 0;
     std::vector<uint16_t> werte; // 4 per pixel
 };
 
@@ -38,17 +39,21 @@ Rgba liesRgba(const QString& pfad)
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &proben);
-    if (proben == 4 && (bits == 8 || bits == 16)) {
+    if ((proben == 4 || proben == 2) && (bits == 8 || bits == 16)) {
         bild.breite = static_cast<int>(w);
         bild.hoehe = static_cast<int>(h);
         bild.bits = bits;
+        bild.proben = proben;
         bild.werte.resize(static_cast<size_t>(w) * h * 4);
         std::vector<unsigned char> zeile(TIFFScanlineSize(tif));
         for (uint32_t y = 0; y < h; ++y) {
             TIFFReadScanline(tif, zeile.data(), y, 0);
-            for (size_t i = 0; i < static_cast<size_t>(w) * 4; ++i)
-                bild.werte[y * w * 4 + i] =
-                    bits == 8 ? zeile[i] : reinterpret_cast<const uint16_t*>(zeile.data())[i];
+            auto probe = [&](size_t i) -> uint16_t {
+                return bits == 8 ? zeile[i] : reinterpret_cast<const uint16_t*>(zeile.data())[i];
+            };
+            for (size_t x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) // grey + alpha is spread to RGBA
+                    bild.werte[(y * w + x) * 4 + c] = proben == 4 ? probe(x * 4 + c) : probe(x * 2 + (c == 3));
         }
     }
     TIFFClose(tif);
@@ -106,7 +111,7 @@ class RemapNonaTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_ordner;
-    QString m_jpeg, m_tiff8, m_tiff16, m_hochkant;
+    QString m_jpeg, m_tiff8, m_tiff16, m_hochkant, m_grau;
     double m_langGrad = 0, m_kurzGrad = 0;
 
 private slots:
@@ -127,6 +132,8 @@ private slots:
         QVERIFY(Fisheye::speichere(raum, m_jpeg, 90));
         QVERIFY(Fisheye::speichere(raum, m_tiff8));
         QVERIFY(Fisheye::speichere(raum.transformed(QTransform().rotate(90)), m_hochkant, 90));
+        m_grau = m_ordner.filePath(QStringLiteral("grau.jpg"));
+        QVERIFY(raum.convertToFormat(QImage::Format_Grayscale8).save(m_grau, "JPG", 90));
         // 16 bits with detail below the 8-bit steps
         TIFF* tif = TIFFOpen(QFile::encodeName(m_tiff16).constData(), "w");
         QVERIFY(tif);
@@ -150,7 +157,7 @@ private slots:
 
     void wieNona_data()
     {
-        QTest::addColumn<QString>("photo"); // jpg, tif, tif16, hochkant
+        QTest::addColumn<QString>("photo"); // jpg, tif, tif16, hochkant, grau
         QTest::addColumn<QString>("panorama");
         QTest::addColumn<QString>("bild");  // after "o w.. h.." without n
         QTest::addColumn<int>("interpolator");
@@ -178,6 +185,7 @@ private slots:
         QTest::newRow("Beschnitt sinc") << "jpg" << panini << "f3 v" + lang + " y0 p0 r0 S20,560,40,380" << 3;
         for (int i = 0; i < 8; ++i)
             QTest::newRow(qPrintable(QStringLiteral("Interpolator i%1").arg(i))) << "jpg" << panini << objektiv("3") << i;
+        QTest::newRow("graues JPEG") << "grau" << panini << objektiv("3") << 2;
         QTest::newRow("TIFF 8 Bit") << "tif" << panini << objektiv("3") << 2;
         QTest::newRow("TIFF 16 Bit") << "tif16" << panini << objektiv("3") << 2;
         QTest::newRow("TIFF 16 Bit Beschnitt bilinear") << "tif16" << panini << "f3 v" + lang + " y0 p0 r0 S20,560,40,380" << 5;
@@ -188,7 +196,7 @@ private slots:
         QFETCH(QString, panorama);
         QFETCH(QString, bild);
         QFETCH(int, interpolator);
-        const QString eingabe = photo == "jpg" ? m_jpeg : photo == "tif" ? m_tiff8 : photo == "tif16" ? m_tiff16 : m_hochkant;
+        const QString eingabe = photo == "jpg" ? m_jpeg : photo == "tif" ? m_tiff8 : photo == "tif16" ? m_tiff16 : photo == "grau" ? m_grau : m_hochkant;
         const QString groesse = photo == "hochkant" ? "o w400 h600 " : "o w600 h400 ";
         const QString skript = panorama + "\r\n" + groesse + bild + " n\"" + eingabe + "\"\r\nm i" +
                                QString::number(interpolator) + "\r\n";
@@ -215,6 +223,7 @@ private slots:
         QCOMPARE(a.breite, b.breite);
         QCOMPARE(a.hoehe, b.hoehe);
         QCOMPARE(a.bits, b.bits);
+        QCOMPARE(a.proben, b.proben);
         const Vergleich v = vergleiche(a, b);
         qInfo("%s", qPrintable(v.text()));
         QVERIFY2(v.werte > 0.1 * a.breite * a.hoehe * 3, qPrintable(v.text())); // enough of the picture is seen

@@ -83,6 +83,7 @@ std::string dekodiereJpeg(std::FILE* f, int nenner, Quellbild& bild)
         jpeg_destroy_decompress(&info);
         return "CMYK-JPEGs werden nicht unterstützt";
     }
+    bild.grau = info.jpeg_color_space == JCS_GRAYSCALE;
     info.out_color_space = JCS_EXT_RGBX;
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned int>(nenner);
@@ -204,6 +205,7 @@ Quellbild liesTiff(const std::string& pfad, int nenner)
                         && (anordnung == PLANARCONFIG_CONTIG || proben == 1)
                         && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben;
     bild.sechzehn = direkt && bits == 16;
+    bild.grau = grau;
     bild.breite = static_cast<int>((breite + nenner - 1) / nenner);
     bild.hoehe = static_cast<int>((hoehe + nenner - 1) / nenner);
     const size_t probenGroesse = bild.sechzehn ? 2 : 1;
@@ -281,9 +283,12 @@ Quellbild liesTiff(const std::string& pfad, int nenner)
 
 class JpegSchreiber : public BildSchreiber {
 public:
-    JpegSchreiber(const std::string& pfad, int breite, int hoehe, int qualitaet, const std::vector<unsigned char>& icc)
-        : m_pfad(pfad)
+    JpegSchreiber(const std::string& pfad, int breite, int hoehe, int qualitaet, bool grau,
+                  const std::vector<unsigned char>& icc)
+        : m_pfad(pfad), m_grau(grau)
     {
+        if (grau)
+            m_grauZeilen.resize(static_cast<size_t>(breite) * 64);
         m_datei.f = std::fopen(pfad.c_str(), "wb");
         if (!m_datei.f)
             schreibfehler(pfad, std::strerror(errno));
@@ -325,11 +330,11 @@ private:
         jpeg_stdio_dest(&m_info, m_datei.f);
         m_info.image_width = static_cast<JDIMENSION>(breite);
         m_info.image_height = static_cast<JDIMENSION>(hoehe);
-        m_info.input_components = 4;
-        m_info.in_color_space = JCS_EXT_RGBX;
+        m_info.input_components = m_grau ? 1 : 4;
+        m_info.in_color_space = m_grau ? JCS_GRAYSCALE : JCS_EXT_RGBX;
         jpeg_set_defaults(&m_info);
         jpeg_set_quality(&m_info, qualitaet, TRUE);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < m_info.num_components; ++k) {
             m_info.comp_info[k].h_samp_factor = 1;
             m_info.comp_info[k].v_samp_factor = 1;
         }
@@ -344,10 +349,20 @@ private:
         if (setjmp(m_fehler.sprung))
             return false;
         JSAMPROW zeiger[64];
+        const size_t breite = m_info.image_width;
         for (int k = 0; k < anzahl;) {
             const int n = std::min(64, anzahl - k);
-            for (int j = 0; j < n; ++j)
-                zeiger[j] = const_cast<unsigned char*>(zeilen + (k + j) * zeilenBytes);
+            for (int j = 0; j < n; ++j) {
+                const unsigned char* zeile = zeilen + (k + j) * zeilenBytes;
+                if (m_grau) {
+                    unsigned char* grau = m_grauZeilen.data() + j * breite;
+                    for (size_t x = 0; x < breite; ++x)
+                        grau[x] = zeile[4 * x];
+                    zeiger[j] = grau;
+                } else {
+                    zeiger[j] = const_cast<unsigned char*>(zeile);
+                }
+            }
             jpeg_write_scanlines(&m_info, zeiger, static_cast<JDIMENSION>(n));
             k += n;
         }
@@ -362,6 +377,8 @@ private:
     }
 
     std::string m_pfad;
+    bool m_grau;
+    std::vector<unsigned char> m_grauZeilen;
     Datei m_datei;
     jpeg_compress_struct m_info{};
     JpegFehler m_fehler;
@@ -370,9 +387,9 @@ private:
 
 class TiffSchreiber : public BildSchreiber {
 public:
-    TiffSchreiber(const std::string& pfad, int breite, int hoehe, bool sechzehn, TiffKompression kompression,
-                  const std::vector<unsigned char>& icc)
-        : m_pfad(pfad), m_tif{oeffneTiff(pfad, "w", m_meldung)}
+    TiffSchreiber(const std::string& pfad, int breite, int hoehe, bool sechzehn, bool grau,
+                  TiffKompression kompression, const std::vector<unsigned char>& icc)
+        : m_pfad(pfad), m_tif{oeffneTiff(pfad, "w", m_meldung)}, m_grau(grau), m_sechzehn(sechzehn)
     {
         if (!m_tif.t)
             schreibfehler(pfad, m_meldung.text);
@@ -388,9 +405,9 @@ public:
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(breite));
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(hoehe));
         TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(sechzehn ? 16 : 8));
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(4));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(grau ? 2 : 4));
         TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(SAMPLEFORMAT_UINT));
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(grau ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
         TIFFSetField(t, TIFFTAG_ORIENTATION, static_cast<uint16_t>(ORIENTATION_TOPLEFT));
         TIFFSetField(t, TIFFTAG_COMPRESSION, verfahren);
@@ -406,13 +423,20 @@ public:
         if (!icc.empty())
             TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(icc.size()), icc.data());
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
-        m_zeile.resize(static_cast<size_t>(breite) * 4 * (sechzehn ? 2 : 1));
+        m_breite = static_cast<size_t>(breite);
+        m_zeile.resize(m_breite * (grau ? 2 : 4) * (sechzehn ? 2 : 1));
     }
     void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) override
     {
         for (int k = 0; k < anzahl; ++k) {
-            // the encoder may change the row it is handed
-            std::memcpy(m_zeile.data(), static_cast<const unsigned char*>(zeilen) + k * zeilenBytes, m_zeile.size());
+            // the encoder may change the row it is handed, so it gets a copy
+            const unsigned char* zeile = static_cast<const unsigned char*>(zeilen) + k * zeilenBytes;
+            if (!m_grau)
+                std::memcpy(m_zeile.data(), zeile, m_zeile.size());
+            else if (m_sechzehn)
+                grauKopie(reinterpret_cast<const uint16_t*>(zeile), reinterpret_cast<uint16_t*>(m_zeile.data()));
+            else
+                grauKopie(zeile, m_zeile.data());
             if (TIFFWriteScanline(m_tif.t, m_zeile.data(), m_naechste++, 0) < 0)
                 schreibfehler(m_pfad, m_meldung.text);
         }
@@ -428,9 +452,21 @@ public:
     }
 
 private:
+    template <class T>
+    void grauKopie(const T* rgba, T* ziel) const
+    {
+        for (size_t x = 0; x < m_breite; ++x) {
+            ziel[2 * x] = rgba[4 * x];
+            ziel[2 * x + 1] = rgba[4 * x + 3];
+        }
+    }
+
     std::string m_pfad;
     TiffMeldung m_meldung;
     TiffZu m_tif;
+    bool m_grau;
+    bool m_sechzehn;
+    size_t m_breite = 0;
     std::vector<unsigned char> m_zeile;
     uint32_t m_naechste = 0;
 };
@@ -518,11 +554,11 @@ void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe)
 }
 
 std::unique_ptr<BildSchreiber> OeffneSchreiber(const std::string& pfad, const RemapParameter& p, int breite, int hoehe,
-                                               bool sechzehn, const std::vector<unsigned char>& icc)
+                                               bool sechzehn, bool grau, const std::vector<unsigned char>& icc)
 {
     if (p.format == Dateiformat::Jpeg)
-        return std::make_unique<JpegSchreiber>(pfad, breite, hoehe, p.jpegQualitaet, icc);
-    return std::make_unique<TiffSchreiber>(pfad, breite, hoehe, sechzehn, p.kompression, icc);
+        return std::make_unique<JpegSchreiber>(pfad, breite, hoehe, p.jpegQualitaet, grau, icc);
+    return std::make_unique<TiffSchreiber>(pfad, breite, hoehe, sechzehn, grau, p.kompression, icc);
 }
 
 } // namespace Remap

@@ -34,6 +34,7 @@ struct Quellbild {
     int breite = 0;
     int hoehe = 0;
     bool sechzehn = false;
+    bool grau = false; // a grey photo (held as RGB; written grey again)
     GrossPuffer speicher;
     std::vector<unsigned char> icc;
 
@@ -61,8 +62,9 @@ public:
 };
 
 // JPEG: 4:4:4 at the job's quality; TIFF: RGBA with unassociated alpha at the job's compression, 150 dpi.
+// grau: grey JPEG, grey + alpha TIFF (from the rows' first channel), as nona writes a grey photo.
 // The ICC profile is embedded when there is one.
 std::unique_ptr<BildSchreiber> OeffneSchreiber(const std::string& pfad, const RemapParameter& p, int breite, int hoehe,
-                                               bool sechzehn, const std::vector<unsigned char>& icc);
+                                               bool sechzehn, bool grau, const std::vector<unsigned char>& icc);
 
 } // namespace Remap

@@ -375,7 +375,7 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
         temp.pfad = muster;
     }
     std::unique_ptr<BildSchreiber> schreiber =
-        OeffneSchreiber(temp.pfad, p, renderer.breite(), renderer.hoehe(), renderer.sechzehn(), bild.icc);
+        OeffneSchreiber(temp.pfad, p, renderer.breite(), renderer.hoehe(), renderer.sechzehn(), bild.grau, bild.icc);
 
     const int threads = optionen.threads > 0 ? optionen.threads
                                              : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
