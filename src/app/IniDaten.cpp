@@ -186,7 +186,7 @@ int IniDaten::profilBasis() const
     // In 64 bits: a huge line 3 must give a missing line, not a wrapped-around index.
     const int aktiv = aktivesProfil();
     const qint64 basis = qint64(Ini::BlockZeilen) * aktiv + Ini::KopfZeilen;
-    if (basis > anzahl())
+    if (aktiv < 0 || basis > anzahl())
         throw VorlanFehler(QStringLiteral("Das aktive Profil %1 (Zeile 4) fehlt in den Einstellungen (%2 Zeilen).")
                                .arg(aktiv)
                                .arg(anzahl()));
