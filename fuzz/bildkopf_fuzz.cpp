@@ -1,5 +1,6 @@
-// The header probe on arbitrary files: both readers run on every input. A size it reports must be
-// positive and fit an int; nothing may read beyond the file.
+// The header probe on arbitrary files: both readers run on every input. A size it reports is never
+// negative (a JPEG height of 0 is reported as it stands; the callers refuse it); nothing may read
+// beyond the file.
 #include "app/Fehler.h"
 #include "imaging/BildSonde.h"
 
@@ -22,7 +23,7 @@ QString probenDatei()
 
 void pruefe(const BildGroesse& g)
 {
-    if (!g.fehler && (g.breite <= 0 || g.hoehe <= 0)) {
+    if (!g.fehler && (g.breite < 0 || g.hoehe < 0)) {
         std::fprintf(stderr, "Größe %d x %d ohne Fehler\n", g.breite, g.hoehe);
         std::abort();
     }

@@ -29,7 +29,7 @@ for ziel in "${ziele[@]}"; do
   echo "== $ziel: $sekunden s"
   "build-fuzz/fuzz/${ziel}_fuzz" -max_total_time="$sekunden" -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/funde/${ziel}-" "build-fuzz/korpus/$ziel" "fuzz/korpus/$ziel" 2>&1 |
-    grep -E '^(#[0-9]+ +DONE|stat::|==[0-9]+==|SUMMARY|Done )' || true
+    grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::|==[0-9]+==|SUMMARY|Done )' || true
   if ls build-fuzz/funde/"$ziel"-* >/dev/null 2>&1; then
     echo "Fund in $ziel: $(ls build-fuzz/funde/"$ziel"-*)" >&2
     exit 1

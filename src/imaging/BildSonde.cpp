@@ -122,8 +122,7 @@ BildGroesse ReadJpegSize(const QString& pfad)
         }
         // Any other marker: scan on byte by byte through its segment.
     }
-    // A zero side (a height left to a DNL marker) cannot be decoded or remapped.
-    ergebnis.fehler = !gefunden || gescheitert || ergebnis.breite <= 0 || ergebnis.hoehe <= 0;
+    ergebnis.fehler = !gefunden || gescheitert;
     return ergebnis;
 }
 
