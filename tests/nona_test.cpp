@@ -85,9 +85,10 @@ QSize skriptGroesse(const QByteArray& skript)
     return treffer.hasMatch() ? QSize(treffer.captured(1).toInt(), treffer.captured(2).toInt()) : QSize();
 }
 
+// Files and folders, hidden ones included: a work directory left behind counts.
 QStringList ordnerInhalt(const QString& ordner)
 {
-    return QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(ordner).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 using TestUmgebung::fehlerText;
