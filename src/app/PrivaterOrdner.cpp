@@ -98,7 +98,7 @@ PrivaterOrdner::PrivaterOrdner(const QString& ort, const QString& praefix)
 
     QByteArray vorlage = QFile::encodeName(basis + praefix + QString::number(::getpid()) + QStringLiteral("-XXXXXX"));
     if (!::mkdtemp(vorlage.data()))
-        throw VorlanFehler(QStringLiteral("Im Ordner %1 lässt sich kein Arbeitsordner anlegen (%2).")
+        throw VorlanFehler(QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen (%2).")
                                .arg(QDir::toNativeSeparators(basis), QString::fromLocal8Bit(std::strerror(errno))));
     m_echt = mitTrenner(QFile::decodeName(vorlage));
 
