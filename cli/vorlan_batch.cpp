@@ -2,6 +2,8 @@
 #include "app/Arbeitsumgebung.h"
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
+#include "app/PrivaterOrdner.h"
+#include "app/Profile.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Start.h"
 #include "batch/Ausgabename.h"
@@ -11,13 +13,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -39,11 +42,14 @@ const char* const Hilfe =
     "                        werden Fotos mit dieser Projektion abgelehnt.\n"
     "  --yes                 erlaubt das Überschreiben der Originale, wenn als Ausgabename\n"
     "                        „Originaldatei überschreiben“ eingestellt ist (sonst wird nichts verändert)\n"
-    "  --config VERZEICHNIS  Verzeichnis mit vorlan.ini (Standard: ~/.config/vorlan/)\n"
+    "  --config PFAD         vorlan.ini oder das Verzeichnis mit ihr (Standard: ~/.config/vorlan/)\n"
     "  --help                diese Hilfe\n"
     "\n"
-    "vorlan.ini wird nur gelesen, nie geschrieben. Fehlt sie, gelten die Standardwerte mit nona und\n"
-    "exiftool aus dem Suchpfad.\n"
+    "vorlan.ini wird nur gelesen, nie geschrieben. Fehlt sie am Standardort, gelten die Standardwerte mit\n"
+    "nona und exiftool aus dem Suchpfad; fehlt die mit --config genannte, ist das ein Fehler.\n"
+    "\n"
+    "Fotonamen müssen UTF-8 sein; andere werden abgelehnt und nicht angerührt. Ein Foto, das mehrfach\n"
+    "genannt ist (auch über ./ oder eine Verknüpfung), wird einmal entfischt.\n"
     "\n"
     "Strg+C (oder SIGTERM) startet kein weiteres Foto mehr; halbfertige Dateien werden entfernt.\n"
     "Ein zweites Strg+C beendet sofort.\n"
@@ -71,6 +77,45 @@ void schreibe(FILE* ziel, const QString& text)
     std::fflush(ziel);
 }
 
+// A command-line argument: its text, or (when the bytes are not UTF-8) the bytes as they can be shown.
+struct Argument {
+    QString text;
+    bool lesbar = true;
+};
+
+// Bytes outside printable ASCII as \xHH, for a name that has no faithful text form.
+QString alsAnzeige(const QByteArray& bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7f)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x") + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return text;
+}
+
+// Every argument byte-exact: a name whose bytes do not survive the way to text and back (a Latin-1 "é")
+// is marked, so that it is refused by name and never stands for another file.
+QList<Argument> leseArgumente(int argc, char** argv)
+{
+    QList<Argument> argumente;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray roh(argv[i]);
+        const QString text = QFile::decodeName(roh);
+        if (QFile::encodeName(text) == roh)
+            argumente.append({text, true});
+        else
+            argumente.append({alsAnzeige(roh), false});
+    }
+    return argumente;
+}
+
+const QString NichtUtf8 = QStringLiteral("abgelehnt: Der Name ist nicht in UTF-8 kodiert (hier mit \\x und den Bytes "
+                                         "gezeigt) und kann nicht sicher weitergegeben werden. Bitte die Datei umbenennen.");
+
 struct Optionen {
     QString profil;
     bool profilGesetzt = false;
@@ -79,20 +124,22 @@ struct Optionen {
     bool ja = false;
     QString konfig;
     bool hilfe = false;
-    QStringList fotos;
+    QList<Argument> fotos;
 };
 
 // Throws VorlanFehler with the German reason for a wrong call.
-Optionen leseOptionen(const QStringList& argumente)
+Optionen leseOptionen(const QList<Argument>& argumente)
 {
     Optionen o;
     bool nurFotos = false;
     for (int i = 1; i < argumente.size(); ++i) {
-        QString arg = argumente.at(i);
+        QString arg = argumente.at(i).text;
         if (nurFotos || !arg.startsWith(QStringLiteral("--"))) {
-            o.fotos.append(arg);
+            o.fotos.append(argumente.at(i));
             continue;
         }
+        if (!argumente.at(i).lesbar)
+            throw VorlanFehler(QStringLiteral("Die Option %1 ist nicht in UTF-8 kodiert.").arg(arg));
         if (arg == QStringLiteral("--")) {
             nurFotos = true;
             continue;
@@ -110,7 +157,11 @@ Optionen leseOptionen(const QStringList& argumente)
                 return wert;
             if (i + 1 >= argumente.size())
                 throw VorlanFehler(QStringLiteral("Die Option %1 braucht einen Wert.").arg(arg));
-            return argumente.at(++i);
+            const Argument& naechstes = argumente.at(++i);
+            if (!naechstes.lesbar)
+                throw VorlanFehler(QStringLiteral("Der Wert %1 der Option %2 ist nicht in UTF-8 kodiert.")
+                                       .arg(naechstes.text, arg));
+            return naechstes.text;
         };
         if (arg == QStringLiteral("--help")) {
             o.hilfe = true;
@@ -172,28 +223,14 @@ private:
 struct Foto {
     QString eingabe;
     QString ausgabe;
+    QString abgelehnt; // refused before any work, with this reason
 };
-
-int profilNummer(const IniDaten& daten, const QString& name)
-{
-    const int anzahl = Ini::zuGanzzahl(daten.zeile(Ini::AnzahlProfile));
-    for (int p = 1; p <= anzahl; ++p) {
-        const int zeile = Ini::KopfZeilen + Ini::BlockZeilen * (p - 1) + Ini::Profil::Name;
-        if (zeile < daten.anzahl() && daten.zeile(zeile) == name)
-            return p - 1;
-    }
-    return -1;
-}
 
 QStringList profilNamen(const IniDaten& daten)
 {
     QStringList namen;
-    const int anzahl = Ini::zuGanzzahl(daten.zeile(Ini::AnzahlProfile));
-    for (int p = 1; p <= anzahl; ++p) {
-        const int zeile = Ini::KopfZeilen + Ini::BlockZeilen * (p - 1) + Ini::Profil::Name;
-        if (zeile < daten.anzahl())
-            namen.append(QStringLiteral("„%1“").arg(daten.zeile(zeile)));
-    }
+    for (const QString& name : ProfilNamen(daten))
+        namen.append(QStringLiteral("„%1“").arg(name));
     return namen;
 }
 
@@ -209,20 +246,24 @@ int lauf(const Optionen& o)
     }
     QString iniPfad;
     if (!o.konfig.isEmpty()) {
-        iniPfad = QDir(o.konfig).filePath(QStringLiteral("vorlan.ini"));
+        // Named on purpose: missing settings are an error here, not a first start.
+        iniPfad = QFileInfo(o.konfig).isDir() ? QDir(o.konfig).filePath(QStringLiteral("vorlan.ini")) : o.konfig;
+        if (!QFileInfo::exists(iniPfad)) {
+            schreibe(stderr, QStringLiteral("Die Einstellungsdatei %1 gibt es nicht.").arg(iniPfad));
+            return 2;
+        }
     } else {
         iniPfad = vorgaben.konfigVerzeichnis + QStringLiteral("vorlan.ini");
         const QString beiProgramm = vorgaben.programmVerzeichnis + QStringLiteral("vorlan.ini");
         if (!QFileInfo::exists(iniPfad) && QFileInfo::exists(beiProgramm))
             iniPfad = beiProgramm;
     }
-    GeladeneEinstellungen geladen = LadeEinstellungen(iniPfad);
-    if (!geladen.warnung.isEmpty())
-        schreibe(stderr, geladen.warnung);
+    // Unusable settings end the run: going on with another profile would be a wrong result.
+    GeladeneEinstellungen geladen = LadeEinstellungen(iniPfad, Unbrauchbar::Abbrechen);
     IniDaten daten = geladen.daten;
 
     if (o.profilGesetzt) {
-        const int nummer = profilNummer(daten, o.profil);
+        const int nummer = static_cast<int>(ProfilNamen(daten).indexOf(o.profil));
         if (nummer < 0) {
             schreibe(stderr, QStringLiteral("Das Profil „%1“ gibt es nicht. Vorhanden: %2.")
                                  .arg(o.profil, profilNamen(daten).join(QStringLiteral(", "))));
@@ -236,10 +277,10 @@ int lauf(const Optionen& o)
     }
 
     // Photos: JPEG and TIFF names only.
-    QStringList fotos;
-    for (const QString& arg : o.fotos) {
-        if (InitialisiereBildliste({arg}).isEmpty())
-            schreibe(stderr, QStringLiteral("Übergangen (kein JPEG- oder TIFF-Name): %1").arg(arg));
+    QList<Argument> fotos;
+    for (const Argument& arg : o.fotos) {
+        if (InitialisiereBildliste({arg.text}).isEmpty())
+            schreibe(stderr, QStringLiteral("Übergangen (kein JPEG- oder TIFF-Name): %1").arg(arg.text));
         else
             fotos.append(arg);
     }
@@ -262,26 +303,34 @@ int lauf(const Optionen& o)
     const bool horizont = daten.profilWert(Ini::Profil::Projektion) == StapelTexte::HorizontProjektion;
 
     // Output names are reserved one after the other before any job starts, so parallel jobs never pick
-    // the same name. When originals are replaced, each file is done once.
+    // the same name; names are compared as the system resolves them ("x.jpg", "./x.jpg", "s/../x.jpg").
+    // Each photo is corrected once, however often and by whatever path it is named.
     std::vector<Foto> auftraege;
     QSet<QString> reserviert;
-    QSet<QString> schonErsetzt;
-    for (const QString& eingabe : fotos) {
-        if (ueberschreiben) {
-            const QString schluessel = QFileInfo(eingabe).absoluteFilePath();
-            if (schonErsetzt.contains(schluessel)) {
-                schreibe(stderr, QStringLiteral("Doppelt angegeben, wird einmal ersetzt: %1").arg(eingabe));
-                continue;
-            }
-            schonErsetzt.insert(schluessel);
+    QSet<QString> schonDa;
+    for (const Argument& arg : fotos) {
+        const QString& eingabe = arg.text;
+        if (!arg.lesbar) {
+            auftraege.push_back({eingabe, QString(), NichtUtf8});
+            continue;
         }
+        const QString schluessel = KanonischerPfad(eingabe);
+        if (schonDa.contains(schluessel)) {
+            schreibe(stderr, QStringLiteral("Doppelt angegeben, wird einmal entfischt: %1").arg(eingabe));
+            continue;
+        }
+        schonDa.insert(schluessel);
         const QString ausgabe = AusgabePfad(daten, eingabe, reserviert);
-        reserviert.insert(ausgabe);
-        auftraege.push_back({eingabe, ausgabe});
+        reserviert.insert(KanonischerPfad(ausgabe));
+        auftraege.push_back({eingabe, ausgabe, QString()});
     }
 
-    QTemporaryDir arbeit(vorgaben.tempBasis + QStringLiteral("vorlan-batch-XXXXXX"));
-    if (!arbeit.isValid()) {
+    std::unique_ptr<PrivaterOrdner> arbeit;
+    try {
+        if (vorgaben.tempBasis.isEmpty() || !QDir().mkpath(vorgaben.tempBasis))
+            throw VorlanFehler(QString());
+        arbeit = std::make_unique<PrivaterOrdner>(vorgaben.tempBasis, QStringLiteral("vorlan-batch-"));
+    } catch (const VorlanFehler&) {
         schreibe(stderr, QStringLiteral("Schwerwiegender Fehler: Kann Temp-Verzeichnis %1 nicht erstellen!")
                              .arg(vorgaben.tempBasis));
         return 2;
@@ -297,7 +346,7 @@ int lauf(const Optionen& o)
         // Each job has its own work directory (fixed work-file names), settings copy and runner.
         Arbeitsumgebung umgebung;
         umgebung.konfigVerzeichnis = QFileInfo(iniPfad).absolutePath() + QLatin1Char('/');
-        umgebung.tempVerzeichnis = QDir(arbeit.path()).absolutePath() + QStringLiteral("/job%1/").arg(nummer);
+        umgebung.tempVerzeichnis = arbeit->ort() + QStringLiteral("job%1/").arg(nummer);
         umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
         QDir().mkpath(umgebung.tempVerzeichnis);
         IniDaten eigene = daten;
@@ -307,7 +356,9 @@ int lauf(const Optionen& o)
             ZeilenMelder melder(o.horizontAnteil);
             QString fehler;
             bool fertig = false;
-            if (horizont && !o.horizontAnteil) {
+            if (!foto.abgelehnt.isEmpty()) {
+                fehler = foto.abgelehnt;
+            } else if (horizont && !o.horizontAnteil) {
                 fehler = QStringLiteral("abgelehnt: „Horizont begradigen“ braucht den Scheitelpunkt des Horizonts; "
                                         "bitte --horizon-row ANTEIL angeben (0 oben, 1 unten).");
             } else {
@@ -355,7 +406,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vorlan"));
     try {
-        const Optionen o = leseOptionen(QCoreApplication::arguments());
+        const Optionen o = leseOptionen(leseArgumente(argc, argv));
         if (o.hilfe) {
             std::fputs(Hilfe, stdout);
             return 0;

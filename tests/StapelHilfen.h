@@ -125,11 +125,13 @@ inline int bitsProWert(const QString& pfad)
     return bits;
 }
 
-// Files a run must not leave behind beside the photos: half-written results and ExifTool backups.
+// What a run must not leave behind beside the photos: half-written results, work directories and
+// ExifTool backups.
 inline QStringList reste(const QString& verzeichnis)
 {
     QStringList gefunden;
-    const QStringList alle = QDir(verzeichnis).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList alle =
+        QDir(verzeichnis).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : alle)
         if (name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1String("_original")))
             gefunden.append(name);

@@ -183,6 +183,10 @@ private slots:
         QTest::newRow("Stauchung Text") << 22 + 15 << "viel" << false;
         QTest::newRow("Sensor Text") << 22 + 17 << "" << false;
         QTest::newRow("Qualität 150 bleibt") << 15 << "150" << true;
+        // 21 times these counts does not fit an int.
+        QTest::newRow("Anzahl 102261127") << 1 << "102261127" << false;
+        QTest::newRow("Anzahl 2147483647") << 1 << "2147483647" << false;
+        QTest::newRow("aktiv 2147483647") << 3 << "2147483647" << false;
     }
     void pruefung()
     {
@@ -210,6 +214,22 @@ private slots:
         QCOMPARE(gerettet.anzahl(), 64);
         QCOMPARE(gerettet.zeile(44), QStringLiteral("Zweites"));
         QVERIFY(rettbarerInhalt(IniDaten(QStringList{"kaputt"})).zeilen() == Ini::standardInhalt());
+    }
+
+    // A huge line 3 is a missing profile, never an index that wrapped around.
+    void riesigesAktivesProfil_data()
+    {
+        QTest::addColumn<QString>("wert");
+        QTest::newRow("102261127") << "102261127";
+        QTest::newRow("2147483647") << "2147483647";
+        QTest::newRow("-2147483648") << "-2147483648";
+    }
+    void riesigesAktivesProfil()
+    {
+        QFETCH(QString, wert);
+        IniDaten daten(Ini::standardInhalt());
+        daten.setzeZeile(Ini::AktivesProfil, wert);
+        QVERIFY_THROWS_EXCEPTION(VorlanFehler, daten.profilWert(Ini::Profil::Name));
     }
 
     void aktivesProfil()

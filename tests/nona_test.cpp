@@ -333,12 +333,13 @@ private slots:
         const RemapAuftrag auftrag = auftragFuer(eingabe, ausgabe, QSize(400, 300));
         RemapImage(daten, ordner.umgebung, laeufer, auftrag);
 
-        // program of the profile; "-o", a work name in the output's folder that keeps its extension, the script
+        // program of the profile; "-o", a short work name that keeps its extension (in a private directory
+        // beside the output, see privaterordner_test), the script
         QCOMPARE(laeufer.programme, QStringList{TestUmgebung::nona()});
         const QStringList args = laeufer.argumente.value(0);
         QCOMPARE(args.size(), 3);
         QCOMPARE(args.at(0), QStringLiteral("-o"));
-        QCOMPARE(QFileInfo(args.at(1)).absolutePath(), QFileInfo(ausgabe).absolutePath());
+        QCOMPARE(QFileInfo(args.at(1)).fileName(), QStringLiteral("n.jpg"));
         QVERIFY(args.at(1).endsWith(QStringLiteral(".jpg")));
         QCOMPARE(NonaGeschriebeneDatei(args.at(1), false), args.at(1));
         QCOMPARE(args.at(2), ordner.umgebung.arbeitsDatei(QStringLiteral("Vorlan.pto")));

@@ -41,6 +41,7 @@ private slots:
     void loeschen_data();
     void loeschen();
     void loeschenUndNeuGebenDoppelteNamen();
+    void neuesProfilVorZeilenDahinter();
     void umbenennen_data();
     void umbenennen();
 };
@@ -138,6 +139,20 @@ void ProfileTest::loeschenUndNeuGebenDoppelteNamen()
     QVERIFY(LoescheProfil(daten, 0).geloescht);
     QCOMPARE(NeuesProfil(daten), 1);
     QCOMPARE(ProfilNamen(daten), (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
+}
+
+// Lines a hand-edited file holds behind the last profile must not become the new profile's values.
+void ProfileTest::neuesProfilVorZeilenDahinter()
+{
+    IniDaten daten = mitProfilen(1, 0);
+    daten.anhaengen(QStringLiteral("von Hand"));
+    daten.anhaengen(QStringLiteral("angefügt"));
+    QVERIFY(pruefeIniDaten(daten).isEmpty());
+    QCOMPARE(NeuesProfil(daten), 1);
+    QVERIFY2(pruefeIniDaten(daten).isEmpty(), qPrintable(pruefeIniDaten(daten)));
+    QCOMPARE(daten.profilWert(Ini::Profil::Name), QStringLiteral("Profil 2"));
+    QCOMPARE(daten.profilWert(Ini::Profil::Stauchung), QStringLiteral("100"));
+    QCOMPARE(daten.zeilen().mid(daten.anzahl() - 2), (QStringList{"von Hand", "angefügt"}));
 }
 
 void ProfileTest::umbenennen_data()

@@ -277,6 +277,73 @@ private slots:
         QCOMPARE(reste(a.fotos), QStringList());
     }
 
+    // A folder others may write to (0777, no sticky bit). Whenever a tool starts, an attacker has just done
+    // all that such a folder allows: a link to the victim under the name a hidden work file will get, and
+    // every hidden directory moved away and replaced by a link to a directory full of links to the victim.
+    // The victim stays byte-identical and the photo is still corrected.
+    void geteilterOrdnerMitGelegtenVerknuepfungen_data()
+    {
+        QTest::addColumn<QString>("projektion");
+        QTest::addColumn<bool>("ueberschreiben");
+        QTest::newRow("Panini, neuer Name") << "Panini" << false;
+        QTest::newRow("Panini, Original ersetzen") << "Panini" << true;
+        QTest::newRow("Horizont, neuer Name") << "Horizont begradigen" << false;
+    }
+    void geteilterOrdnerMitGelegtenVerknuepfungen()
+    {
+        QFETCH(QString, projektion);
+        QFETCH(bool, ueberschreiben);
+        Aufbau a;
+        a.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
+        if (ueberschreiben)
+            a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+        a.melder.antworten.enqueue(true);
+        QVERIFY(QFile::setPermissions(a.fotos, QFileDevice::Permissions(0x7777)));
+        const QString opfer = a.ordner.pfad(QStringLiteral("opfer.txt"));
+        {
+            QFile datei(opfer);
+            QVERIFY(datei.open(QIODevice::WriteOnly));
+            datei.write("Gehört der Nutzerin und darf sich nicht ändern.\n");
+        }
+        const QByteArray opferVorher = inhalt(opfer);
+        const QString falle = a.ordner.pfad(QStringLiteral("falle/"));
+        QVERIFY(QDir().mkpath(falle));
+        const QString foto = schreibeFoto(a.foto(QStringLiteral("a.jpg")), 200, 120);
+        const QByteArray fotoVorher = inhalt(foto);
+
+        int verschoben = 0;
+        a.laeufer.vorStart = [&](const QString&, const QStringList& argumente) {
+            // Links in the trap for every name a tool is about to write, with the endings the tools add.
+            for (const QString& argument : argumente) {
+                const QString name = QFileInfo(argument).fileName();
+                for (const QString& endung : {QString(), QStringLiteral(".jpg"), QStringLiteral("_exiftool_tmp")})
+                    QFile::link(opfer, falle + name + endung);
+            }
+            QDir ordner(a.fotos);
+            for (const QFileInfo& eintrag :
+                 ordner.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                if (!eintrag.fileName().startsWith(QLatin1Char('.')) || eintrag.isSymLink())
+                    continue;
+                if (eintrag.isDir() && !eintrag.fileName().startsWith(QLatin1String(".weg"))) {
+                    const QString weg = ordner.filePath(QStringLiteral(".weg%1").arg(++verschoben));
+                    QVERIFY(ordner.rename(eintrag.fileName(), weg));
+                    QVERIFY(QFile::link(falle, eintrag.absoluteFilePath()));
+                } else if (eintrag.isFile()) {
+                    // A hidden placeholder: the tool may write its name plus an ending.
+                    QFile::link(opfer, eintrag.absoluteFilePath() + QStringLiteral(".jpg"));
+                }
+            }
+        };
+        a.stapel.lauf({foto});
+        QVERIFY(verschoben > 0);
+        QCOMPARE(inhalt(opfer), opferVorher);
+        const QString ausgabe = ueberschreiben ? foto : a.foto(QStringLiteral("a_Profil 1.jpg"));
+        QVERIFY(QFileInfo(ausgabe).isFile() && !QFileInfo(ausgabe).isSymLink());
+        if (ueberschreiben)
+            QVERIFY(inhalt(foto) != fotoVorher);
+        QVERIFY(!LadeBild(ausgabe).isNull());
+    }
+
     void orientierungsmarke_data()
     {
         QTest::addColumn<QString>("projektion");

@@ -40,6 +40,7 @@ private slots:
     void schliessenSpeichert_data();
     void schliessenSpeichert();
     void startdialogAbwaehlen();
+    void kaputteDateiWirdAufbewahrt_data();
     void kaputteDateiWirdAufbewahrt();
     void speichernScheitert();
     void unlesbareDateiBeendetDenStart();
@@ -473,11 +474,25 @@ void StartTest::startdialogAbwaehlen()
     QCOMPARE(h.gespeicherteZeilen().at(5), QString());
 }
 
+void StartTest::kaputteDateiWirdAufbewahrt_data()
+{
+    QTest::addColumn<int>("zeile");
+    QTest::addColumn<QString>("wert");
+    QTest::addColumn<QString>("gerettet");
+    QTest::newRow("aktives Profil keine Zahl") << 3 << "sieben" << "0";
+    // 21 times the count does not fit an int; the check must neither wrap nor read past the lines.
+    QTest::newRow("Profilzahl 102261127") << 1 << "102261127" << "1";
+    QTest::newRow("Profilzahl 2147483647") << 1 << "2147483647" << "1";
+}
+
 void StartTest::kaputteDateiWirdAufbewahrt()
 {
+    QFETCH(int, zeile);
+    QFETCH(QString, wert);
+    QFETCH(QString, gerettet);
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    zeilen[3] = QStringLiteral("sieben"); // no integer
+    zeilen[zeile] = wert;
     const QByteArray kaputt = Hauptfenster::alsBytes(zeilen);
     Hauptfenster::schreibe(h.iniPfad(), kaputt);
     TGrundeinstellungen& f = h.starte();
@@ -497,7 +512,7 @@ void StartTest::kaputteDateiWirdAufbewahrt()
     QTest::qWait(0);
     f.close();
     QCOMPARE(h.dialoge.meldungen.size(), 1);
-    QCOMPARE(h.gespeicherteZeilen().at(3), QStringLiteral("0"));
+    QCOMPARE(h.gespeicherteZeilen().at(zeile), gerettet);
 }
 
 void StartTest::speichernScheitert()

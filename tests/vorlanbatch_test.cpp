@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 using namespace StapelHilfen;
 
 namespace {
@@ -27,11 +30,12 @@ struct Umgebung {
 
     Umgebung()
     {
+        // The settings lie where the program looks without --config.
         QDir d(ordner.path());
-        d.mkpath(QStringLiteral("konfig"));
+        d.mkpath(QStringLiteral("xdg/vorlan"));
         d.mkpath(QStringLiteral("temp"));
         d.mkpath(QStringLiteral("fotos"));
-        konfig = ordner.filePath(QStringLiteral("konfig"));
+        konfig = ordner.filePath(QStringLiteral("xdg/vorlan"));
         temp = ordner.filePath(QStringLiteral("temp"));
         fotos = ordner.filePath(QStringLiteral("fotos")) + QLatin1Char('/');
     }
@@ -43,10 +47,8 @@ struct Umgebung {
     QString arbeitsverzeichnis;
     QMap<QString, QString> zusatz; // extra environment
 
-    Ergebnis starte(QStringList argumente, bool mitKonfig = true) const
+    Ergebnis starte(const QStringList& argumente) const
     {
-        if (mitKonfig)
-            argumente = QStringList{QStringLiteral("--config"), konfig} + argumente;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // No display of any kind, a private temp base and home.
         env.remove(QStringLiteral("DISPLAY"));
@@ -83,6 +85,47 @@ IniDaten zweiProfile()
     daten.setzeZeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::Name, QStringLiteral("Weit"));
     daten.setzeZeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::Projektion, QStringLiteral("rectilinear"));
     return daten;
+}
+
+// Settings text with one line replaced, or cut short by `fehlend` lines.
+QByteArray einstellungen(const IniDaten& daten, int zeile, const QString& wert, int fehlend)
+{
+    QStringList z = daten.zeilen();
+    if (zeile >= 0)
+        z[zeile] = wert;
+    z = z.mid(0, z.size() - fehlend);
+    return IniDaten(z).alsBytes();
+}
+
+void schreibeDatei(const QString& pfad, const QByteArray& bytes)
+{
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(bytes);
+}
+
+QByteArray roh(const QByteArray& pfad)
+{
+    QByteArray bytes;
+    if (FILE* datei = std::fopen(pfad.constData(), "rb")) {
+        char puffer[4096];
+        for (size_t n; (n = std::fread(puffer, 1, sizeof puffer, datei)) > 0;)
+            bytes.append(puffer, static_cast<qsizetype>(n));
+        std::fclose(datei);
+    }
+    return bytes;
+}
+
+// Hidden work directories beside the photos and the batch's folders in the temp base.
+QStringList arbeitsordner(const Umgebung& u)
+{
+    QStringList gefunden;
+    for (const QString& name : QDir(u.fotos).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (name.startsWith(QLatin1String(".vorlan-")))
+            gefunden << name;
+    for (const QString& name : QDir(u.temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        gefunden << name;
+    return gefunden;
 }
 
 } // namespace
@@ -259,9 +302,10 @@ private slots:
             liste << schreibeFoto(u.foto(QStringLiteral("p%1.jpg").arg(i)), 800, 600);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TEMP"), u.temp);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(Umgebung::programm(), QStringList{QStringLiteral("--config"), u.konfig} + liste);
+        p.start(Umgebung::programm(), liste);
         QVERIFY(p.waitForStarted());
         // As soon as the first photo is reported, ask the program to stop.
         QByteArray aus;
@@ -280,6 +324,240 @@ private slots:
         QCOMPARE(QDir(u.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
+    // Settings that do not fit are never replaced by others: status 2, a message naming the reason,
+    // no photo touched, and the file left as it was (no copy written beside it).
+    void unbrauchbareEinstellungen_data()
+    {
+        QTest::addColumn<QByteArray>("inhalt");
+        QTest::addColumn<QStringList>("optionen");
+        QTest::addColumn<QString>("text");
+        const IniDaten eins = TestUmgebung::standardEinstellungen();
+        IniDaten zwei = zweiProfile();
+        zwei.setzeZeile(Ini::AktivesProfil, QStringLiteral("1"));
+        QTest::newRow("Profilzahl 102261127") << einstellungen(eins, Ini::AnzahlProfile, "102261127", 0) << QStringList()
+                                              << "Die Datei nennt 102261127 Profile, enthält aber nur 43 Zeilen";
+        QTest::newRow("Profilzahl 2147483647") << einstellungen(eins, Ini::AnzahlProfile, "2147483647", 0) << QStringList()
+                                               << "nennt 2147483647 Profile";
+        QTest::newRow("letzte zwei Zeilen fehlen") << einstellungen(zwei, -1, {}, 2) << QStringList()
+                                                   << "Die Datei nennt 2 Profile, enthält aber nur 62 Zeilen";
+        QTest::newRow("aktives Profil fehlt") << einstellungen(eins, Ini::AktivesProfil, "5", 0) << QStringList()
+                                              << "Zeile 4 nennt das Profil 5";
+        QTest::newRow("--config: fehlende Datei") << QByteArray() << QStringList{"--config", "@/gibts-nicht.ini"}
+                                                  << "Die Einstellungsdatei @/gibts-nicht.ini gibt es nicht.";
+        QTest::newRow("--config: Verzeichnis ohne vorlan.ini") << QByteArray() << QStringList{"--config", "@"}
+                                                               << "Die Einstellungsdatei @/vorlan.ini gibt es nicht.";
+    }
+    void unbrauchbareEinstellungen()
+    {
+        QFETCH(QByteArray, inhalt);
+        QFETCH(QStringList, optionen);
+        QFETCH(QString, text);
+        Umgebung u;
+        if (!inhalt.isEmpty())
+            schreibeDatei(u.ini(), inhalt);
+        const QString leer = u.ordner.filePath(QStringLiteral("leer"));
+        QDir().mkpath(leer);
+        optionen.replaceInStrings(QStringLiteral("@"), leer);
+        text.replace(QStringLiteral("@"), leer);
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte(optionen << foto);
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.contains(text), qPrintable(e.fehler));
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
+        if (!inhalt.isEmpty())
+            QCOMPARE(StapelHilfen::inhalt(u.ini()), inhalt);
+        QCOMPARE(QDir(u.konfig).entryList(QDir::Files), inhalt.isEmpty() ? QStringList() : QStringList{"vorlan.ini"});
+    }
+
+    void configNenntDieDatei()
+    {
+        Umgebung u;
+        const QString anderswo = u.ordner.filePath(QStringLiteral("meine.ini"));
+        zweiProfile().speichereInDatei(anderswo);
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte({QStringLiteral("--config"), anderswo, QStringLiteral("--profile"), QStringLiteral("Weit"), foto});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Weit.jpg"}));
+    }
+
+    // One photo named in several ways is one photo: corrected once, in every naming mode, also with several
+    // jobs; a link is replaced through (the file it points to changes, the link stays a link).
+    void einFotoAufVielenWegen_data()
+    {
+        QTest::addColumn<QString>("modus");
+        QTest::addColumn<QStringList>("namen");
+        QTest::addColumn<QStringList>("dateien");
+        const QStringList wege{"x.jpg", "./x.jpg", "s/../x.jpg", "l.jpg"};
+        QTest::newRow("Profilname") << "Profilname anhängen" << wege << QStringList{"l.jpg", "x.jpg", "x_Profil 1.jpg"};
+        QTest::newRow("Nummer") << "Nummer anhängen" << wege << QStringList{"l.jpg", "x.jpg", "x_1.jpg"};
+        QTest::newRow("Überschreiben, Verknüpfung zuerst")
+            << "Originaldatei überschreiben" << QStringList{"l.jpg", "x.jpg", "./x.jpg"} << QStringList{"l.jpg", "x.jpg"};
+    }
+    void einFotoAufVielenWegen()
+    {
+        QFETCH(QString, modus);
+        QFETCH(QStringList, namen);
+        QFETCH(QStringList, dateien);
+        Umgebung u;
+        Umgebung einzeln;
+        u.zusatz.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("1"));
+        einzeln.zusatz = u.zusatz;
+        u.arbeitsverzeichnis = u.fotos;
+        einzeln.arbeitsverzeichnis = einzeln.fotos;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeZeile(Ini::Ausgabename, modus);
+        u.speichere(daten);
+        einzeln.speichere(daten);
+        schreibeFoto(u.foto(QStringLiteral("x.jpg")), 160, 120);
+        schreibeFoto(einzeln.foto(QStringLiteral("x.jpg")), 160, 120);
+        QVERIFY(QDir(u.fotos).mkdir(QStringLiteral("s")));
+        QVERIFY(QFile::link(QStringLiteral("x.jpg"), u.foto(QStringLiteral("l.jpg"))));
+
+        const Ergebnis e = u.starte(QStringList{QStringLiteral("--yes"), QStringLiteral("--jobs"), QStringLiteral("3")} + namen);
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.fehler.count(QStringLiteral("Doppelt angegeben, wird einmal entfischt")), namen.size() - 1);
+        QCOMPARE(u.dateien(), dateien);
+        QVERIFY(QFileInfo(u.foto(QStringLiteral("l.jpg"))).isSymLink());
+        QCOMPARE(reste(u.fotos), QStringList());
+
+        // The same bytes as one correction of the photo named once.
+        QCOMPARE(einzeln.starte({QStringLiteral("--yes"), QStringLiteral("x.jpg")}).status, 0);
+        const QString ergebnis = dateien.last();
+        QCOMPARE(inhalt(u.foto(ergebnis)), inhalt(einzeln.foto(ergebnis)));
+    }
+
+    // A name of 225 bytes: the work names must not be longer than the output's.
+    void langeNamen_data()
+    {
+        QTest::addColumn<QString>("modus");
+        QTest::addColumn<QString>("endung");
+        QTest::newRow("Profilname") << "Profilname anhängen" << "_Profil 1.jpg";
+        QTest::newRow("Überschreiben") << "Originaldatei überschreiben" << ".jpg";
+    }
+    void langeNamen()
+    {
+        QFETCH(QString, modus);
+        QFETCH(QString, endung);
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeZeile(Ini::Ausgabename, modus);
+        u.speichere(daten);
+        const QString stamm(221, QLatin1Char('n'));
+        const QString foto = schreibeFoto(u.foto(stamm + QStringLiteral(".jpg")), 160, 120);
+        const QByteArray vorher = inhalt(foto);
+        const Ergebnis e = u.starte({QStringLiteral("--yes"), foto});
+        QCOMPARE(e.status, 0);
+        QVERIFY2(e.aus.contains(QStringLiteral(" -> ")), qPrintable(e.aus));
+        QVERIFY(QFileInfo::exists(u.foto(stamm + endung)));
+        QVERIFY(inhalt(u.foto(stamm + endung)) != vorher);
+        QCOMPARE(reste(u.fotos), QStringList());
+    }
+
+    // Names that are not UTF-8 (a Latin-1 "é") are refused by name, under a UTF-8 and under the C locale;
+    // the file whose name the lossy text would give ("caf" U+FFFD ".jpg") stays untouched; a name with
+    // umlauts goes through Nona and ExifTool intact.
+    void nichtUtf8Namen_data()
+    {
+        QTest::addColumn<QString>("sprache");
+        QTest::addColumn<QString>("modus");
+        QTest::addColumn<QString>("kaeseAusgabe");
+        QTest::newRow("C.UTF-8") << "C.UTF-8" << "Profilname anhängen" << "Käse_Profil 1.jpg";
+        QTest::newRow("C") << "C" << "Profilname anhängen" << "Käse_Profil 1.jpg";
+        QTest::newRow("C, Überschreiben") << "C" << "Originaldatei überschreiben" << "Käse.jpg";
+    }
+    void nichtUtf8Namen()
+    {
+        QFETCH(QString, sprache);
+        QFETCH(QString, modus);
+        QFETCH(QString, kaeseAusgabe);
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeZeile(Ini::Ausgabename, modus);
+        u.speichere(daten);
+        // The Latin-1 name exists only as bytes: made by renaming a copy.
+        const QByteArray latin1 = QFile::encodeName(u.fotos) + "caf\xe9.jpg";
+        struct Weg {
+            QByteArray pfad;
+            ~Weg() { ::unlink(pfad.constData()); } // the folder's text-based removal cannot name it
+        } weg{latin1};
+        const QString ersatz = u.foto(QStringLiteral("caf\uFFFD.jpg"));
+        schreibeFoto(ersatz, 160, 120);
+        QVERIFY(QFile::copy(ersatz, QStringLiteral("%1/kopie.jpg").arg(u.ordner.path())));
+        QVERIFY(::rename(QFile::encodeName(QStringLiteral("%1/kopie.jpg").arg(u.ordner.path())).constData(), latin1.constData()) == 0);
+        const QByteArray ersatzVorher = inhalt(ersatz);
+        const QByteArray latin1Vorher = roh(latin1);
+        QCOMPARE(latin1Vorher, ersatzVorher);
+        const QString kaese = schreibeFoto(u.foto(QStringLiteral("Käse.jpg")), 160, 120);
+        exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-Artist=Käserin"), kaese});
+
+        // QProcess passes arguments as UTF-8; the shell's printf makes the Latin-1 byte.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), u.temp);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
+        env.insert(QStringLiteral("LC_ALL"), sprache);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(u.fotos);
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --yes \"$(printf 'caf\\351.jpg')\" \"$1\""),
+                                           Umgebung::programm(), kaese});
+        QVERIFY(p.waitForFinished(-1));
+        const QString aus = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(aus.contains(QStringLiteral("caf\\xE9.jpg: abgelehnt: Der Name ist nicht in UTF-8 kodiert")), qPrintable(aus));
+        QVERIFY2(aus.contains(QStringLiteral("Fertig: 1 von 2 Fotos entfischt.")), qPrintable(aus));
+        QCOMPARE(inhalt(ersatz), ersatzVorher);
+        QCOMPARE(roh(latin1), latin1Vorher);
+        QCOMPARE(tag(u.foto(kaeseAusgabe), QStringLiteral("Artist")), QStringLiteral("Käserin"));
+        QVERIFY(!QFileInfo::exists(u.foto(QStringLiteral("caf\uFFFD_Profil 1.jpg"))));
+        QCOMPARE(reste(u.fotos), QStringList());
+    }
+
+    // After kill -9, the next run removes the hidden work directory beside the photos and the batch's temp
+    // folder, but never the work directory of a run still going.
+    void resteEinesGetoetetenLaufs()
+    {
+        Umgebung u;
+        // Nona stand-in that waits a moment first, so that the kill reliably meets a run in progress.
+        const QString langsam = u.ordner.filePath(QStringLiteral("nona-langsam"));
+        schreibeDatei(langsam, QStringLiteral("#!/bin/sh\nsleep 2\nexec '%1' \"$@\"\n").arg(TestUmgebung::nona()).toUtf8());
+        QVERIFY(QFile::setPermissions(langsam, QFile::permissions(langsam) | QFileDevice::ExeOwner));
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, langsam);
+        u.speichere(daten);
+        const QString gross = schreibeFoto(u.foto(QStringLiteral("gross.jpg")), 800, 600);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), u.temp);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
+        QProcess opfer;
+        opfer.setProcessEnvironment(env);
+        opfer.start(Umgebung::programm(), {gross});
+        QVERIFY(opfer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(arbeitsordner(u).size() == 2, 60000);
+        opfer.kill();
+        QVERIFY(opfer.waitForFinished(-1));
+        const QStringList alt = arbeitsordner(u);
+        QCOMPARE(alt.size(), 2);
+
+        // The next run removes them; a run that is still going keeps its own.
+        QProcess laeuft;
+        laeuft.setProcessEnvironment(env);
+        laeuft.start(Umgebung::programm(), {gross});
+        QVERIFY(laeuft.waitForStarted());
+        auto nurNeue = [&] {
+            const QStringList jetzt = arbeitsordner(u);
+            return jetzt.size() == 2 && !jetzt.contains(alt.first()) && !jetzt.contains(alt.last());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(nurNeue(), 60000);
+        const QString klein = schreibeFoto(u.foto(QStringLiteral("klein.jpg")), 160, 120);
+        const Ergebnis e = u.starte({klein});
+        QCOMPARE(e.status, 0);
+        QVERIFY(laeuft.waitForFinished(-1));
+        QCOMPARE(laeuft.exitCode(), 0);
+        QCOMPARE(u.dateien(), (QStringList{"gross.jpg", "gross_Profil 1.jpg", "klein.jpg", "klein_Profil 1.jpg"}));
+        QCOMPARE(arbeitsordner(u), QStringList());
+        QCOMPARE(reste(u.fotos), QStringList());
+    }
+
     void zweiJobsGebenDieselbenDateien()
     {
         Umgebung u1;
@@ -295,7 +573,7 @@ private slots:
             liste1 << schreibeFoto(u1.foto(name), 160 + 8 * i, 120);
             liste2 << schreibeFoto(u2.foto(name), 160 + 8 * i, 120);
         }
-        // A photo named twice gets two outputs, reserved before the jobs start.
+        // A photo named twice is corrected once.
         liste1 << liste1.first();
         liste2 << liste2.first();
         const Ergebnis e1 = u1.starte(QStringList{QStringLiteral("--jobs"), QStringLiteral("1")} + liste1);
@@ -303,11 +581,11 @@ private slots:
         QCOMPARE(e1.status, 0);
         QCOMPARE(e2.status, 0);
         QCOMPARE(u1.dateien(), u2.dateien());
-        QCOMPARE(u1.dateien().size(), 9); // four photos, five outputs
-        QVERIFY(u1.dateien().contains(QStringLiteral("p1_Profil 1_1.jpg")));
+        QCOMPARE(u1.dateien().size(), 8); // four photos, four outputs
+        QVERIFY(e2.fehler.contains(QStringLiteral("Doppelt angegeben, wird einmal entfischt: ") + liste2.first()));
         for (const QString& name : u1.dateien())
             QVERIFY2(inhalt(u1.foto(name)) == inhalt(u2.foto(name)), qPrintable(name));
-        QCOMPARE(e2.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 6);
+        QCOMPARE(e2.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 5);
         QCOMPARE(QDir(u2.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 };

@@ -183,7 +183,14 @@ int IniDaten::aktivesProfil() const
 
 int IniDaten::profilBasis() const
 {
-    return Ini::BlockZeilen * aktivesProfil() + Ini::KopfZeilen;
+    // In 64 bits: a huge line 3 must give a missing line, not a wrapped-around index.
+    const int aktiv = aktivesProfil();
+    const qint64 basis = qint64(Ini::BlockZeilen) * aktiv + Ini::KopfZeilen;
+    if (aktiv < 0 || basis > anzahl())
+        throw VorlanFehler(QStringLiteral("Das aktive Profil %1 (Zeile 4) fehlt in den Einstellungen (%2 Zeilen).")
+                               .arg(aktiv)
+                               .arg(anzahl()));
+    return static_cast<int>(basis);
 }
 
 bool operator==(const IniDaten& a, const IniDaten& b)
@@ -244,8 +251,10 @@ QString pruefeIniDaten(const IniDaten& daten)
     if (!istGanzzahl(z.at(Ini::AnzahlProfile)) || Ini::zuGanzzahl(z.at(Ini::AnzahlProfile)) < 1)
         return QStringLiteral("Zeile 2 (Anzahl der Profile) ist keine gültige Zahl: \"%1\".").arg(z.at(Ini::AnzahlProfile));
     const int n = Ini::zuGanzzahl(z.at(Ini::AnzahlProfile));
-    if (z.size() < Ini::KopfZeilen + Ini::BlockZeilen * n)
+    // Counted in 64 bits: 21 times a count near INT_MAX does not fit an int.
+    if (z.size() < Ini::KopfZeilen + qint64(Ini::BlockZeilen) * n)
         return QStringLiteral("Die Datei nennt %1 Profile, enthält aber nur %2 Zeilen.").arg(n).arg(z.size());
+
     if (!istGanzzahl(z.at(Ini::AktivesProfil)))
         return QStringLiteral("Zeile 4 (aktives Profil) ist keine Zahl: \"%1\".").arg(z.at(Ini::AktivesProfil));
     const int aktiv = Ini::zuGanzzahl(z.at(Ini::AktivesProfil));

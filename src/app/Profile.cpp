@@ -20,12 +20,20 @@ int NeuesProfil(IniDaten& daten)
     for (int i = 2; i <= 20; ++i)
         kopie.append(daten.zeile(basis + i));
 
+    // The new block goes right behind the last profile: lines a hand-edited file holds beyond it would
+    // otherwise become the new profile's values.
+    const qint64 ende = Ini::KopfZeilen + qint64(Ini::BlockZeilen) * n;
+    if (ende > daten.anzahl())
+        throw VorlanFehler(QStringLiteral("Die Einstellungen nennen %1 Profile, enthalten aber nur %2 Zeilen.")
+                               .arg(n)
+                               .arg(daten.anzahl()));
     daten.setzeZeile(Ini::AnzahlProfile, QString::number(n + 1));
     daten.setzeZeile(Ini::AktivesProfil, QString::number(n));
-    daten.anhaengen(QStringLiteral("[ProfilName]"));
-    daten.anhaengen(QStringLiteral("Profil %1").arg(n + 1));
+    int stelle = static_cast<int>(ende);
+    daten.einfuegen(stelle++, QStringLiteral("[ProfilName]"));
+    daten.einfuegen(stelle++, QStringLiteral("Profil %1").arg(n + 1));
     for (const QString& zeile : kopie)
-        daten.anhaengen(zeile);
+        daten.einfuegen(stelle++, zeile);
     return n;
 }
 

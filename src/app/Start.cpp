@@ -2,6 +2,7 @@
 
 #include "app/Fehler.h"
 #include "app/Pfade.h"
+#include "app/PrivaterOrdner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
 
 namespace {
 
@@ -38,6 +42,10 @@ bool kopiereMitZeit(const QString& quelle, const QString& ziel)
         fertig.setFileTime(zeit, QFileDevice::FileModificationTime);
     return true;
 }
+
+// The work directories of the open windows, locked while they live (see PrivaterOrdner).
+QMutex arbeitsSperre;
+QHash<QString, std::shared_ptr<PrivaterOrdner>> arbeitsOrdner;
 
 } // namespace
 
@@ -95,13 +103,16 @@ QString PrepareDirectories(const Verzeichnisvorgaben& vorgaben, Arbeitsumgebung&
             .arg(vorgaben.konfigVerzeichnis);
 
     // A private directory inside the temp base: fixed work-file names directly in a shared /tmp
-    // would let another local user plant links there.
+    // would let another local user plant links there. Its name tells later runs whose it is.
     QString arbeit;
     if (!vorgaben.tempBasis.isEmpty() && QDir().mkpath(vorgaben.tempBasis)) {
-        QTemporaryDir privat(vorgaben.tempBasis + QStringLiteral("vorlan-XXXXXX"));
-        if (privat.isValid()) {
-            privat.setAutoRemove(false);
-            arbeit = mitTrenner(privat.path());
+        try {
+            auto privat = std::make_shared<PrivaterOrdner>(vorgaben.tempBasis, QStringLiteral("vorlan-"));
+            arbeit = privat->ort();
+            QMutexLocker halten(&arbeitsSperre);
+            arbeitsOrdner.insert(arbeit, std::move(privat));
+        } catch (const VorlanFehler&) {
+            arbeit.clear();
         }
     }
     if (arbeit.isEmpty())
@@ -122,11 +133,18 @@ QString PrepareDirectories(const Verzeichnisvorgaben& vorgaben, Arbeitsumgebung&
 
 void EntferneArbeitsverzeichnis(const Arbeitsumgebung& umgebung)
 {
-    if (!umgebung.tempVerzeichnis.isEmpty())
+    if (umgebung.tempVerzeichnis.isEmpty())
+        return;
+    std::shared_ptr<PrivaterOrdner> privat;
+    {
+        QMutexLocker halten(&arbeitsSperre);
+        privat = arbeitsOrdner.take(umgebung.tempVerzeichnis);
+    }
+    if (!privat)
         QDir(umgebung.tempVerzeichnis).removeRecursively();
 }
 
-GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad)
+GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad, Unbrauchbar unbrauchbar)
 {
     GeladeneEinstellungen ergebnis;
     if (!QFileInfo::exists(iniPfad)) {
@@ -143,6 +161,8 @@ GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad)
     const QString grund = pruefeIniDaten(ergebnis.daten);
     if (grund.isEmpty())
         return ergebnis;
+    if (unbrauchbar == Unbrauchbar::Abbrechen)
+        throw VorlanFehler(QStringLiteral("Die Einstellungsdatei %1 ist unbrauchbar: %2").arg(iniPfad, grund));
 
     // Never overwrite a file we cannot use: keep it aside and go on with what can be kept.
     const QString aufbewahrt = iniPfad + QStringLiteral(".defekt");

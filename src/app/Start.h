@@ -34,6 +34,10 @@ struct GeladeneEinstellungen {
     int ausgabenameAuswahl = 0;  // item of the naming drop-down chosen by the file (0..2)
     QString warnung;             // set when a broken file was kept aside as vorlan.ini.defekt
 };
+enum class Unbrauchbar {
+    Aufbewahren, // keep the file as vorlan.ini.defekt and go on with what can be kept (the window)
+    Abbrechen    // throw VorlanFehler with the reason; nothing is written (programs that only read)
+};
 // Loads vorlan.ini (migrating older layouts) or creates the default content, with the real tools
-// filled in when they are on PATH.
-GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad);
+// filled in when they are on PATH. A file that cannot be read throws VorlanFehler.
+GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad, Unbrauchbar unbrauchbar = Unbrauchbar::Aufbewahren);

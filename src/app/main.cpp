@@ -9,6 +9,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include <QApplication>
+#include <QFile>
 
 int main(int argc, char** argv)
 {
@@ -18,11 +19,23 @@ int main(int argc, char** argv)
     // The run ends when the main window has saved the settings, not when some window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QStringList argumente = QApplication::arguments();
-    if (!argumente.isEmpty())
-        argumente.removeFirst();
+    // Names byte-exact from argv: arguments() would turn a Latin-1 "é" into U+FFFD, and so name another
+    // file. A name whose bytes do not survive the way to text and back is refused by name.
+    QStringList argumente;
+    QStringList abgelehnt;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray roh(argv[i]);
+        const QString text = QFile::decodeName(roh);
+        if (QFile::encodeName(text) == roh)
+            argumente.append(text);
+        else
+            abgelehnt.append(text);
+    }
 
     QtDialoge dialoge;
+    if (!abgelehnt.isEmpty())
+        dialoge.meldung(QStringLiteral("Diese Namen sind nicht in UTF-8 kodiert und werden übergangen; bitte die "
+                                       "Dateien umbenennen:\n") + abgelehnt.join(QLatin1Char('\n')));
     TGrundeinstellungen hauptfenster(argumente, dialoge, StandardVerzeichnisse());
     if (hauptfenster.startFehlgeschlagen())
         return 1;

@@ -3,6 +3,7 @@
 #include "app/Fehler.h"
 #include "app/Pfade.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -20,13 +21,38 @@ Zerlegt zerlege(const QString& pfad)
 // A directory or a dangling link under the name cannot be written either, so it counts as taken.
 bool belegt(const QString& pfad, const QSet<QString>& reserviert)
 {
-    if (reserviert.contains(pfad))
+    if (!reserviert.isEmpty() && (reserviert.contains(pfad) || reserviert.contains(KanonischerPfad(pfad))))
         return true;
     const QFileInfo info(pfad);
     return info.exists() || info.isSymLink();
 }
 
 } // namespace
+
+QString KanonischerPfad(const QString& pfad)
+{
+    const QFileInfo info(pfad);
+    const QString datei = info.canonicalFilePath();
+    if (!datei.isEmpty())
+        return datei;
+    // Not there (yet): the folder with its links resolved, and the name as it stands.
+    const QString ordner = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (ordner.isEmpty())
+        return QDir::cleanPath(info.absoluteFilePath());
+    return ordner + QLatin1Char('/') + info.fileName();
+}
+
+QString ErsetzteDatei(const QString& foto)
+{
+    const QFileInfo info(foto);
+    if (!info.isSymLink())
+        return foto;
+    const QString ziel = info.canonicalFilePath();
+    if (ziel.isEmpty())
+        throw VorlanFehler(QStringLiteral("Die Verknüpfung %1 zeigt auf keine vorhandene Datei.")
+                               .arg(QDir::toNativeSeparators(foto)));
+    return ziel;
+}
 
 QString MakeOutputName(const QString& eingabe, const QString& suffix)
 {

@@ -2,6 +2,7 @@
 
 #include "app/Fehler.h"
 #include "app/Pfade.h"
+#include "app/PrivaterOrdner.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "geometry/RemapSkript.h"
@@ -11,9 +12,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QSet>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <exception>
 #include <new>
 
@@ -22,29 +27,26 @@ namespace {
 const QString HorTmp = QStringLiteral("Hor_tmp.tif");
 const QString VorlanTmp = QStringLiteral("Vorlan_tmp.tif");
 
-// A fresh name beside the output, with the output's extension (it decides the format of the finishing
-// and the type ExifTool expects). The result is written there and moved into place only when complete.
-QString nebenDatei(const QString& ausgabe)
+// The finished file is made in a private directory beside the place it goes to (see PrivaterOrdner), under
+// a short name with the output's extension (it decides the format of the finishing and the type ExifTool
+// expects), and moved into place only when complete.
+QString arbeitsName(const PrivaterOrdner& privat, const QString& ausgabe)
 {
-    const QString name = DateiName(ausgabe);
-    const QString verzeichnis = ausgabe.left(ausgabe.size() - name.size());
-    const QString endung = DateiEndung(name);
-    const QString stamm = PfadStamm(name);
-    for (;;) {
-        const QString kandidat = verzeichnis + QLatin1Char('.') + stamm + QStringLiteral(".vorlan-")
-            + QString::number(QRandomGenerator::global()->generate(), 16) + endung;
-        const QFileInfo info(kandidat);
-        if (!info.exists() && !info.isSymLink())
-            return kandidat;
-    }
+    return privat.datei(QStringLiteral("bild") + DateiEndung(ausgabe));
 }
 
-void entferne(const QString& pfad)
+// Moves without replacing anything: fails when the name is taken, even by a link to nowhere.
+bool legeNeuAn(const QByteArray& von, const QByteArray& nach)
 {
-    if (!pfad.isEmpty()) {
-        QFile::remove(pfad);
-        QFile::remove(pfad + QStringLiteral("_original"));
-    }
+    if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, nach.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without that flag: a hard link cannot replace anything either.
+    if (::link(von.constData(), nach.constData()) != 0)
+        return false;
+    ::unlink(von.constData());
+    return true;
 }
 
 // Puts the finished file at its output name. A new name is never allowed to replace a file that appeared
@@ -59,9 +61,9 @@ void legeAb(const QString& fertig, const QString& ausgabe, bool ersetzt)
             throw VorlanFehler(QStringLiteral("Die Originaldatei %1 kann nicht ersetzt werden.").arg(ausgabe));
         return;
     }
-    if (!QFile::rename(fertig, ausgabe))
-        throw VorlanFehler(QStringLiteral("Die Ausgabedatei %1 kann nicht angelegt werden (existiert sie schon?).")
-                               .arg(ausgabe));
+    if (!legeNeuAn(QFile::encodeName(fertig), QFile::encodeName(ausgabe)))
+        throw VorlanFehler(QStringLiteral("Die Ausgabedatei %1 kann nicht angelegt werden (%2).")
+                               .arg(ausgabe, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 } // namespace
@@ -116,8 +118,22 @@ void Stapel::lauf(const QStringList& bildliste)
         && !m_melder.frage(StapelTexte::UeberschreibenTitel, StapelTexte::UeberschreibenFrage))
         m_abbruch = true;
 
+    // Replacing originals, a photo named twice (or once through a link) is corrected once: a second
+    // pass would correct the corrected photo.
+    const bool ersetzen = UeberschreibtOriginal(m_daten);
+    QSet<QString> ersetzt;
     while (!m_abbruch && m_i < m_n) {
         const QString eingabe = bildliste.at(m_i);
+        if (ersetzen) {
+            const QString schluessel = KanonischerPfad(eingabe);
+            if (ersetzt.contains(schluessel)) {
+                ++m_i;
+                const int p = Prozent(m_i, m_n);
+                m_melder.fortschritt(p, p);
+                continue;
+            }
+            ersetzt.insert(schluessel);
+        }
         QString ausgabe;
         try {
             ausgabe = AusgabePfad(m_daten, eingabe);
@@ -175,9 +191,13 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Entfische Bild")));
     m_melder.ereignisse();
 
-    const QString ziel = nebenDatei(ausgabe);
-    try {
-        m_schritt = QStringLiteral("Entfische Bild");
+    // Replacing a photo that is a link replaces the file it points to; the link stays.
+    m_schritt = QStringLiteral("Entfische Bild");
+    const bool ersetzt = ausgabe == eingabe;
+    const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
+    const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
+    const QString ziel = arbeitsName(privat, ausgabe);
+    {
         RemapAuftrag auftrag;
         // Nona reads image paths in the script relative to the script's folder, not to ours.
         auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
@@ -202,10 +222,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
         }
 
         m_schritt = QStringLiteral("Ausgabe ablegen");
-        legeAb(ziel, ausgabe, ausgabe == eingabe);
-    } catch (...) {
-        entferne(ziel);
-        throw;
+        legeAb(ziel, ablage, ersetzt);
     }
     return FotoAusgang::Fertig;
 }
@@ -262,9 +279,12 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     const QString leinwand = m_umgebung.arbeitsDatei(HorTmp);
     const QString arbeit = m_umgebung.arbeitsDatei(VorlanTmp);
-    const QString ziel = nebenDatei(ausgabe);
-    try {
-        m_schritt = QStringLiteral("Horizont-Leinwand");
+    m_schritt = QStringLiteral("Horizont-Leinwand");
+    const bool ersetzt = ausgabe == eingabe;
+    const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
+    const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
+    const QString ziel = arbeitsName(privat, ausgabe);
+    {
         const int versatz = BuildHorizonCanvas(bild, leinwand, *scheitel);
         bild = QImage(); // the canvas file has it now; the finishing needs the memory
 
@@ -296,10 +316,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
         CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
 
         m_schritt = QStringLiteral("Ausgabe ablegen");
-        legeAb(ziel, ausgabe, ausgabe == eingabe);
-    } catch (...) {
-        entferne(ziel);
-        throw;
+        legeAb(ziel, ablage, ersetzt);
     }
     QFile::remove(leinwand);
     QFile::remove(arbeit);

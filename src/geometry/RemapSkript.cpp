@@ -3,6 +3,7 @@
 #include "app/Pfade.h"
 
 #include "app/Fehler.h"
+#include "app/PrivaterOrdner.h"
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Nona.h"
 #include "geometry/Objektiv.h"
@@ -10,9 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cmath>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 
@@ -140,18 +141,20 @@ void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessL
     if (auftrag.ausgabe.isEmpty())
         throw fehler(QStringLiteral("Es ist keine Ausgabedatei angegeben."));
 
-    // The remapper appends its own extension to whatever follows "-o" (see NonaGeschriebeneDatei), so it
-    // writes under a unique work name in the output's folder that it keeps unchanged; the result is moved to
-    // the exact output path only once it is complete. Concurrent jobs each reserve their own name.
+    // The remapper appends its own extension to whatever follows "-o" (see NonaGeschriebeneDatei). It writes
+    // under a short name inside a private directory made beside the output, so that nobody can put a link
+    // where it writes and a long output name still leaves room; the result is moved to the exact output path
+    // only once it is complete. Concurrent jobs each have their own directory.
     const bool tiff = FormatStueck(daten, auftrag.eingabe).startsWith(QLatin1String("\"TIFF"));
     const QString ordner = QFileInfo(auftrag.ausgabe).absolutePath();
-    QTemporaryFile platzhalter(ordner + QStringLiteral("/.vorlan-XXXXXX"));
-    if (!platzhalter.open())
-        throw fehler(QStringLiteral("Im Ordner %1 lässt sich keine Datei anlegen (%2).")
-                         .arg(QDir::toNativeSeparators(ordner), platzhalter.errorString()));
-    const QString arbeitsname = platzhalter.fileName() + (tiff ? QStringLiteral(".tif") : QStringLiteral(".jpg"));
+    std::optional<PrivaterOrdner> privat;
+    try {
+        privat.emplace(ordner);
+    } catch (const VorlanFehler& e) {
+        throw fehler(e.text());
+    }
+    const QString arbeitsname = privat->datei(tiff ? QStringLiteral("n.tif") : QStringLiteral("n.jpg"));
     const QString geschrieben = NonaGeschriebeneDatei(arbeitsname, tiff);
-    Aufraeumen arbeitsdateiWeg(geschrieben);
 
     const QString skript = umgebung.arbeitsDatei(QStringLiteral("Vorlan.pto"));
     Aufraeumen skriptWeg(skript);
@@ -185,5 +188,4 @@ void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessL
     if (fehlerCode)
         throw fehler(QStringLiteral("Das Ergebnis lässt sich nicht unter %1 speichern (%2).")
                          .arg(QDir::toNativeSeparators(auftrag.ausgabe), QString::fromLocal8Bit(fehlerCode.message())));
-    arbeitsdateiWeg.loslassen();
 }

@@ -1,0 +1,70 @@
+// The settings reader on arbitrary file contents: split into lines, complete older layouts, check, and
+// either use the profiles or keep what can be kept. Whatever the bytes, nothing may read outside the lines,
+// and what the repair keeps must pass the check.
+#include "app/Fehler.h"
+#include "app/IniDaten.h"
+#include "app/Profile.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void pruefe(bool bedingung, const char* was)
+{
+    if (!bedingung) {
+        std::fprintf(stderr, "Verletzt: %s\n", was);
+        std::abort();
+    }
+}
+
+// What the window and vorlan-batch do with settings that passed the check.
+void benutze(IniDaten& daten)
+{
+    const QStringList namen = ProfilNamen(daten);
+    pruefe(namen.size() == Ini::zuGanzzahl(daten.zeile(Ini::AnzahlProfile)), "ein Name je Profil");
+    const int basis = daten.profilBasis();
+    pruefe(basis + Ini::BlockZeilen <= daten.anzahl(), "aktives Profil vollständig");
+    for (int offset = 0; offset < Ini::BlockZeilen; ++offset)
+        daten.profilWert(offset);
+    Ini::istDezimal(daten.profilWert(Ini::Profil::Brennweite));
+
+    // Profile management keeps usable settings usable; small files only, to stay fast.
+    if (daten.anzahl() < 400) {
+        IniDaten mehr = daten;
+        NeuesProfil(mehr);
+        pruefe(pruefeIniDaten(mehr).isEmpty(), "neues Profil bleibt gültig");
+        const ProfilLoeschung weg = LoescheProfil(mehr, 0);
+        pruefe(weg.geloescht, "Löschen bei zwei Profilen");
+        pruefe(pruefeIniDaten(mehr).isEmpty(), "Löschen bleibt gültig");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t groesse)
+{
+    const QByteArray inhalt = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(groesse));
+    IniDaten daten(IniDaten::zerlegeZeilen(inhalt));
+
+    // Saving and loading again gives the same lines.
+    pruefe(IniDaten(IniDaten::zerlegeZeilen(daten.alsBytes())) == daten, "Speichern und Laden");
+
+    try {
+        migriereLayout(daten);
+    } catch (const VorlanFehler&) {
+        return 0;
+    }
+    const QString grund = pruefeIniDaten(daten);
+    if (grund.isEmpty()) {
+        benutze(daten);
+    } else {
+        IniDaten gerettet = rettbarerInhalt(daten);
+        pruefe(pruefeIniDaten(gerettet).isEmpty(), "Gerettetes besteht die Prüfung");
+        benutze(gerettet);
+    }
+    return 0;
+}
