@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and its screenshots need (only those missing).
 set -euo pipefail
-pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libturbojpeg0-dev libtiff-dev
+pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libturbojpeg0-dev libjpeg62-turbo-dev libtiff-dev
         hugin-tools libimage-exiftool-perl xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool)
 fehlend=()
 for p in "${pakete[@]}"; do

@@ -11,3 +11,9 @@ public:
 private:
     QString m_text;
 };
+
+// A photo the batch refuses (damaged image data, too many pixels): reported, no output, the batch goes on.
+class VorlanAblehnung : public VorlanFehler {
+public:
+    using VorlanFehler::VorlanFehler;
+};
