@@ -203,6 +203,53 @@ inline QString schreibeSkript(const QString& pfad, const QByteArray& rumpf)
     return pfad;
 }
 
+// An uncompressed RGB TIFF whose directory comes first (as many cameras and scanners write it), so a file
+// cut short still has its header and loses image data only.
+inline QString schreibeTiffMitVerzeichnisVorn(const QString& pfad, int breite, int hoehe)
+{
+    QByteArray b("II");
+    auto u16 = [&](quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { u16(quint16(v & 0xffff)); u16(quint16(v >> 16)); };
+    const quint16 anzahl = 9;
+    const quint32 bitsOrt = 8 + 2 + anzahl * 12 + 4;
+    const quint32 datenOrt = bitsOrt + 6;
+    const quint32 laenge = quint32(breite) * quint32(hoehe) * 3;
+    u16(42);
+    u32(8);
+    u16(anzahl);
+    auto eintrag = [&](quint16 tag, quint16 typ, quint32 menge, quint32 wert) {
+        u16(tag);
+        u16(typ);
+        u32(menge);
+        if (typ == 3 && menge == 1) {
+            u16(quint16(wert));
+            u16(0);
+        } else {
+            u32(wert);
+        }
+    };
+    eintrag(256, 4, 1, quint32(breite));
+    eintrag(257, 4, 1, quint32(hoehe));
+    eintrag(258, 3, 3, bitsOrt);
+    eintrag(259, 3, 1, 1);
+    eintrag(262, 3, 1, 2);
+    eintrag(273, 4, 1, datenOrt);
+    eintrag(277, 3, 1, 3);
+    eintrag(278, 4, 1, quint32(hoehe));
+    eintrag(279, 4, 1, laenge);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    for (int y = 0; y < hoehe; ++y)
+        for (int x = 0; x < breite; ++x)
+            b.append(char(255 * x / breite)).append(char(255 * y / hoehe)).append(char((x / 8 + y / 8) % 2 ? 200 : 40));
+    QFile datei(pfad);
+    if (datei.open(QIODevice::WriteOnly))
+        datei.write(b);
+    return pfad;
+}
+
 // Not a JPEG at all, under a JPEG name: the header probe fails.
 inline QString schreibeKeinBild(const QString& pfad)
 {

@@ -253,7 +253,7 @@ private slots:
         Fenster f;
         const QString halb = abschneiden(schreibeFoto(f.foto(QStringLiteral("halb.jpg")), 400, 300), 0.5);
         const QString verdorben = verderbeJpeg(schreibeFoto(f.foto(QStringLiteral("verdorben.jpg")), 400, 300));
-        const QString tiff = schreibeKaputtesTiff(f.foto(QStringLiteral("kaputt.tif")));
+        const QString tiff = abschneiden(schreibeTiffMitVerzeichnisVorn(f.foto(QStringLiteral("kaputt.tif")), 400, 300), 0.5);
         const QString gut = schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120);
         f.lauf({halb, verdorben, tiff, gut});
         QCOMPARE(f.dialoge.meldungen.size(), 3);
@@ -261,7 +261,8 @@ private slots:
                  qPrintable(f.dialoge.meldungen.at(0)));
         QVERIFY2(f.dialoge.meldungen.at(1).contains(verdorben) && f.dialoge.meldungen.at(1).contains(QStringLiteral("beschädigt")),
                  qPrintable(f.dialoge.meldungen.at(1)));
-        QVERIFY2(f.dialoge.meldungen.at(2).contains(tiff), qPrintable(f.dialoge.meldungen.at(2)));
+        QVERIFY2(f.dialoge.meldungen.at(2).contains(tiff) && f.dialoge.meldungen.at(2).contains(QStringLiteral("brechen vorzeitig ab")),
+                 qPrintable(f.dialoge.meldungen.at(2)));
         QCOMPARE(f.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "halb.jpg", "kaputt.tif", "verdorben.jpg"}));
         QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
         QCOMPARE(f.balken()->value(), 100);

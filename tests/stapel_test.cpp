@@ -114,6 +114,26 @@ QMap<QString, QString> gruppenTags(const QString& datei)
     return tags;
 }
 
+// Equal text, or equal numbers (lists of them) within what a rational re-encoding changes.
+bool gleicherWert(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QStringList x = a.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList y = b.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        bool ok1 = false;
+        bool ok2 = false;
+        const double u = x.at(i).toDouble(&ok1);
+        const double v = y.at(i).toDouble(&ok2);
+        if (!ok1 || !ok2 || std::abs(u - v) > 1e-6 * std::max(1.0, std::abs(v)))
+            return false;
+    }
+    return true;
+}
+
 // Sets the permission bits with chmod semantics (Qt's flags name owner and user separately).
 void setzeRechte(const QString& pfad, int modus)
 {
@@ -499,8 +519,10 @@ private slots:
         QTest::newRow("JPEG halb") << "a.jpg" << "halb" << "Panini" << "brechen vorzeitig ab";
         QTest::newRow("JPEG halb, Horizont") << "a.jpg" << "halb" << "Horizont begradigen" << "brechen vorzeitig ab";
         QTest::newRow("JPEG verdorben") << "a.jpg" << "verdorben" << "rectilinear" << "beschädigt";
-        QTest::newRow("TIFF halb") << "a.tif" << "halb" << "Panini" << "ist fehlerhaft";
-        QTest::newRow("TIFF LZW halb") << "a.tif" << "lzw halb" << "Panini" << "ist fehlerhaft";
+        QTest::newRow("TIFF halb") << "a.tif" << "tiff vorn halb" << "Panini" << "brechen vorzeitig ab";
+        QTest::newRow("TIFF halb, Horizont") << "a.tif" << "tiff vorn halb" << "Horizont begradigen" << "brechen vorzeitig ab";
+        // libtiff writes its directory last: cut in half, the header itself is gone (the program's own text).
+        QTest::newRow("TIFF LZW halb, Verzeichnis am Ende") << "a.tif" << "lzw halb" << "Panini" << "Bilddatei Fehlerhaft!";
         QTest::newRow("TIFF behauptet 16384 × 16384") << "a.tif" << "bombe" << "Panini" << "brechen vorzeitig ab";
         QTest::newRow("JPEG behauptet 60000 × 60000") << "a.jpg" << "60000" << "Panini" << "60000 × 60000 Pixeln";
         QTest::newRow("JPEG behauptet 60000 × 60000, Horizont")
@@ -519,6 +541,8 @@ private slots:
         const QString foto = a.foto(name);
         if (art == QLatin1String("bombe")) {
             schreibeKaputtesTiff(foto, 16384, 16384);
+        } else if (art == QLatin1String("tiff vorn halb")) {
+            abschneiden(schreibeTiffMitVerzeichnisVorn(foto, 400, 300), 0.5);
         } else if (art == QLatin1String("lzw halb")) {
             SpeichereTiff(LadeBild(schreibeFoto(foto, 400, 300)), foto, QStringLiteral("LZW"));
             abschneiden(foto, 0.5);
@@ -540,7 +564,7 @@ private slots:
 
         QCOMPARE(a.melder.meldungen.size(), 1);
         const QString text = a.melder.meldungen.first();
-        QVERIFY2(text.contains(foto) && text.contains(grund), qPrintable(text));
+        QVERIFY2(text.contains(grund) && (text.contains(foto) || text == StapelTexte::DefektGewoehnlich), qPrintable(text));
         QCOMPARE(inhalt(foto), vorher);
         QVERIFY(inhalt(gut) != gutVorher); // the batch went on to the next photo
         QCOMPARE(a.laeufer.anzahl(QStringLiteral("nona")), 1);
@@ -683,7 +707,7 @@ private slots:
                 continue;
             }
             const QString soll = pixel.contains(schluessel) ? pixel.value(schluessel) : it.value();
-            if (!neuGeschrieben.contains(schluessel) && nachher.value(schluessel) != soll)
+            if (!neuGeschrieben.contains(schluessel) && !gleicherWert(nachher.value(schluessel), soll))
                 anders << QStringLiteral("%1: %2 statt %3").arg(schluessel, nachher.value(schluessel), soll);
         }
         QVERIFY2(fehlt.isEmpty(), qPrintable(QStringLiteral("fehlt: ") + fehlt.join(QStringLiteral(", "))));

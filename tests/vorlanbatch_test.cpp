@@ -318,7 +318,7 @@ private slots:
         const QString gut = schreibeFoto(u.foto(QStringLiteral("gut.jpg")), 160, 120);
         const QString halb = abschneiden(schreibeFoto(u.foto(QStringLiteral("halb.jpg")), 400, 300), 0.5);
         const QString verdorben = verderbeJpeg(schreibeFoto(u.foto(QStringLiteral("verdorben.jpg")), 400, 300));
-        const QString tiff = abschneiden(schreibeFoto(u.foto(QStringLiteral("halb.tif")), 400, 300), 0.5);
+        const QString tiff = abschneiden(schreibeTiffMitVerzeichnisVorn(u.foto(QStringLiteral("halb.tif")), 400, 300), 0.5);
         const QString riesig = behaupteJpegGroesse(schreibeFoto(u.foto(QStringLiteral("riesig.jpg")), 400, 300), 60000, 60000);
         QMap<QString, QByteArray> vorher;
         for (const QString& f : {halb, verdorben, tiff, riesig})
@@ -328,7 +328,7 @@ private slots:
         const QStringList zeilen = e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QMap<QString, QString> grund{{halb, "brechen vorzeitig ab"},
                                            {verdorben, "beschädigt"},
-                                           {tiff, "ist fehlerhaft"},
+                                           {tiff, "brechen vorzeitig ab"},
                                            {riesig, "60000 × 60000 Pixeln"}};
         for (auto it = grund.begin(); it != grund.end(); ++it) {
             const QStringList zeile = zeilen.filter(QStringLiteral("] %1: ").arg(it.key()));

@@ -330,6 +330,46 @@ extern "C" void jpegPruefMeldung(j_common_ptr info, int stufe)
     std::longjmp(p->sprung, 1); // the rest would only be filler
 }
 
+// The source hands libjpeg at most 256 bytes at a time. With more in its buffer libjpeg-turbo takes its fast
+// Huffman path, which turns an invalid code into a zero silently; the careful path reports it.
+struct KleineQuelle {
+    jpeg_source_mgr basis; // first member: libjpeg hands this pointer back
+    FILE* datei = nullptr;
+    JOCTET puffer[256];
+};
+
+extern "C" void quelleBeginn(j_decompress_ptr) {}
+extern "C" void quelleEnde(j_decompress_ptr) {}
+
+extern "C" boolean quelleFuellen(j_decompress_ptr info)
+{
+    auto* q = reinterpret_cast<KleineQuelle*>(info->src);
+    size_t n = std::fread(q->puffer, 1, sizeof q->puffer, q->datei);
+    if (n == 0) {
+        // As libjpeg's own sources do: warn, then an end marker so the decoder can finish.
+        WARNMS(info, JWRN_JPEG_EOF);
+        q->puffer[0] = 0xFF;
+        q->puffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    q->basis.next_input_byte = q->puffer;
+    q->basis.bytes_in_buffer = n;
+    return TRUE;
+}
+
+extern "C" void quelleUeberspringen(j_decompress_ptr info, long anzahl)
+{
+    auto* q = reinterpret_cast<KleineQuelle*>(info->src);
+    while (anzahl > static_cast<long>(q->basis.bytes_in_buffer)) {
+        anzahl -= static_cast<long>(q->basis.bytes_in_buffer);
+        quelleFuellen(info);
+    }
+    if (anzahl > 0) {
+        q->basis.next_input_byte += anzahl;
+        q->basis.bytes_in_buffer -= static_cast<size_t>(anzahl);
+    }
+}
+
 // Only plain C objects live in this frame: a longjmp out of libjpeg skips no destructor.
 QSize pruefeJpeg(const QString& pfad)
 {
@@ -338,13 +378,22 @@ QSize pruefeJpeg(const QString& pfad)
         nichtLesbar(pfad, QString::fromLocal8Bit(std::strerror(errno)));
     jpeg_decompress_struct info;
     JpegPruefung pruefung;
+    KleineQuelle quelle;
     info.err = jpeg_std_error(&pruefung.basis);
     pruefung.basis.error_exit = jpegPruefFehler;
     pruefung.basis.emit_message = jpegPruefMeldung;
     QSize groesse;
     if (setjmp(pruefung.sprung) == 0) {
         jpeg_create_decompress(&info);
-        jpeg_stdio_src(&info, datei);
+        quelle.datei = datei;
+        quelle.basis.init_source = quelleBeginn;
+        quelle.basis.fill_input_buffer = quelleFuellen;
+        quelle.basis.skip_input_data = quelleUeberspringen;
+        quelle.basis.resync_to_restart = jpeg_resync_to_restart;
+        quelle.basis.term_source = quelleEnde;
+        quelle.basis.bytes_in_buffer = 0;
+        quelle.basis.next_input_byte = nullptr;
+        info.src = &quelle.basis;
         jpeg_read_header(&info, TRUE);
         groesse = QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
         // 1/8 scale: every coefficient is still entropy-decoded (where damage shows), the inverse

@@ -105,7 +105,8 @@ QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausg
                                       qint64 bildBytes)
 {
     const QString q = ExifToolPfadArgument(quelle);
-    QStringList argumente{QStringLiteral("-TagsFromFile"), q,
+    // "-n": values travel as numbers; the printed form rounds (an aperture of f/2.93 would come out f/2.9).
+    QStringList argumente{QStringLiteral("-n"), QStringLiteral("-TagsFromFile"), q,
                           QStringLiteral("-all:all"),
                           QStringLiteral("--IFD1:all"),
                           // ExifTool leaves these out of "all"; named, they are copied into their own directory.
@@ -214,7 +215,7 @@ void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString&
                                    .arg(anzeige(eingabe)));
     }
     const bool mitExif = LeseBildAufbau(eingabe).exif;
-    const BildAufbau ziel = LeseBildAufbau(ausgabe);
+    const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
     schreibeMitExifTool(daten, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
     if (mitExif && !LeseBildAufbau(ausgabe).exif)
