@@ -376,7 +376,9 @@ int lauf(const Optionen& o)
             const int k = ++erledigt;
             if (fertig) {
                 ++gelungen;
-                schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4").arg(k).arg(n).arg(foto.eingabe, foto.ausgabe));
+                // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
+                const QString hinweis = melder.meldungen.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(melder.meldungen.simplified());
+                schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4%5").arg(k).arg(n).arg(foto.eingabe, foto.ausgabe, hinweis));
             } else {
                 schreibe(stdout, QStringLiteral("[%1/%2] %3: %4").arg(k).arg(n).arg(foto.eingabe, fehler.simplified()));
             }

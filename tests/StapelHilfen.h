@@ -15,7 +15,9 @@
 #include <QtEndian>
 
 #include <tiffio.h>
+#include <jpeglib.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace StapelHilfen {
@@ -73,6 +75,175 @@ inline QString schreibeKaputtesTiff(const QString& pfad, int breite = 64, int ho
         }
     }
     u32(0);
+    QFile datei(pfad);
+    if (datei.open(QIODevice::WriteOnly))
+        datei.write(b);
+    return pfad;
+}
+
+// An arithmetic-coded JPEG (SOF9, or SOF10 when progressive), written with the plain libjpeg interface.
+inline QString schreibeArithmetischesJpeg(const QString& pfad, int breite, int hoehe, bool progressiv = false)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr fehler;
+    info.err = jpeg_std_error(&fehler);
+    jpeg_create_compress(&info);
+    FILE* datei = std::fopen(QFile::encodeName(pfad).constData(), "wb");
+    if (!datei)
+        qFatal("cannot write %s", qPrintable(pfad));
+    jpeg_stdio_dest(&info, datei);
+    info.image_width = static_cast<JDIMENSION>(breite);
+    info.image_height = static_cast<JDIMENSION>(hoehe);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.arith_code = TRUE;
+    if (progressiv)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> zeile(static_cast<size_t>(breite) * 3);
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < breite; ++x) {
+            zeile[3 * x] = static_cast<JSAMPLE>(255 * x / breite);
+            zeile[3 * x + 1] = static_cast<JSAMPLE>(255 * y / hoehe);
+            zeile[3 * x + 2] = static_cast<JSAMPLE>((x / 8 + y / 8) % 2 ? 200 : 40);
+        }
+        JSAMPROW z = zeile.data();
+        jpeg_write_scanlines(&info, &z, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(datei);
+    return pfad;
+}
+
+inline QByteArray inhalt(const QString& pfad);
+
+inline void schreibeInhalt(const QString& pfad, const QByteArray& daten)
+{
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) || datei.write(daten) != daten.size())
+        qFatal("cannot write %s", qPrintable(pfad));
+}
+
+// The file cut to `bytes` bytes, or to the given share of its length (0 < anteil < 1).
+inline QString abschneiden(const QString& pfad, double anteil)
+{
+    const QByteArray alles = inhalt(pfad);
+    const qsizetype laenge = anteil >= 1 ? static_cast<qsizetype>(anteil) : static_cast<qsizetype>(alles.size() * anteil);
+    schreibeInhalt(pfad, alles.left(laenge));
+    return pfad;
+}
+
+// Entropy-coded data overwritten in the middle of the scan with stuffed 0xFF bytes (runs of one bits that
+// no Huffman table holds): the file keeps its length and its end marker.
+inline QString verderbeJpeg(const QString& pfad)
+{
+    QByteArray alles = inhalt(pfad);
+    const qsizetype scan = alles.indexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype mitte = scan + (alles.size() - scan) / 2;
+    for (qsizetype i = mitte; i < mitte + 64 && i + 1 < alles.size() - 2; i += 2) {
+        alles[i] = '\xFF';
+        alles[i + 1] = '\x00';
+    }
+    schreibeInhalt(pfad, alles);
+    return pfad;
+}
+
+// A JPEG whose frame header claims another size (the image data stay those of the real photo).
+inline QString behaupteJpegGroesse(const QString& pfad, int breite, int hoehe)
+{
+    QByteArray alles = inhalt(pfad);
+    const qsizetype sof = alles.indexOf(QByteArray("\xFF\xC0", 2));
+    alles[sof + 5] = static_cast<char>(hoehe >> 8);
+    alles[sof + 6] = static_cast<char>(hoehe & 0xFF);
+    alles[sof + 7] = static_cast<char>(breite >> 8);
+    alles[sof + 8] = static_cast<char>(breite & 0xFF);
+    schreibeInhalt(pfad, alles);
+    return pfad;
+}
+
+// A TIFF of `seiten` pages (8-bit RGB, uncompressed), each with its PageNumber tag.
+inline QString schreibeMehrseitigesTiff(const QString& pfad, int breite, int hoehe, int seiten)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(pfad).constData(), "w");
+    if (!tif)
+        qFatal("cannot write %s", qPrintable(pfad));
+    std::vector<uchar> zeile(static_cast<size_t>(breite) * 3);
+    for (int s = 0; s < seiten; ++s) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(breite));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(hoehe));
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, static_cast<uint16_t>(s), static_cast<uint16_t>(seiten));
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(hoehe));
+        for (int y = 0; y < hoehe; ++y) {
+            for (int x = 0; x < breite; ++x) {
+                zeile[3 * x] = static_cast<uchar>(255 * x / breite);
+                zeile[3 * x + 1] = static_cast<uchar>(255 * y / hoehe);
+                zeile[3 * x + 2] = static_cast<uchar>(80 * s);
+            }
+            TIFFWriteScanline(tif, zeile.data(), static_cast<uint32_t>(y), 0);
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    return pfad;
+}
+
+// An executable stand-in for a tool (sh script), for failures the real tool cannot be made to show.
+inline QString schreibeSkript(const QString& pfad, const QByteArray& rumpf)
+{
+    schreibeInhalt(pfad, QByteArray("#!/bin/sh\n") + rumpf);
+    QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return pfad;
+}
+
+// An uncompressed RGB TIFF whose directory comes first (as many cameras and scanners write it), so a file
+// cut short still has its header and loses image data only.
+inline QString schreibeTiffMitVerzeichnisVorn(const QString& pfad, int breite, int hoehe)
+{
+    QByteArray b("II");
+    auto u16 = [&](quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { u16(quint16(v & 0xffff)); u16(quint16(v >> 16)); };
+    const quint16 anzahl = 9;
+    const quint32 bitsOrt = 8 + 2 + anzahl * 12 + 4;
+    const quint32 datenOrt = bitsOrt + 6;
+    const quint32 laenge = quint32(breite) * quint32(hoehe) * 3;
+    u16(42);
+    u32(8);
+    u16(anzahl);
+    auto eintrag = [&](quint16 tag, quint16 typ, quint32 menge, quint32 wert) {
+        u16(tag);
+        u16(typ);
+        u32(menge);
+        if (typ == 3 && menge == 1) {
+            u16(quint16(wert));
+            u16(0);
+        } else {
+            u32(wert);
+        }
+    };
+    eintrag(256, 4, 1, quint32(breite));
+    eintrag(257, 4, 1, quint32(hoehe));
+    eintrag(258, 3, 3, bitsOrt);
+    eintrag(259, 3, 1, 1);
+    eintrag(262, 3, 1, 2);
+    eintrag(273, 4, 1, datenOrt);
+    eintrag(277, 3, 1, 3);
+    eintrag(278, 4, 1, quint32(hoehe));
+    eintrag(279, 4, 1, laenge);
+    u32(0);
+    u16(8);
+    u16(8);
+    u16(8);
+    for (int y = 0; y < hoehe; ++y)
+        for (int x = 0; x < breite; ++x)
+            b.append(char(255 * x / breite)).append(char(255 * y / hoehe)).append(char((x / 8 + y / 8) % 2 ? 200 : 40));
     QFile datei(pfad);
     if (datei.open(QIODevice::WriteOnly))
         datei.write(b);

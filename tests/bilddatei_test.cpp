@@ -1,6 +1,7 @@
 #include "app/Fehler.h"
 #include "imaging/BildDatei.h"
 
+#include "StapelHilfen.h"
 #include "TestUmgebung.h"
 
 #include <QFile>
@@ -560,6 +561,111 @@ private slots:
     {
         QCOMPARE(LadeJpeg(TestUmgebung::testDaten(QStringLiteral("orientierung_6.jpg"))).size(), QSize(450, 600));
         QCOMPARE(LadeJpeg(TestUmgebung::testDaten(QStringLiteral("orientierung_1.jpg"))).size(), QSize(600, 450));
+    }
+
+    // The check decodes everything a remap would read: intact files of every kind pass with their size,
+    // damaged ones are refused naming the file and a German reason.
+    void bilddatenPruefen_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QSize>("groesse"); // empty: refused
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("JPEG baseline") << "jpeg" << QSize(400, 300) << "";
+        QTest::newRow("JPEG progressiv") << "progressiv" << QSize(400, 300) << "";
+        QTest::newRow("JPEG SOF1") << "sof1" << QSize(400, 300) << "";
+        QTest::newRow("JPEG arithmetisch") << "arith" << QSize(400, 300) << "";
+        QTest::newRow("JPEG arithmetisch progressiv") << "arithp" << QSize(400, 300) << "";
+        QTest::newRow("TIFF") << "tif" << QSize(400, 300) << "";
+        QTest::newRow("TIFF LZW 16 Bit") << "tief" << QSize(400, 300) << "";
+        QTest::newRow("JPEG auf 500 Bytes") << "jpeg500" << QSize() << "brechen vorzeitig ab";
+        QTest::newRow("JPEG halb") << "jpeghalb" << QSize() << "brechen vorzeitig ab";
+        QTest::newRow("JPEG ohne Endmarke") << "ohneende" << QSize() << "brechen vorzeitig ab";
+        QTest::newRow("JPEG verdorben") << "verdorben" << QSize() << "beschädigt";
+        QTest::newRow("JPEG progressiv halb") << "progressivhalb" << QSize() << "brechen vorzeitig ab";
+        QTest::newRow("JPEG arithmetisch halb") << "arithhalb" << QSize() << "brechen vorzeitig ab";
+        QTest::newRow("JPEG verlustfrei (SOF3)") << "sof3" << QSize() << "nicht lesbar";
+        // libtiff writes the directory last: cut in half, the file has none left.
+        QTest::newRow("TIFF halb") << "tifhalb" << QSize() << "TIFF directory";
+        QTest::newRow("TIFF LZW verdorben") << "lzwverdorben" << QSize() << "beschädigt";
+        QTest::newRow("TIFF behauptet 16384 × 16384") << "bombe" << QSize() << "brechen vorzeitig ab";
+    }
+    void bilddatenPruefen()
+    {
+        using namespace StapelHilfen;
+        QFETCH(QString, art);
+        QFETCH(QSize, groesse);
+        QFETCH(QString, grund);
+        const bool tiff = art.startsWith(QLatin1String("tif")) || art.startsWith(QLatin1String("lzw"))
+            || art == QLatin1String("tief") || art == QLatin1String("bombe");
+        const QString pfad = m_ordner.filePath(art + (tiff ? QStringLiteral(".tif") : QStringLiteral(".jpg")));
+        const QImage bild = muster(400, 300);
+        if (art.startsWith(QLatin1String("arith"))) {
+            schreibeArithmetischesJpeg(pfad, 400, 300, art == QLatin1String("arithp"));
+        } else if (art == QLatin1String("tief")) {
+            SpeichereTiff(muster16(400, 300, false), pfad, QStringLiteral("LZW"));
+        } else if (art.startsWith(QLatin1String("lzw"))) {
+            SpeichereTiff(bild, pfad, QStringLiteral("LZW"));
+        } else if (art == QLatin1String("bombe")) {
+            schreibeKaputtesTiff(pfad, 16384, 16384);
+        } else if (tiff) {
+            SpeichereTiff(bild, pfad);
+        } else if (art.startsWith(QLatin1String("progressiv"))) {
+            // libjpeg-turbo writes progressive on request.
+            void* h = tjInitCompress();
+            const QImage rgb = bild.convertToFormat(QImage::Format_RGB888);
+            unsigned char* puffer = nullptr;
+            unsigned long laenge = 0;
+            tjCompress2(h, rgb.constBits(), 400, static_cast<int>(rgb.bytesPerLine()), 300, TJPF_RGB, &puffer,
+                        &laenge, TJSAMP_420, 85, TJFLAG_PROGRESSIVE);
+            schreibeInhalt(pfad, QByteArray(reinterpret_cast<const char*>(puffer), static_cast<qsizetype>(laenge)));
+            tjFree(puffer);
+            tjDestroy(h);
+        } else {
+            SpeichereJpeg(bild, pfad, 85);
+        }
+        if (art == QLatin1String("jpeg500"))
+            abschneiden(pfad, 500);
+        else if (art.endsWith(QLatin1String("halb")))
+            abschneiden(pfad, 0.5);
+        else if (art == QLatin1String("ohneende"))
+            schreibeInhalt(pfad, StapelHilfen::inhalt(pfad).chopped(2));
+        else if (art == QLatin1String("verdorben"))
+            verderbeJpeg(pfad);
+        else if (art == QLatin1String("sof1") || art == QLatin1String("sof3")) {
+            QByteArray d = StapelHilfen::inhalt(pfad);
+            d[d.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = art == QLatin1String("sof1") ? '\xC1' : '\xC3';
+            schreibeInhalt(pfad, d);
+        } else if (art == QLatin1String("lzwverdorben")) {
+            QByteArray d = StapelHilfen::inhalt(pfad);
+            for (qsizetype i = d.size() / 3; i < d.size() / 3 + 200; ++i)
+                d[i] = static_cast<char>(0xFF);
+            schreibeInhalt(pfad, d);
+        }
+
+        if (groesse.isValid()) {
+            QCOMPARE(PruefeBilddaten(pfad), groesse);
+            return;
+        }
+        try {
+            PruefeBilddaten(pfad);
+            QFAIL("damaged data not noticed");
+        } catch (const VorlanAblehnung& a) {
+            QVERIFY2(a.text().contains(pfad) && a.text().contains(grund), qPrintable(a.text()));
+        }
+    }
+
+    // No false alarm on real camera files and scans (odd metadata, padding, big-endian TIFFs).
+    void echteDateienSindHeil_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : QDir(TestUmgebung::testDaten(QString())).entryList({"*.jpg", "*.tiff"}, QDir::Files))
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void echteDateienSindHeil()
+    {
+        QFETCH(QString, name);
+        const QSize groesse = PruefeBilddaten(TestUmgebung::testDaten(name));
+        QCOMPARE(groesse, LadeBild(TestUmgebung::testDaten(name)).size());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 
+#include "StapelHilfen.h"
 #include "TestUmgebung.h"
 
 #include <QDir>
@@ -260,6 +261,10 @@ private slots:
 
         QByteArray sof1 = echt;
         sof1[sof + 1] = '\xC1';
+        QByteArray sof9 = echt;
+        sof9[sof + 1] = '\xC9';
+        QByteArray sof10 = echt;
+        sof10[sof + 1] = '\xCA';
         QByteArray lossless = echt;
         lossless[sof + 1] = '\xC3';
         QByteArray hoeheNull = echt;
@@ -269,7 +274,10 @@ private slots:
         falscheSignatur[1] = '\xD9';
 
         QTest::newRow("echt") << echt << false << QSize(64, 48);
-        QTest::newRow("SOF1") << sof1 << true << QSize();
+        // The frame kinds the decoder reads count (extended sequential, arithmetic coding).
+        QTest::newRow("SOF1") << sof1 << false << QSize(64, 48);
+        QTest::newRow("SOF9 arithmetisch") << sof9 << false << QSize(64, 48);
+        QTest::newRow("SOF10 arithmetisch progressiv") << sof10 << false << QSize(64, 48);
         QTest::newRow("verlustfrei SOF3") << lossless << true << QSize();
         QTest::newRow("Höhe 0") << hoeheNull << false << QSize(64, 0);
         QTest::newRow("falsche Signatur") << falscheSignatur << true << QSize();
@@ -476,6 +484,88 @@ private slots:
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(name), qPrintable(f.text()));
             QVERIFY2(f.text().contains(QStringLiteral("kann nicht geöffnet werden")), qPrintable(f.text()));
+        }
+    }
+
+    // What the metadata copy needs to know of an output: size, samples, compression, chroma layout, pages, Exif.
+    void bildAufbau_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("erwartet"); // "tiff b h bits werte kompression photometrisch ax ay seiten exif"
+        QTest::newRow("JPEG Qualität 90 (4:4:4)") << "jpeg90" << "0 80 60 8 3 6 6 1 1 1 0";
+        QTest::newRow("JPEG Qualität 75 (4:2:0)") << "jpeg75" << "0 80 60 8 3 6 6 2 2 1 0";
+        QTest::newRow("JPEG grau") << "grau" << "0 80 60 8 1 6 1 1 1 1 0";
+        QTest::newRow("JPEG arithmetisch") << "arith" << "0 80 60 8 3 6 6 2 2 1 0";
+        QTest::newRow("Kamera-JPEG mit Exif") << "Canon_40D.jpg" << "0 100 68 8 3 6 6 1 1 1 1";
+        QTest::newRow("TIFF LZW") << "lzw" << "1 80 60 8 3 5 2 1 1 1 0";
+        QTest::newRow("TIFF 16 Bit") << "tief" << "1 80 60 16 3 1 2 1 1 1 0";
+        QTest::newRow("TIFF drei Seiten") << "seiten" << "1 80 60 8 3 1 2 1 1 3 0";
+        QTest::newRow("TIFF big-endian RGBA") << "Arbitro.tiff" << "1 174 38 8 4 5 2 1 1 1 0";
+    }
+    void bildAufbau()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, erwartet);
+        QString pfad;
+        if (art.contains(QLatin1Char('.'))) {
+            pfad = TestUmgebung::testDaten(art);
+        } else if (art.startsWith(QLatin1String("jpeg")) || art == QLatin1String("grau")) {
+            QImage bild(80, 60, art == QLatin1String("grau") ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+            bild.fill(Qt::darkCyan);
+            pfad = m_ordner.filePath(art + QStringLiteral(".jpg"));
+            SpeichereJpeg(bild, pfad, art == QLatin1String("jpeg75") ? 75 : 90);
+        } else if (art == QLatin1String("arith")) {
+            pfad = StapelHilfen::schreibeArithmetischesJpeg(m_ordner.filePath(QStringLiteral("arith.jpg")), 80, 60);
+        } else if (art == QLatin1String("seiten")) {
+            pfad = StapelHilfen::schreibeMehrseitigesTiff(m_ordner.filePath(QStringLiteral("seiten.tif")), 80, 60, 3);
+        } else {
+            QImage bild(80, 60, art == QLatin1String("tief") ? QImage::Format_RGBX64 : QImage::Format_RGB32);
+            bild.fill(Qt::darkCyan);
+            pfad = m_ordner.filePath(art + QStringLiteral(".tif"));
+            SpeichereTiff(bild, pfad, art == QLatin1String("lzw") ? QStringLiteral("LZW") : QStringLiteral("NONE"));
+        }
+        const BildAufbau a = LeseBildAufbau(pfad);
+        QVERIFY(a.gelesen);
+        const QString ist = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                                .arg(int(a.tiff))
+                                .arg(a.breite)
+                                .arg(a.hoehe)
+                                .arg(a.bitsJeWert)
+                                .arg(a.werteJePixel)
+                                .arg(a.kompression)
+                                .arg(a.photometrisch)
+                                .arg(a.abtastungX)
+                                .arg(a.abtastungY)
+                            + QStringLiteral(" %1 %2").arg(a.seiten).arg(int(a.exif));
+        QCOMPARE(ist, erwartet);
+    }
+
+    void pixelgrenze_data()
+    {
+        QTest::addColumn<qint64>("breite");
+        QTest::addColumn<qint64>("hoehe");
+        QTest::addColumn<bool>("abgelehnt");
+        QTest::newRow("24 Megapixel") << qint64(6000) << qint64(4000) << false;
+        QTest::newRow("genau 600 Megapixel") << qint64(30000) << qint64(20000) << false;
+        QTest::newRow("ein Pixel zu viel") << qint64(600'000'001) << qint64(1) << true;
+        QTest::newRow("60000 × 60000") << qint64(60000) << qint64(60000) << true;
+        QTest::newRow("Überlauf in 32 Bit") << qint64(65535) << qint64(65535) << true;
+    }
+    void pixelgrenze()
+    {
+        QFETCH(qint64, breite);
+        QFETCH(qint64, hoehe);
+        QFETCH(bool, abgelehnt);
+        for (bool ergebnis : {false, true}) {
+            try {
+                PruefePixelzahl(QStringLiteral("/fotos/Riesig.jpg"), breite, hoehe, ergebnis);
+                QVERIFY(!abgelehnt);
+            } catch (const VorlanAblehnung& a) {
+                QVERIFY(abgelehnt);
+                QVERIFY2(a.text().contains(QStringLiteral("Riesig.jpg")), qPrintable(a.text()));
+                QVERIFY2(a.text().contains(QStringLiteral("%1 × %2 Pixeln").arg(breite).arg(hoehe)), qPrintable(a.text()));
+                QVERIFY2(a.text().contains(ergebnis ? QStringLiteral("Ergebnis") : QStringLiteral("Foto")), qPrintable(a.text()));
+            }
         }
     }
 };

@@ -191,12 +191,6 @@ private slots:
         QTest::newRow("drehen") << "drehen" << "" << "/f/aus.tif" << QStringList{"-Orientation=6", "-n", "/f/aus.tif"};
         QTest::newRow("drehen mit Minus") << "drehen" << "" << "-aus.jpg"
                                           << QStringList{"-Orientation=6", "-n", "./-aus.jpg"};
-        QTest::newRow("kopieren") << "kopieren" << "/e/in put.jpg" << "/a/out put.jpg"
-                                  << QStringList{"-TagsFromFile", "/e/in put.jpg", "-ThumbnailImage=", "-TagsFromFile",
-                                                 "/e/in put.jpg", "-icc_profile", "/a/out put.jpg"};
-        QTest::newRow("kopieren mit Minus") << "kopieren" << "-in.jpg" << "-out.jpg"
-                                            << QStringList{"-TagsFromFile", "./-in.jpg", "-ThumbnailImage=", "-TagsFromFile",
-                                                           "./-in.jpg", "-icc_profile", "./-out.jpg"};
     }
     void argumente()
     {
@@ -218,10 +212,7 @@ private slots:
             QCOMPARE(ReadOrientation(daten, laeufer, eingabe), 3);
         } else {
             try {
-                if (operation == QLatin1String("drehen"))
-                    WriteOrientation(daten, laeufer, ausgabe);
-                else
-                    CopyMetadata(daten, laeufer, eingabe, ausgabe);
+                WriteOrientation(daten, laeufer, ausgabe);
             } catch (const VorlanFehler&) {
                 // an absolute output that does not exist is reported after the run; only the call matters here
             }
@@ -435,6 +426,86 @@ private slots:
             }
             QVERIFY(QFile::exists(backup));
         }
+    }
+
+    // The copy: every group kept, Interop named, no thumbnail directory; pixel tags only where the photo has
+    // them, with the output's values; the output last.
+    void kopierArgumente_data()
+    {
+        QTest::addColumn<bool>("tiff");
+        QTest::addColumn<QString>("eingabe");
+        QTest::addColumn<QString>("ausgabe");
+        QTest::addColumn<QStringList>("enthalten");
+        QTest::newRow("JPEG 4:4:4") << false << "/e/in put.jpg" << "/a/out put.jpg"
+                                   << QStringList{"-XMP-tiff:ImageWidth<${XMP-tiff:ImageWidth;$_='681'}",
+                                                  "-ExifIFD:ExifImageHeight<${ExifIFD:ExifImageHeight;$_='511'}",
+                                                  "-XMP-tiff:BitsPerSample<${XMP-tiff:BitsPerSample;$_='8 8 8'}",
+                                                  "-XMP-tiff:Compression#<${XMP-tiff:Compression;$_='6'}",
+                                                  "-XMP-tiff:YCbCrSubSampling<${XMP-tiff:YCbCrSubSampling;$_='1 1'}",
+                                                  "-IFD0:PageNumber<${IFD0:PageNumber;$_='0 1'}"};
+        QTest::newRow("TIFF LZW 16 Bit mit Alpha") << true << "-in.tif" << "-out.tif"
+                                                  << QStringList{"-XMP-tiff:BitsPerSample<${XMP-tiff:BitsPerSample;$_='16 16 16 16'}",
+                                                                 "-XMP-tiff:Compression#<${XMP-tiff:Compression;$_='5'}",
+                                                                 "-XMP-tiff:PhotometricInterpretation#<${XMP-tiff:PhotometricInterpretation;$_='2'}",
+                                                                 "-XMP-tiff:YCbCrSubSampling="};
+    }
+    void kopierArgumente()
+    {
+        QFETCH(bool, tiff);
+        QFETCH(QString, eingabe);
+        QFETCH(QString, ausgabe);
+        QFETCH(QStringList, enthalten);
+        BildAufbau ziel;
+        ziel.tiff = tiff;
+        ziel.breite = 681;
+        ziel.hoehe = 511;
+        ziel.bitsJeWert = tiff ? 16 : 8;
+        ziel.werteJePixel = tiff ? 4 : 3;
+        ziel.kompression = tiff ? 5 : 6;
+        ziel.photometrisch = tiff ? 2 : 6;
+        const QStringList a = KopiereMetadatenArgumente(eingabe, ausgabe, ziel);
+        const QString quelle = eingabe.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + eingabe : eingabe;
+        QCOMPARE(a.mid(0, 9), (QStringList{"-n", "-TagsFromFile", quelle, "-all:all", "--IFD1:all", "-InteropIndex",
+                                           "-InteropVersion", "-RelatedImageFileFormat", "-icc_profile"}));
+        for (const QString& e : enthalten)
+            QVERIFY2(a.contains(e), qPrintable(e + QStringLiteral(" fehlt in ") + a.join(QLatin1Char(' '))));
+        QCOMPARE(a.at(a.size() - 2), QStringLiteral("-ThumbnailImage="));
+        QCOMPARE(a.last(), ausgabe.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + ausgabe : ausgabe);
+    }
+
+    // A photo whose name holds ExifTool's % codes gets its own metadata, not another file's.
+    void prozentImNamen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("%d") << "%dother.jpg";
+        QTest::newRow("%f") << "Akku 80%fertig.jpg";
+        QTest::newRow("%e %c %%") << "a%e%c%%.jpg";
+    }
+    void prozentImNamen()
+    {
+        QFETCH(QString, name);
+        const QString foto = kopiere(QStringLiteral("Canon_40D.jpg"), name);
+        kopiere(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("other.jpg"));
+        const QString aus = m_ordner.filePath(QStringLiteral("ziel.jpg"));
+        QFile::remove(aus);
+        SpeichereJpeg(testbild(), aus, 90);
+        CopyMetadata(TestUmgebung::standardEinstellungen(), m_echt, foto, aus);
+        const QMap<QString, QString> tags = tagWerte(aus, {QStringLiteral("Make"), QStringLiteral("Model")});
+        QCOMPARE(tags.value(QStringLiteral("Make")), QStringLiteral("Canon"));
+        QCOMPARE(tags.value(QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+    }
+
+    // ExifTool exits 0 but the Exif data did not arrive: an error naming the photo, not a silent loss.
+    void kopieOhneExifIstEinFehler()
+    {
+        const QString foto = kopiere(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Urlaub 3.jpg"));
+        const QString aus = m_ordner.filePath(QStringLiteral("ohne.jpg"));
+        QFile::remove(aus);
+        SpeichereJpeg(testbild(), aus, 90);
+        AufzeichnenderLaeufer laeufer; // "succeeds" without touching the file
+        const QString text = TestUmgebung::fehlerText(
+            [&] { CopyMetadata(mitExifTool(QStringLiteral("/opt/exiftool")), laeufer, foto, aus); });
+        QVERIFY2(text.contains(QStringLiteral("Urlaub 3.jpg")) && text.contains(QStringLiteral("Exif-Daten")), qPrintable(text));
     }
 };
 

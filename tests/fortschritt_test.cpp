@@ -231,14 +231,41 @@ private slots:
     {
         Fenster f;
         const QStringList liste{schreibeFoto(f.foto(QStringLiteral("a.tif")), 160, 120),
-                                schreibeKaputtesTiff(f.foto(QStringLiteral("b.tif"))),
+                                schreibeFoto(f.foto(QStringLiteral("b.tif")), 160, 120),
                                 schreibeFoto(f.foto(QStringLiteral("c.tif")), 160, 120)};
+        // ExifTool fails for the second photo only (the real one cannot be made to do that on demand).
+        f.daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
+                                schreibeSkript(f.ordner.pfad(QStringLiteral("exiftool")),
+                                               "case \"$*\" in *\"/b.tif\"*) echo 'Error: kaputt' >&2; exit 1;; esac\n"
+                                               "exec '" + TestUmgebung::exiftool().toUtf8() + "' \"$@\"\n"));
         f.lauf(liste);
         QCOMPARE(f.dialoge.meldungen.size(), 1);
         QVERIFY2(f.dialoge.meldungen.first().contains(liste.at(1)), qPrintable(f.dialoge.meldungen.first()));
         QVERIFY(!f.fortschritt.isVisible());
         QVERIFY(!f.prozent());
         QCOMPARE(f.dateien(), (QStringList{"a.tif", "a_Profil 1.tif", "b.tif", "c.tif"}));
+        QCOMPARE(reste(f.fotos), QStringList());
+    }
+
+    // Damaged image data: one message per photo naming it and the reason, no output, the batch goes on.
+    void beschaedigteFotosImFenster()
+    {
+        Fenster f;
+        const QString halb = abschneiden(schreibeFoto(f.foto(QStringLiteral("halb.jpg")), 400, 300), 0.5);
+        const QString verdorben = verderbeJpeg(schreibeFoto(f.foto(QStringLiteral("verdorben.jpg")), 400, 300));
+        const QString tiff = abschneiden(schreibeTiffMitVerzeichnisVorn(f.foto(QStringLiteral("kaputt.tif")), 400, 300), 0.5);
+        const QString gut = schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120);
+        f.lauf({halb, verdorben, tiff, gut});
+        QCOMPARE(f.dialoge.meldungen.size(), 3);
+        QVERIFY2(f.dialoge.meldungen.at(0).contains(halb) && f.dialoge.meldungen.at(0).contains(QStringLiteral("brechen vorzeitig ab")),
+                 qPrintable(f.dialoge.meldungen.at(0)));
+        QVERIFY2(f.dialoge.meldungen.at(1).contains(verdorben) && f.dialoge.meldungen.at(1).contains(QStringLiteral("beschädigt")),
+                 qPrintable(f.dialoge.meldungen.at(1)));
+        QVERIFY2(f.dialoge.meldungen.at(2).contains(tiff) && f.dialoge.meldungen.at(2).contains(QStringLiteral("brechen vorzeitig ab")),
+                 qPrintable(f.dialoge.meldungen.at(2)));
+        QCOMPARE(f.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "halb.jpg", "kaputt.tif", "verdorben.jpg"}));
+        QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
+        QCOMPARE(f.balken()->value(), 100);
         QCOMPARE(reste(f.fotos), QStringList());
     }
 

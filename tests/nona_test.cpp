@@ -592,6 +592,46 @@ private slots:
         QCOMPARE(bildGroesse(ziel.filePath("a.jpg")), QSize(300, 200));
         QCOMPARE(bildGroesse(ziel.filePath("b.jpg")), QSize(300, 200));
     }
+
+    // A canvas above the pixel limit is refused before the remapper starts, naming the size.
+    void riesigeLeinwandStartetNichts()
+    {
+        TestUmgebung::Arbeitsordner ordner;
+        const QString eingabe = ordner.pfad(QStringLiteral("foto.jpg"));
+        Fisheye::Kamera k = kamera(200, 150);
+        k.ueberabtastung = 1;
+        QVERIFY(Fisheye::speichere(Fisheye::raum(k), eingabe));
+        BeobachtenderLaeufer laeufer;
+        // In the default size mode the canvas has the photo's size: one row above 600 megapixels.
+        try {
+            RemapImage(TestUmgebung::standardEinstellungen(), ordner.umgebung, laeufer,
+                       auftragFuer(eingabe, ordner.pfad(QStringLiteral("ergebnis.jpg")), QSize(30000, 20001)));
+            QFAIL("the canvas must be refused");
+        } catch (const VorlanAblehnung& a) {
+            QVERIFY2(a.text().contains(QStringLiteral("Das Ergebnis für")) && a.text().contains(QStringLiteral("Pixeln"))
+                         && a.text().contains(QStringLiteral("foto.jpg")),
+                     qPrintable(a.text()));
+        } catch (const VorlanFehler& f) {
+            QFAIL(qPrintable(f.text()));
+        }
+        QVERIFY(laeufer.programme.isEmpty());
+        QCOMPARE(ordnerInhalt(ordner.umgebung.tempVerzeichnis), QStringList());
+    }
+
+    void skriptBildgroesse_data()
+    {
+        QTest::addColumn<QString>("zeile");
+        QTest::addColumn<QSize>("groesse");
+        QTest::newRow("Panini") << "p f19 w1200 h800 v155.5 n\"JPEG q90\" P\"50 0 0\"" << QSize(1200, 800);
+        QTest::newRow("mit Zuschnitt") << "p f2 w4000 h3000 v120 n\"TIFF c:LZW\" S100,2100,50,1550" << QSize(2000, 1500);
+        QTest::newRow("keine Panoramazeile") << "o w100 h50 f3 v180" << QSize();
+    }
+    void skriptBildgroesse()
+    {
+        QFETCH(QString, zeile);
+        QFETCH(QSize, groesse);
+        QCOMPARE(SkriptBildgroesse({zeile, QStringLiteral("o w1 h1"), QStringLiteral("m i0")}), groesse);
+    }
 };
 
 QTEST_MAIN(NonaTest)

@@ -2,8 +2,10 @@
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
 #include "app/Fehler.h"
+#include "app/Pfade.h"
 #include "batch/Stapel.h"
 #include "imaging/BildDatei.h"
+#include "imaging/BildSonde.h"
 
 #include <QDir>
 #include <QQueue>
@@ -89,6 +91,68 @@ struct Aufbau {
         return QDir(ordner.umgebung.tempVerzeichnis).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
+
+// Tags as ExifTool lists them with -a -G1 -s -n: "[Gruppe] Name" -> value (repeated tags joined by " | ").
+QMap<QString, QString> gruppenTags(const QString& datei)
+{
+    QMap<QString, QString> tags;
+    const QString text = QString::fromUtf8(
+        exiftool({QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), QStringLiteral("-n"), datei}));
+    for (const QString& zeile : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype ende = zeile.indexOf(QLatin1Char(']'));
+        const qsizetype doppelpunkt = zeile.indexOf(QLatin1Char(':'), ende);
+        if (ende < 0 || doppelpunkt < 0)
+            continue;
+        const QString gruppe = zeile.mid(1, ende - 1);
+        if (gruppe == QLatin1String("File") || gruppe == QLatin1String("System") || gruppe == QLatin1String("ExifTool")
+            || gruppe == QLatin1String("Composite"))
+            continue;
+        const QString schluessel = gruppe + QLatin1Char(':') + zeile.mid(ende + 1, doppelpunkt - ende - 1).trimmed();
+        const QString wert = zeile.mid(doppelpunkt + 1).trimmed();
+        tags[schluessel] = tags.contains(schluessel) ? tags[schluessel] + QStringLiteral(" | ") + wert : wert;
+    }
+    return tags;
+}
+
+// Equal text, or equal numbers (lists of them) within what a rational re-encoding changes.
+bool gleicherWert(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const QStringList x = a.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList y = b.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (x.size() != y.size())
+        return false;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        bool ok1 = false;
+        bool ok2 = false;
+        const double u = x.at(i).toDouble(&ok1);
+        const double v = y.at(i).toDouble(&ok2);
+        if (!ok1 || !ok2 || std::abs(u - v) > 1e-6 * std::max(1.0, std::abs(v)))
+            return false;
+    }
+    return true;
+}
+
+// Sets the permission bits with chmod semantics (Qt's flags name owner and user separately).
+void setzeRechte(const QString& pfad, int modus)
+{
+    QFile::Permissions r;
+    if (modus & 0400) r |= QFile::ReadOwner | QFile::ReadUser;
+    if (modus & 0200) r |= QFile::WriteOwner | QFile::WriteUser;
+    if (modus & 0040) r |= QFile::ReadGroup;
+    if (modus & 0020) r |= QFile::WriteGroup;
+    if (modus & 0004) r |= QFile::ReadOther;
+    QFile::setPermissions(pfad, r);
+}
+
+int rechte(const QString& pfad)
+{
+    const QFile::Permissions r = QFile::permissions(pfad);
+    return (r & QFile::ReadOwner ? 0400 : 0) | (r & QFile::WriteOwner ? 0200 : 0) | (r & QFile::ExeOwner ? 0100 : 0)
+        | (r & QFile::ReadGroup ? 040 : 0) | (r & QFile::WriteGroup ? 020 : 0) | (r & QFile::ExeGroup ? 010 : 0)
+        | (r & QFile::ReadOther ? 04 : 0) | (r & QFile::WriteOther ? 02 : 0) | (r & QFile::ExeOther ? 01 : 0);
+}
 
 } // namespace
 
@@ -212,17 +276,22 @@ private slots:
     {
         Aufbau a;
         const QStringList liste{schreibeFoto(a.foto(QStringLiteral("a.tif")), 160, 120),
-                                schreibeKaputtesTiff(a.foto(QStringLiteral("b.tif"))),
+                                schreibeFoto(a.foto(QStringLiteral("b.tif")), 160, 120),
                                 schreibeFoto(a.foto(QStringLiteral("c.tif")), 160, 120)};
+        // ExifTool fails for the second photo only (the real one cannot be made to do that on demand).
+        a.daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
+                                schreibeSkript(a.ordner.pfad(QStringLiteral("exiftool")),
+                                               "case \"$*\" in *\"/b.tif\"*) echo 'Error: kaputt' >&2; exit 1;; esac\n"
+                                               "exec '" + TestUmgebung::exiftool().toUtf8() + "' \"$@\"\n"));
         QString text;
         try {
             a.stapel.lauf(liste);
-            QFAIL("the damaged TIFF must end the batch");
+            QFAIL("the failing step must end the batch");
         } catch (const VorlanFehler& fehler) {
             text = fehler.text();
         }
         // The message names the photo and the step.
-        QVERIFY2(text.contains(liste.at(1)) && text.contains(QStringLiteral("Entfische Bild")), qPrintable(text));
+        QVERIFY2(text.contains(liste.at(1)) && text.contains(QStringLiteral("Kopiere Exif-Daten")), qPrintable(text));
         QCOMPARE(a.melder.protokoll.last(), QStringLiteral("ende"));
         // The first photo keeps its output; nothing of the failed one and nothing of the third.
         QCOMPARE(a.dateien(), (QStringList{"a.tif", "a_Profil 1.tif", "b.tif", "c.tif"}));
@@ -252,10 +321,13 @@ private slots:
         a.melder.antworten.enqueue(true);
         const QString foto = schreibeKaputtesTiff(a.foto(QStringLiteral("b.tif")));
         const QByteArray vorher = inhalt(foto);
-        QVERIFY_THROWS_EXCEPTION(VorlanFehler, a.stapel.lauf({foto}));
+        a.stapel.lauf({foto});
+        QCOMPARE(a.melder.meldungen.size(), 1);
+        QVERIFY2(a.melder.meldungen.first().contains(foto), qPrintable(a.melder.meldungen.first()));
         QCOMPARE(inhalt(foto), vorher);
         QCOMPARE(a.dateien(), QStringList{"b.tif"});
         QCOMPARE(reste(a.fotos), QStringList());
+        QVERIFY(a.laeufer.aufrufe.isEmpty());
     }
 
     void ueberschreibenErsetztErstDasFertigeBild()
@@ -500,6 +572,282 @@ private slots:
         for (int x = 0; x < bild.width(); ++x)
             feineWerte += bild.pixelColor(x, bild.height() / 3).rgba64().red() % 257 != 0 ? 1 : 0;
         QVERIFY2(feineWerte > bild.width() / 4, qPrintable(QString::number(feineWerte)));
+    }
+
+    // Damaged image data (and headers claiming absurd sizes) are refused by name with the reason, before any
+    // tool starts; the batch goes on, and in overwrite mode the photo stays as it was.
+    void beschaedigteFotosWerdenAbgelehnt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("projektion");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("JPEG auf 500 Bytes") << "a.jpg" << "500" << "Panini" << "brechen vorzeitig ab";
+        QTest::newRow("JPEG halb") << "a.jpg" << "halb" << "Panini" << "brechen vorzeitig ab";
+        QTest::newRow("JPEG halb, Horizont") << "a.jpg" << "halb" << "Horizont begradigen" << "brechen vorzeitig ab";
+        QTest::newRow("JPEG verdorben") << "a.jpg" << "verdorben" << "rectilinear" << "beschädigt";
+        QTest::newRow("TIFF halb") << "a.tif" << "tiff vorn halb" << "Panini" << "brechen vorzeitig ab";
+        QTest::newRow("TIFF halb, Horizont") << "a.tif" << "tiff vorn halb" << "Horizont begradigen" << "brechen vorzeitig ab";
+        // libtiff writes its directory last: cut in half, the header itself is gone (the program's own text).
+        QTest::newRow("TIFF LZW halb, Verzeichnis am Ende") << "a.tif" << "lzw halb" << "Panini" << "Bilddatei Fehlerhaft!";
+        QTest::newRow("TIFF behauptet 16384 × 16384") << "a.tif" << "bombe" << "Panini" << "brechen vorzeitig ab";
+        QTest::newRow("JPEG behauptet 60000 × 60000") << "a.jpg" << "60000" << "Panini" << "60000 × 60000 Pixeln";
+        QTest::newRow("JPEG behauptet 60000 × 60000, Horizont")
+            << "a.jpg" << "60000" << "Horizont begradigen" << "60000 × 60000 Pixeln";
+    }
+    void beschaedigteFotosWerdenAbgelehnt()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, art);
+        QFETCH(QString, projektion);
+        QFETCH(QString, grund);
+        Aufbau a;
+        a.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
+        a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+        a.melder.antworten.enqueue(true);
+        const QString foto = a.foto(name);
+        if (art == QLatin1String("bombe")) {
+            schreibeKaputtesTiff(foto, 16384, 16384);
+        } else if (art == QLatin1String("tiff vorn halb")) {
+            abschneiden(schreibeTiffMitVerzeichnisVorn(foto, 400, 300), 0.5);
+        } else if (art == QLatin1String("lzw halb")) {
+            SpeichereTiff(LadeBild(schreibeFoto(foto, 400, 300)), foto, QStringLiteral("LZW"));
+            abschneiden(foto, 0.5);
+        } else {
+            schreibeFoto(foto, 400, 300);
+            if (art == QLatin1String("500"))
+                abschneiden(foto, 500);
+            else if (art == QLatin1String("halb"))
+                abschneiden(foto, 0.5);
+            else if (art == QLatin1String("verdorben"))
+                verderbeJpeg(foto);
+            else
+                behaupteJpegGroesse(foto, 60000, 60000);
+        }
+        const QString gut = schreibeFoto(a.foto(QStringLiteral("gut.jpg")), 200, 120);
+        const QByteArray vorher = inhalt(foto);
+        const QByteArray gutVorher = inhalt(gut);
+        a.stapel.lauf({foto, gut});
+
+        QCOMPARE(a.melder.meldungen.size(), 1);
+        const QString text = a.melder.meldungen.first();
+        QVERIFY2(text.contains(grund) && (text.contains(foto) || text == StapelTexte::DefektGewoehnlich), qPrintable(text));
+        QCOMPARE(inhalt(foto), vorher);
+        QVERIFY(inhalt(gut) != gutVorher); // the batch went on to the next photo
+        QCOMPARE(a.laeufer.anzahl(QStringLiteral("nona")), 1);
+        QCOMPARE(a.dateien(), (QStringList{name, QStringLiteral("gut.jpg")}));
+        QCOMPARE(reste(a.fotos), QStringList());
+        QCOMPARE(a.arbeitsdateien(), QStringList());
+    }
+
+    // A tool that exits 0 but leaves a cut-off or Exif-less file: the result does not count, the original
+    // (overwrite mode) stays byte for byte, the message names the photo.
+    void unvollstaendigesErgebnisErsetztNichts_data()
+    {
+        QTest::addColumn<QString>("werkzeug");
+        QTest::addColumn<QByteArray>("skript");
+        QTest::addColumn<QString>("grund");
+        const QByteArray nona = TestUmgebung::nona().toUtf8();
+        const QByteArray exiftool = TestUmgebung::exiftool().toUtf8();
+        const QByteArray halbiere = "s=$(wc -c < \"$f\"); head -c $((s / 2)) \"$f\" > \"$f.t\" && mv \"$f.t\" \"$f\"\nexit 0\n";
+        QTest::newRow("Nona schreibt eine halbe Datei")
+            << "nona" << QByteArray("'" + nona + "' \"$@\" || exit $?\nf=\"$2\"\n" + halbiere) << "vollständiges Bild";
+        QTest::newRow("ExifTool hinterlässt eine halbe Datei")
+            << "exiftool" << QByteArray("'" + exiftool + "' \"$@\" || exit $?\nfor f; do :; done\n" + halbiere)
+            << "nicht vollständig lesbar";
+        QTest::newRow("ExifTool kopiert nichts") << "exiftool" << QByteArray("exit 0\n") << "nicht in";
+    }
+    void unvollstaendigesErgebnisErsetztNichts()
+    {
+        QFETCH(QString, werkzeug);
+        QFETCH(QByteArray, skript);
+        QFETCH(QString, grund);
+        Aufbau a;
+        a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+        a.melder.antworten.enqueue(true);
+        a.daten.setzeProfilWert(werkzeug == QLatin1String("nona") ? Ini::Profil::PfadZuNona : Ini::Profil::PfadZuExiftool,
+                                schreibeSkript(a.ordner.pfad(werkzeug), skript));
+        const QString foto = a.foto(QStringLiteral("Kamera.jpg"));
+        QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto);
+        const QByteArray vorher = inhalt(foto);
+        QString text;
+        try {
+            a.stapel.lauf({foto});
+            QFAIL("a damaged result must not count");
+        } catch (const VorlanFehler& fehler) {
+            text = fehler.text();
+        }
+        QVERIFY2(text.contains(foto) && text.contains(grund), qPrintable(text));
+        QCOMPARE(inhalt(foto), vorher);
+        QCOMPARE(a.dateien(), QStringList{"Kamera.jpg"});
+        QCOMPARE(reste(a.fotos), QStringList());
+    }
+
+    // ExifTool reads %d, %f, %e and %c in a -TagsFromFile name as parts of another name: every photo
+    // must still get its own metadata, also when it replaces itself.
+    void prozentImNamen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ueberschreiben");
+        QTest::newRow("Akku 80%fertig, überschreiben") << "Akku 80%fertig.jpg" << true;
+        QTest::newRow("%dother") << "%dother.jpg" << false;
+        QTest::newRow("%dother, überschreiben") << "%dother.jpg" << true;
+        QTest::newRow("alle Codes") << "%f%e%c%d%%.jpg" << false;
+    }
+    void prozentImNamen()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ueberschreiben);
+        Aufbau a;
+        if (ueberschreiben) {
+            a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+            a.melder.antworten.enqueue(true);
+        }
+        const QString foto = a.foto(name);
+        QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto);
+        // What a misread name would reach: "other.jpg" beside it, from another camera.
+        QFile::copy(TestUmgebung::testDaten(QStringLiteral("Nikon_D70.jpg")), a.foto(QStringLiteral("other.jpg")));
+        a.stapel.lauf({foto});
+        QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
+        const QString aus = ueberschreiben ? foto : a.foto(PfadStamm(name) + QStringLiteral("_Profil 1.jpg"));
+        QCOMPARE(tag(aus, QStringLiteral("Make")), QStringLiteral("Canon"));
+        QCOMPARE(tag(aus, QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+        QCOMPARE(tag(aus, QStringLiteral("DateTimeOriginal")), QStringLiteral("2008:05:30 15:56:01"));
+        QCOMPARE(reste(a.fotos), QStringList());
+    }
+
+    // Every tag of the camera photo stays in its own group; the tags that describe pixels describe the
+    // output's; the thumbnail and its directory are gone.
+    void metadatenDerKamerafotos_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"Canon_40D.jpg", "Nikon_D70.jpg", "Kodak_CX7530.jpg", "Fujifilm_FinePix_E500.jpg",
+                              "Nikon_DSCN0010_gps.jpg", "Pentax_K10D.jpg", "Olympus_C8080WZ.jpg",
+                              "Panasonic_DMC-FZ30.jpg", "Sony_HDR-HC3.jpg", "image01137.jpg", "image01551.jpg",
+                              "Arbitro.tiff", "Picoawards.tiff"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void metadatenDerKamerafotos()
+    {
+        QFETCH(QString, name);
+        Aufbau a;
+        const QString foto = a.foto(name);
+        QFile::copy(TestUmgebung::testDaten(name), foto);
+        a.stapel.lauf({foto});
+        QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
+        const QString aus = a.foto(PfadStamm(name) + QStringLiteral("_Profil 1.") + DateiEndung(name).mid(1));
+        const BildAufbau ziel = LeseBildAufbau(aus);
+        QVERIFY(ziel.gelesen);
+
+        const QMap<QString, QString> vorher = gruppenTags(foto);
+        const QMap<QString, QString> nachher = gruppenTags(aus);
+        const QString w = QString::number(ziel.breite);
+        const QString h = QString::number(ziel.hoehe);
+        // Tags that describe the pixels, with the output's values.
+        const QMap<QString, QString> pixel{
+            {"ExifIFD:ExifImageWidth", w}, {"ExifIFD:ExifImageHeight", h}, {"XMP-exif:ExifImageWidth", w},
+            {"XMP-exif:ExifImageHeight", h}, {"XMP-tiff:ImageWidth", w}, {"XMP-tiff:ImageHeight", h},
+            {"XMP-tiff:Compression", QString::number(ziel.kompression)},
+            {"XMP-tiff:PhotometricInterpretation", QString::number(ziel.photometrisch)},
+            {"XMP-tiff:SamplesPerPixel", QString::number(ziel.werteJePixel)}};
+        // Rewritten by the writer or by other steps: present, value not compared. The TIFF's own layout
+        // tags are the output's by nature.
+        const QStringList neuGeschrieben{"XMP-x:XMPToolkit", "IFD0:YCbCrPositioning", "ExifIFD:CompressedBitsPerPixel",
+                                         "ExifIFD:ComponentsConfiguration", "IFD0:Orientation", "XMP-tiff:Orientation",
+                                         "ExifIFD:FocalPlaneXResolution", "ExifIFD:FocalPlaneYResolution",
+                                         "XMP-tiff:BitsPerSample", "XMP-tiff:YCbCrSubSampling",
+                                         "XMP-tiff:YCbCrPositioning", "XMP-tiff:PlanarConfiguration"};
+        const QStringList tiffAufbau{"ImageWidth", "ImageHeight", "BitsPerSample", "Compression",
+                                     "PhotometricInterpretation", "StripOffsets", "RowsPerStrip", "StripByteCounts",
+                                     "SamplesPerPixel", "PlanarConfiguration", "Predictor", "ExtraSamples",
+                                     "SampleFormat", "SubfileType", "ImageFullWidth", "ImageFullHeight"};
+        QStringList fehlt;
+        QStringList anders;
+        for (auto it = vorher.begin(); it != vorher.end(); ++it) {
+            const QString& schluessel = it.key();
+            if (schluessel.startsWith(QLatin1String("IFD1:")))
+                continue;
+            if (ziel.tiff && schluessel.startsWith(QLatin1String("IFD0:")) && tiffAufbau.contains(schluessel.mid(5)))
+                continue;
+            if (!nachher.contains(schluessel)) {
+                fehlt << schluessel;
+                continue;
+            }
+            const QString soll = pixel.contains(schluessel) ? pixel.value(schluessel) : it.value();
+            if (!neuGeschrieben.contains(schluessel) && !gleicherWert(nachher.value(schluessel), soll))
+                anders << QStringLiteral("%1: %2 statt %3").arg(schluessel, nachher.value(schluessel), soll);
+        }
+        QVERIFY2(fehlt.isEmpty(), qPrintable(QStringLiteral("fehlt: ") + fehlt.join(QStringLiteral(", "))));
+        QVERIFY2(anders.isEmpty(), qPrintable(anders.join(QStringLiteral("; "))));
+        for (auto it = nachher.begin(); it != nachher.end(); ++it)
+            QVERIFY2(!it.key().startsWith(QLatin1String("IFD1:")), qPrintable(it.key()));
+        QVERIFY(tag(aus, QStringLiteral("ThumbnailImage")).isEmpty());
+    }
+
+    void mehrseitigesTiff()
+    {
+        Aufbau a;
+        const QString foto = schreibeMehrseitigesTiff(a.foto(QStringLiteral("seiten.tif")), 200, 120, 3);
+        QCOMPARE(LeseBildAufbau(foto).seiten, 3);
+        a.stapel.lauf({foto});
+        QCOMPARE(a.melder.meldungen.size(), 1);
+        QVERIFY2(a.melder.meldungen.first().contains(QStringLiteral("seiten.tif hat 3 Seiten; entfischt wird nur die erste")),
+                 qPrintable(a.melder.meldungen.first()));
+        const QString aus = a.foto(QStringLiteral("seiten_Profil 1.tif"));
+        QCOMPARE(LeseBildAufbau(aus).seiten, 1);
+        QCOMPARE(tag(aus, QStringLiteral("PageNumber")), QStringLiteral("0 1"));
+    }
+
+    void ausgabeHatDieRechteDesFotos_data()
+    {
+        QTest::addColumn<int>("modus");
+        QTest::addColumn<bool>("ueberschreiben");
+        QTest::newRow("0600") << 0600 << false;
+        QTest::newRow("0640") << 0640 << false;
+        QTest::newRow("0664") << 0664 << false;
+        QTest::newRow("0600, überschreiben") << 0600 << true;
+    }
+    void ausgabeHatDieRechteDesFotos()
+    {
+        QFETCH(int, modus);
+        QFETCH(bool, ueberschreiben);
+        Aufbau a;
+        if (ueberschreiben) {
+            a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+            a.melder.antworten.enqueue(true);
+        }
+        const QString foto = schreibeFoto(a.foto(QStringLiteral("privat.jpg")), 160, 120);
+        setzeRechte(foto, modus);
+        a.stapel.lauf({foto});
+        const QString aus = ueberschreiben ? foto : a.foto(QStringLiteral("privat_Profil 1.jpg"));
+        QVERIFY(QFileInfo::exists(aus));
+        QCOMPARE(QString::number(rechte(aus), 8), QString::number(modus, 8));
+    }
+
+    // Frame kinds the decoder reads are processed like any other photo.
+    void seltenereJpegArten_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::newRow("SOF1, erweitert sequenziell") << "sof1";
+        QTest::newRow("arithmetisch (SOF9)") << "arith";
+        QTest::newRow("arithmetisch progressiv (SOF10)") << "arithp";
+    }
+    void seltenereJpegArten()
+    {
+        QFETCH(QString, art);
+        Aufbau a;
+        const QString foto = a.foto(QStringLiteral("art.jpg"));
+        if (art == QLatin1String("sof1")) {
+            schreibeFoto(foto, 200, 120);
+            QByteArray daten = inhalt(foto);
+            daten[daten.indexOf(QByteArray("\xFF\xC0", 2)) + 1] = '\xC1';
+            schreibeInhalt(foto, daten);
+        } else {
+            schreibeArithmetischesJpeg(foto, 200, 120, art == QLatin1String("arithp"));
+        }
+        a.stapel.lauf({foto});
+        QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
+        QVERIFY(!LadeBild(a.foto(QStringLiteral("art_Profil 1.jpg"))).isNull());
     }
 };
 

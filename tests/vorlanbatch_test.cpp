@@ -219,7 +219,7 @@ private slots:
         QTest::addColumn<QString>("kaputt");
         QTest::addColumn<QString>("text");
         QTest::newRow("Kopf unlesbar") << "kaputt.jpg" << "Bilddatei Fehlerhaft!";
-        QTest::newRow("Nona scheitert") << "kaputt.tif" << "Entfische Bild";
+        QTest::newRow("Bilddaten beschädigt") << "kaputt.tif" << "ist fehlerhaft: die Bilddaten brechen vorzeitig ab";
     }
     void fehlerDerFotos()
     {
@@ -587,6 +587,48 @@ private slots:
             QVERIFY2(inhalt(u1.foto(name)) == inhalt(u2.foto(name)), qPrintable(name));
         QCOMPARE(e2.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 5);
         QCOMPARE(QDir(u2.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // Damaged photos are refused by name and reason; the others are done; the status says not all were.
+    void beschaedigteFotos()
+    {
+        Umgebung u;
+        const QString gut = schreibeFoto(u.foto(QStringLiteral("gut.jpg")), 160, 120);
+        const QString halb = abschneiden(schreibeFoto(u.foto(QStringLiteral("halb.jpg")), 400, 300), 0.5);
+        const QString verdorben = verderbeJpeg(schreibeFoto(u.foto(QStringLiteral("verdorben.jpg")), 400, 300));
+        const QString tiff = abschneiden(schreibeTiffMitVerzeichnisVorn(u.foto(QStringLiteral("halb.tif")), 400, 300), 0.5);
+        const QString riesig = behaupteJpegGroesse(schreibeFoto(u.foto(QStringLiteral("riesig.jpg")), 400, 300), 60000, 60000);
+        QMap<QString, QByteArray> vorher;
+        for (const QString& f : {halb, verdorben, tiff, riesig})
+            vorher.insert(f, inhalt(f));
+        const Ergebnis e = u.starte({halb, verdorben, gut, tiff, riesig});
+        QCOMPARE(e.status, 1);
+        const QStringList zeilen = e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QMap<QString, QString> grund{{halb, "brechen vorzeitig ab"},
+                                           {verdorben, "beschädigt"},
+                                           {tiff, "brechen vorzeitig ab"},
+                                           {riesig, "60000 × 60000 Pixeln"}};
+        for (auto it = grund.begin(); it != grund.end(); ++it) {
+            const QStringList zeile = zeilen.filter(QStringLiteral("] %1: ").arg(it.key()));
+            QCOMPARE(zeile.size(), 1);
+            QVERIFY2(zeile.first().contains(it.value()), qPrintable(zeile.first()));
+            QCOMPARE(inhalt(it.key()), vorher.value(it.key()));
+        }
+        QCOMPARE(zeilen.last(), QStringLiteral("Fertig: 1 von 5 Fotos entfischt."));
+        QCOMPARE(u.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "halb.jpg", "halb.tif", "riesig.jpg",
+                                          "verdorben.jpg"}));
+        QCOMPARE(reste(u.fotos), QStringList());
+    }
+
+    void mehrseitigesTiffWirdGenannt()
+    {
+        Umgebung u;
+        const QString foto = schreibeMehrseitigesTiff(u.foto(QStringLiteral("seiten.tif")), 160, 120, 2);
+        const Ergebnis e = u.starte({foto});
+        QCOMPARE(e.status, 0);
+        QVERIFY2(e.aus.contains(QStringLiteral("-> %1 (Hinweis: seiten.tif hat 2 Seiten; entfischt wird nur die erste Seite.)")
+                                    .arg(u.foto(QStringLiteral("seiten_Profil 1.tif")))),
+                 qPrintable(e.aus));
     }
 };
 

@@ -429,12 +429,16 @@ void VorschauTest::defektesFoto_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("meldung"); // empty: any message naming the trouble
+    QTest::addColumn<QString>("meldung"); // empty: any message naming the trouble; "*": a part of it
     QTest::newRow("kein JPEG-Strom") << "kaputt.jpg" << QByteArray("das ist kein Foto") << "Bilddatei defekt. Vorschau nicht möglich!";
     QTest::newRow("JPEG ohne Bilddaten") << "leer.jpg" << QByteArray("\xFF\xD8\xFF\xD9", 4)
                                          << "Bilddatei defekt. Vorschau nicht möglich!";
     QTest::newRow("kaputtes TIFF") << "kaputt.tif" << QByteArray("II*\0kaputt", 10) << "";
     QTest::newRow("fehlende Datei") << "fehlt.jpg" << QByteArray() << "";
+    // A 23-byte JPEG whose frame header claims 60000 × 60000 pixels is refused before it is decoded.
+    QTest::newRow("JPEG behauptet 60000 × 60000")
+        << "riesig.jpg" << QByteArray("\xFF\xD8\xFF\xC0\x00\x11\x08\xEA\x60\xEA\x60\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 23)
+        << "*60000 × 60000 Pixeln";
 }
 
 void VorschauTest::defektesFoto()
@@ -451,7 +455,9 @@ void VorschauTest::defektesFoto()
     }
     auto& w = f.starte({pfad});
     QCOMPARE(f.dialoge.meldungen.size(), 1);
-    if (!meldung.isEmpty())
+    if (meldung.startsWith(QLatin1Char('*')))
+        QVERIFY2(f.dialoge.meldungen.at(0).contains(meldung.mid(1)), qPrintable(f.dialoge.meldungen.at(0)));
+    else if (!meldung.isEmpty())
         QCOMPARE(f.dialoge.meldungen.at(0), meldung);
     QVERIFY(!QFile::exists(f.vorschauDatei()));
     QVERIFY(!w.Vorschau->isVisible());

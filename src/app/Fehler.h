@@ -15,3 +15,9 @@ private:
     VorlanFehler(const QString& deutsch, int) : std::runtime_error(deutsch.toStdString()), m_text(deutsch) {}
     QString m_text;
 };
+
+// A photo the batch refuses (damaged image data, too many pixels): reported, no output, the batch goes on.
+class VorlanAblehnung : public VorlanFehler {
+public:
+    using VorlanFehler::VorlanFehler;
+};

@@ -6,6 +6,7 @@
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "geometry/RemapSkript.h"
+#include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 #include "imaging/HorizontFertigung.h"
@@ -49,14 +50,42 @@ bool legeNeuAn(const QByteArray& von, const QByteArray& nach)
     return true;
 }
 
-// Puts the finished file at its output name. A new name is never allowed to replace a file that appeared
-// meanwhile; the original is replaced in one atomic step, keeping its permissions.
-void legeAb(const QString& fertig, const QString& ausgabe, bool ersetzt)
+// Refusals of the photo itself, before anything is started: too many pixels, damaged image data.
+void pruefeEingabe(const QString& eingabe, int w, int h)
 {
+    PruefePixelzahl(eingabe, w, h);
+    PruefeBilddaten(eingabe);
+}
+
+// The last look before a result counts: whole, and of the size the remap made (a tool that exits 0 may
+// still have left a truncated file).
+void pruefeErgebnis(const QString& eingabe, const QString& ziel, const QSize& erwartet)
+{
+    QSize echt;
+    try {
+        echt = PruefeBilddaten(ziel);
+    } catch (const VorlanFehler& fehler) {
+        throw VorlanFehler(QStringLiteral("Das Ergebnis für %1 ist nicht vollständig lesbar; es wird verworfen.\n%2")
+                               .arg(eingabe, fehler.text()));
+    }
+    if (echt != erwartet)
+        throw VorlanFehler(QStringLiteral("Das Ergebnis für %1 hat %2 × %3 statt %4 × %5 Pixel; es wird verworfen.")
+                               .arg(eingabe)
+                               .arg(echt.width())
+                               .arg(echt.height())
+                               .arg(erwartet.width())
+                               .arg(erwartet.height()));
+}
+
+// Puts the finished file at its output name. A new name is never allowed to replace a file that appeared
+// meanwhile; the original is replaced in one atomic step. The output gets the photo's permissions, so a
+// private photo does not become readable for others.
+void legeAb(const QString& fertig, const QString& eingabe, const QString& ausgabe, bool ersetzt)
+{
+    const QFileDevice::Permissions rechte = QFile::permissions(eingabe);
+    if (rechte)
+        QFile::setPermissions(fertig, rechte);
     if (ersetzt) {
-        const QFileDevice::Permissions rechte = QFile::permissions(ausgabe);
-        if (rechte)
-            QFile::setPermissions(fertig, rechte);
         if (std::rename(QFile::encodeName(fertig).constData(), QFile::encodeName(ausgabe).constData()) != 0)
             throw VorlanFehler(QStringLiteral("Die Originaldatei %1 kann nicht ersetzt werden.").arg(ausgabe));
         return;
@@ -158,6 +187,15 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
         if (ausgang == FotoAusgang::Fertig)
             m_melder.fotoFertig(eingabe, ausgabe, QString());
         return ausgang;
+    } catch (const VorlanAblehnung& ablehnung) {
+        // No output for this photo; the batch goes on with the next.
+        if (horizont) {
+            QFile::remove(m_umgebung.arbeitsDatei(HorTmp));
+            QFile::remove(m_umgebung.arbeitsDatei(VorlanTmp));
+        }
+        m_melder.meldung(ablehnung.text());
+        m_melder.fotoFertig(eingabe, ausgabe, ablehnung.text());
+        return FotoAusgang::Abgelehnt;
     } catch (const VorlanFehler& fehler) {
         fehlerText = fehler.text();
     } catch (const std::bad_alloc&) {
@@ -184,6 +222,9 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     }
     const int w = groesse.breite;
     const int h = groesse.hoehe;
+    m_schritt = QStringLiteral("Bild prüfen");
+    pruefeEingabe(eingabe, w, h);
+    meldeSeiten(eingabe);
 
     // While the remapper runs, the bar already counts this photo, the label not yet.
     m_melder.fortschritt(Prozent(k, n), Prozent(k - 1, n));
@@ -207,7 +248,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
         auftrag.oben = 0;
         auftrag.quellFoto = eingabe;
         auftrag.orientierung = [this, eingabe] { return ReadOrientation(m_daten, m_laeufer, eingabe); };
-        RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
+        const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
 
         m_schritt = QStringLiteral("Kopiere Exif-Daten");
         m_melder.titel(schrittTitel(k, n, m_schritt));
@@ -221,10 +262,21 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
                 WriteOrientation(m_daten, m_laeufer, ziel);
         }
 
+        m_schritt = QStringLiteral("Ergebnis prüfen");
+        pruefeErgebnis(eingabe, ziel, erwartet);
         m_schritt = QStringLiteral("Ausgabe ablegen");
-        legeAb(ziel, ablage, ersetzt);
+        legeAb(ziel, eingabe, ablage, ersetzt);
     }
     return FotoAusgang::Fertig;
+}
+
+void Stapel::meldeSeiten(const QString& eingabe)
+{
+    const BildAufbau aufbau = LeseBildAufbau(eingabe);
+    if (aufbau.tiff && aufbau.seiten > 1)
+        m_melder.meldung(QStringLiteral("Hinweis: %1 hat %2 Seiten; entfischt wird nur die erste Seite.")
+                             .arg(DateiName(eingabe))
+                             .arg(aufbau.seiten));
 }
 
 FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
@@ -237,6 +289,9 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     }
     const int w = groesse.breite;
     const int h = groesse.hoehe;
+    m_schritt = QStringLiteral("Bild prüfen");
+    pruefeEingabe(eingabe, w, h);
+    meldeSeiten(eingabe);
 
     m_schritt = QStringLiteral("Ausrichtung lesen");
     bool querformat = h < w;
@@ -309,14 +364,18 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
             m_melder.titel(schrittTitel(k, n, m_schritt));
             m_melder.ereignisse();
         });
+        const BildGroesse fertig = ReadImageSize(ziel);
+        const QSize erwartet(fertig.breite, fertig.hoehe);
 
         m_schritt = QStringLiteral("Kopiere Exif-Daten");
         m_melder.titel(schrittTitel(k, n, m_schritt));
         m_melder.ereignisse();
         CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
 
+        m_schritt = QStringLiteral("Ergebnis prüfen");
+        pruefeErgebnis(eingabe, ziel, erwartet);
         m_schritt = QStringLiteral("Ausgabe ablegen");
-        legeAb(ziel, ablage, ersetzt);
+        legeAb(ziel, eingabe, ablage, ersetzt);
     }
     QFile::remove(leinwand);
     QFile::remove(arbeit);

@@ -52,7 +52,8 @@ inline const QString HorizontProjektion = QStringLiteral("Horizont begradigen");
 // What became of one photo.
 enum class FotoAusgang {
     Fertig,      // output written
-    Abgelehnt,   // refused with a message (damaged header, landscape rule); the batch goes on
+    Abgelehnt,   // refused with a message (damaged header or image data, too many pixels, landscape rule);
+                 // the batch goes on
     Angehalten   // the picker was closed without a pick; the batch stops
 };
 
@@ -79,6 +80,8 @@ private:
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     QString schrittTitel(int k, int n, const QString& schritt) const;
+    // A multi-page TIFF: only its first page is remapped, and the user is told so.
+    void meldeSeiten(const QString& eingabe);
 
     IniDaten& m_daten;
     const Arbeitsumgebung& m_umgebung;

@@ -7,10 +7,13 @@
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Nona.h"
 #include "geometry/Objektiv.h"
+#include "imaging/BildDatei.h"
+#include "imaging/BildSonde.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -121,7 +124,26 @@ QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag
     return {panorama, bild, QStringLiteral("m i") + daten.zeile(Ini::Interpolation)};
 }
 
-void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
+QSize SkriptBildgroesse(const QStringList& zeilen)
+{
+    if (zeilen.isEmpty() || !zeilen.first().startsWith(QLatin1String("p ")))
+        return {};
+    const QString& p = zeilen.first();
+    // Options outside the quoted format text: " w1234", " h567", " S0,100,0,50".
+    static const QRegularExpression breite(QStringLiteral(" w(\\d+)"));
+    static const QRegularExpression hoehe(QStringLiteral(" h(\\d+)"));
+    static const QRegularExpression zuschnitt(QStringLiteral(" S(\\d+),(\\d+),(\\d+),(\\d+)"));
+    const auto s = zuschnitt.match(p);
+    if (s.hasMatch())
+        return QSize(s.captured(2).toInt() - s.captured(1).toInt(), s.captured(4).toInt() - s.captured(3).toInt());
+    const auto w = breite.match(p);
+    const auto h = hoehe.match(p);
+    if (!w.hasMatch() || !h.hasMatch())
+        return {};
+    return QSize(w.captured(1).toInt(), h.captured(1).toInt());
+}
+
+QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                 const RemapAuftrag& auftrag)
 {
     const QString foto = QDir::toNativeSeparators(auftrag.quellFoto.isEmpty() ? auftrag.eingabe : auftrag.quellFoto);
@@ -140,6 +162,8 @@ void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessL
                          .arg(daten.profilWert(Ini::Profil::Projektion)));
     if (auftrag.ausgabe.isEmpty())
         throw fehler(QStringLiteral("Es ist keine Ausgabedatei angegeben."));
+    const QSize leinwand = SkriptBildgroesse(zeilen);
+    PruefePixelzahl(foto, leinwand.width(), leinwand.height(), true);
 
     // The remapper appends its own extension to whatever follows "-o" (see NonaGeschriebeneDatei). It writes
     // under a short name inside a private directory made beside the output, so that nobody can put a link
@@ -183,9 +207,23 @@ void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessL
             grund += QStringLiteral("\nMeldung von Nona:\n") + ende;
         throw fehler(grund);
     }
+    // A remapper that exits 0 may still leave a cut-off file (a full disk, a decoder that only warned).
+    QSize geschriebenGroesse;
+    try {
+        geschriebenGroesse = PruefeBilddaten(geschrieben);
+    } catch (const VorlanFehler& e) {
+        throw fehler(QStringLiteral("Nona hat kein vollständiges Bild geschrieben.\n") + e.text());
+    }
+    if (geschriebenGroesse != leinwand)
+        throw fehler(QStringLiteral("Nona hat ein Bild von %1 × %2 statt %3 × %4 Pixeln geschrieben.")
+                         .arg(geschriebenGroesse.width())
+                         .arg(geschriebenGroesse.height())
+                         .arg(leinwand.width())
+                         .arg(leinwand.height()));
     std::error_code fehlerCode;
     std::filesystem::rename(dateisystemPfad(geschrieben), dateisystemPfad(auftrag.ausgabe), fehlerCode);
     if (fehlerCode)
         throw fehler(QStringLiteral("Das Ergebnis lässt sich nicht unter %1 speichern (%2).")
                          .arg(QDir::toNativeSeparators(auftrag.ausgabe), QString::fromLocal8Bit(fehlerCode.message())));
+    return leinwand;
 }

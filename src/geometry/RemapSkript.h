@@ -4,6 +4,7 @@
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,8 +30,12 @@ void PruefeSkriptPfad(const QString& pfad);
 // Throws for values that cannot be used (unsafe input path, unknown lens, sensor or size mode, a field of view
 // the projection cannot take), before anything is written.
 QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag);
-// Writes the script into the work directory, runs the remapper, checks its result, puts it at
-// auftrag.ausgabe (replacing a file there only after success) and deletes the script. Refuses an unknown
-// projection text. Throws VorlanFehler with a German message naming the photo.
-void RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
+// Size of the image the remapper writes for these script lines: the panorama's w and h, or its crop.
+// An empty size when the panorama line cannot be read.
+QSize SkriptBildgroesse(const QStringList& zeilen);
+// Writes the script into the work directory, runs the remapper, checks its result (decodes completely, has
+// the script's size), puts it at auftrag.ausgabe (replacing a file there only after success) and deletes the
+// script. Refuses an unknown projection text, and (as VorlanAblehnung) a canvas above MaxBildPixel before the
+// remapper starts. Throws VorlanFehler with a German message naming the photo. Returns the result's size.
+QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                 const RemapAuftrag& auftrag);

@@ -10,8 +10,13 @@
 
 #include <tiffio.h>
 #include <turbojpeg.h>
+// The plain libjpeg interface for the check: it reports every warning by its code.
+#include <jpeglib.h>
+#include <jerror.h>
 
+#include <csetjmp>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -31,6 +36,12 @@ QString anzeige(const QString& pfad)
 [[noreturn]] void fehlerhaft(const QString& art, const QString& pfad, const QString& grund)
 {
     throw VorlanFehler(QStringLiteral("Die %1-Datei „%2“ ist fehlerhaft: %3").arg(art, anzeige(pfad), grund));
+}
+
+// Damaged image data: the batch refuses such a photo and goes on.
+[[noreturn]] void beschaedigt(const QString& art, const QString& pfad, const QString& grund)
+{
+    throw VorlanAblehnung(QStringLiteral("Die %1-Datei „%2“ ist fehlerhaft: %3").arg(art, anzeige(pfad), grund));
 }
 
 [[noreturn]] void nichtSchreibbar(const QString& art, const QString& pfad, const QString& grund)
@@ -280,7 +291,200 @@ int tiffAbbilden(thandle_t, void**, toff_t*)
 
 void tiffAbbildLoesen(thandle_t, void*, toff_t) {}
 
+// ---------------------------------------------------------------- checks
+
+struct JpegPruefung {
+    jpeg_error_mgr basis; // first member: libjpeg hands this pointer back
+    std::jmp_buf sprung;
+    int schaden = 0;      // warning code that means damaged image data, 0 when none
+    bool fehler = false;
+    char text[JMSG_LENGTH_MAX] = {};
+};
+
+// Warnings after which the picture is not the photo any more: data missing or not decodable.
+// Others (extra bytes between segments, an unknown JFIF version) leave every pixel in place.
+bool istDatenschaden(int code)
+{
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE
+        || code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION;
+}
+
+extern "C" void jpegPruefFehler(j_common_ptr info)
+{
+    auto* p = reinterpret_cast<JpegPruefung*>(info->err);
+    (*info->err->format_message)(info, p->text);
+    p->fehler = true;
+    std::longjmp(p->sprung, 1);
+}
+
+extern "C" void jpegPruefMeldung(j_common_ptr info, int stufe)
+{
+    if (stufe >= 0)
+        return; // trace messages
+    auto* p = reinterpret_cast<JpegPruefung*>(info->err);
+    ++info->err->num_warnings;
+    if (!istDatenschaden(info->err->msg_code))
+        return;
+    (*info->err->format_message)(info, p->text);
+    p->schaden = info->err->msg_code;
+    std::longjmp(p->sprung, 1); // the rest would only be filler
+}
+
+// The source hands libjpeg at most 256 bytes at a time. With more in its buffer libjpeg-turbo takes its fast
+// Huffman path, which turns an invalid code into a zero silently; the careful path reports it.
+struct KleineQuelle {
+    jpeg_source_mgr basis; // first member: libjpeg hands this pointer back
+    FILE* datei = nullptr;
+    JOCTET puffer[256];
+};
+
+extern "C" void quelleBeginn(j_decompress_ptr) {}
+extern "C" void quelleEnde(j_decompress_ptr) {}
+
+extern "C" boolean quelleFuellen(j_decompress_ptr info)
+{
+    auto* q = reinterpret_cast<KleineQuelle*>(info->src);
+    size_t n = std::fread(q->puffer, 1, sizeof q->puffer, q->datei);
+    if (n == 0) {
+        // As libjpeg's own sources do: warn, then an end marker so the decoder can finish.
+        WARNMS(info, JWRN_JPEG_EOF);
+        q->puffer[0] = 0xFF;
+        q->puffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    q->basis.next_input_byte = q->puffer;
+    q->basis.bytes_in_buffer = n;
+    return TRUE;
+}
+
+extern "C" void quelleUeberspringen(j_decompress_ptr info, long anzahl)
+{
+    auto* q = reinterpret_cast<KleineQuelle*>(info->src);
+    while (anzahl > static_cast<long>(q->basis.bytes_in_buffer)) {
+        anzahl -= static_cast<long>(q->basis.bytes_in_buffer);
+        quelleFuellen(info);
+    }
+    if (anzahl > 0) {
+        q->basis.next_input_byte += anzahl;
+        q->basis.bytes_in_buffer -= static_cast<size_t>(anzahl);
+    }
+}
+
+// Only plain C objects live in this frame: a longjmp out of libjpeg skips no destructor.
+QSize pruefeJpeg(const QString& pfad)
+{
+    FILE* datei = std::fopen(QFile::encodeName(pfad).constData(), "rb");
+    if (!datei)
+        nichtLesbar(pfad, QString::fromLocal8Bit(std::strerror(errno)));
+    jpeg_decompress_struct info;
+    JpegPruefung pruefung;
+    KleineQuelle quelle;
+    info.err = jpeg_std_error(&pruefung.basis);
+    pruefung.basis.error_exit = jpegPruefFehler;
+    pruefung.basis.emit_message = jpegPruefMeldung;
+    QSize groesse;
+    if (setjmp(pruefung.sprung) == 0) {
+        jpeg_create_decompress(&info);
+        quelle.datei = datei;
+        quelle.basis.init_source = quelleBeginn;
+        quelle.basis.fill_input_buffer = quelleFuellen;
+        quelle.basis.skip_input_data = quelleUeberspringen;
+        quelle.basis.resync_to_restart = jpeg_resync_to_restart;
+        quelle.basis.term_source = quelleEnde;
+        quelle.basis.bytes_in_buffer = 0;
+        quelle.basis.next_input_byte = nullptr;
+        info.src = &quelle.basis;
+        jpeg_read_header(&info, TRUE);
+        groesse = QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
+        // 1/8 scale: every coefficient is still entropy-decoded (where damage shows), the inverse
+        // transform and colour work shrink to almost nothing.
+        info.scale_num = 1;
+        info.scale_denom = 8;
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+        jpeg_start_decompress(&info);
+        JSAMPARRAY zeile = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                     info.output_width * info.output_components, 1);
+        while (info.output_scanline < info.output_height)
+            jpeg_read_scanlines(&info, zeile, 1);
+        jpeg_finish_decompress(&info); // reads on to the end marker
+    }
+    jpeg_destroy_decompress(&info);
+    std::fclose(datei);
+    const QString art = QStringLiteral("JPEG");
+    const QString text = QString::fromLocal8Bit(pruefung.text);
+    if (pruefung.schaden == JWRN_JPEG_EOF || pruefung.schaden == JWRN_HIT_MARKER)
+        beschaedigt(art, pfad, QStringLiteral("die Bilddaten brechen vorzeitig ab (%1)").arg(text));
+    if (pruefung.schaden != 0)
+        beschaedigt(art, pfad, QStringLiteral("die Bilddaten sind beschädigt (%1)").arg(text));
+    if (pruefung.fehler)
+        beschaedigt(art, pfad, QStringLiteral("die Bilddaten sind nicht lesbar (%1)").arg(text));
+    return groesse;
+}
+
+QSize pruefeTiff(const QString& pfad)
+{
+    const QString art = QStringLiteral("TIFF");
+    qint64 dateiGroesse = 0;
+    {
+        QFile probe(pfad);
+        if (!probe.open(QIODevice::ReadOnly))
+            nichtLesbar(pfad, probe.errorString());
+        dateiGroesse = probe.size();
+    }
+    TiffMeldungen meldungen;
+    TiffHandle tif = oeffneTiff(pfad, "r", meldungen);
+    if (!tif)
+        beschaedigt(art, pfad, tiffGrund(meldungen));
+    quint32 breite = 0;
+    quint32 hoehe = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &breite);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &hoehe);
+    if (breite == 0 || hoehe == 0 || breite > 0x7FFFFFFF || hoehe > 0x7FFFFFFF)
+        beschaedigt(art, pfad, QStringLiteral("ungültige Bildgröße %1 × %2").arg(breite).arg(hoehe));
+
+    // Strips or tiles that reach beyond the end of the file: the file was cut short. Noticed before any
+    // buffer is made, so a tiny file that claims a huge picture costs nothing.
+    const bool kacheln = TIFFIsTiled(tif.get());
+    const quint32 bloecke = kacheln ? TIFFNumberOfTiles(tif.get()) : TIFFNumberOfStrips(tif.get());
+    quint64* versaetze = nullptr;
+    quint64* laengen = nullptr;
+    if (!TIFFGetField(tif.get(), kacheln ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &versaetze)
+        || !TIFFGetField(tif.get(), kacheln ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &laengen) || !versaetze
+        || !laengen || bloecke == 0)
+        beschaedigt(art, pfad, QStringLiteral("die Lage der Bilddaten fehlt"));
+    for (quint32 i = 0; i < bloecke; ++i) {
+        if (versaetze[i] > static_cast<quint64>(dateiGroesse) || laengen[i] > static_cast<quint64>(dateiGroesse) - versaetze[i])
+            beschaedigt(art, pfad, QStringLiteral("die Bilddaten brechen vorzeitig ab (Block %1 von %2 reicht über das "
+                                                 "Dateiende hinaus)")
+                                      .arg(i + 1)
+                                      .arg(bloecke));
+    }
+
+    const tmsize_t blockGroesse = kacheln ? TIFFTileSize(tif.get()) : TIFFStripSize(tif.get());
+    if (blockGroesse <= 0)
+        beschaedigt(art, pfad, tiffGrund(meldungen));
+    std::vector<unsigned char> puffer(static_cast<size_t>(blockGroesse));
+    for (quint32 i = 0; i < bloecke; ++i) {
+        const tmsize_t gelesen = kacheln ? TIFFReadEncodedTile(tif.get(), i, puffer.data(), blockGroesse)
+                                         : TIFFReadEncodedStrip(tif.get(), i, puffer.data(), blockGroesse);
+        if (gelesen < 0 || !meldungen.fehler.isEmpty())
+            beschaedigt(art, pfad, QStringLiteral("die Bilddaten sind beschädigt (%1)").arg(tiffGrund(meldungen)));
+    }
+    return QSize(static_cast<int>(breite), static_cast<int>(hoehe));
+}
+
 } // namespace
+
+QSize PruefeBilddaten(const QString& pfad)
+{
+    if (IstJpegEndung(pfad))
+        return pruefeJpeg(pfad);
+    if (IstTiffEndung(pfad))
+        return pruefeTiff(pfad);
+    throw VorlanFehler(QStringLiteral("Das Dateiformat von „%1“ wird nicht unterstützt (nur JPEG und TIFF).")
+                           .arg(anzeige(pfad)));
+}
 
 QImage LadeJpeg(const QString& pfad, int nenner, bool schnell)
 {

@@ -2,12 +2,18 @@
 // Decoding and encoding of photos: libjpeg-turbo (with its scaled decoding) and libtiff.
 // 16-bit TIFFs are held as QImage::Format_RGBA64 / RGBX64 and written back with 16 bits.
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // Scaled JPEG decoding by 1/nenner (1, 2, 4, 8); size = ceil(W / nenner) x ceil(H / nenner).
 QImage LadeJpeg(const QString& pfad, int nenner = 1, bool schnell = false);
 QImage LadeTiff(const QString& pfad);
 QImage LadeBild(const QString& pfad); // by extension; throws VorlanFehler for others or for damaged data
+
+// Decodes the whole image data once, without keeping the picture, and returns its size. Throws VorlanFehler
+// naming the file and the reason when the data are incomplete or corrupt (a file cut short, broken entropy
+// data, strips beyond the end of the file). Cheap next to a remap: JPEG at 1/8 scale, TIFF strip by strip.
+QSize PruefeBilddaten(const QString& pfad);
 
 void SpeichereJpeg(const QImage& bild, const QString& pfad, int qualitaet);
 // kompression: "NONE", "LZW" or "DEFLATE"

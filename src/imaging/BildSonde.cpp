@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <QList>
+
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -61,6 +64,172 @@ BildGroesse fehlgeschlagen()
     return BildGroesse{};
 }
 
+// Frame kinds libjpeg-turbo decodes: baseline, extended sequential, progressive (Huffman or arithmetic).
+bool istLesbarerRahmen(std::uint8_t marker)
+{
+    return marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+}
+
+// Every start-of-frame marker (C4 DHT, C8 JPG and CC DAC share the range but are none).
+bool istRahmen(std::uint8_t marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+BildAufbau jpegAufbau(Kopfleser& leser)
+{
+    BildAufbau aufbau;
+    const auto soi1 = leser.byte();
+    const auto soi2 = leser.byte();
+    if (!soi1 || !soi2 || *soi1 != 0xFF || *soi2 != 0xD8)
+        return aufbau;
+    // Segment by segment up to the scan: APP1 "Exif", the frame header.
+    for (;;) {
+        auto b = leser.byte();
+        if (!b || *b != 0xFF)
+            return aufbau; // the walk lost the segment structure
+        auto marker = leser.byte();
+        while (marker && *marker == 0xFF)
+            marker = leser.byte();
+        if (!marker || *marker == 0xD9 || *marker == 0xDA)
+            return aufbau;
+        if ((*marker >= 0xD0 && *marker <= 0xD7) || *marker == 0x01)
+            continue; // markers without a segment
+        const qint64 anfang = leser.position();
+        const auto laenge = leser.zahl(2, true);
+        if (!laenge || *laenge < 2)
+            return aufbau;
+        if (*marker == 0xE1 && *laenge >= 8) {
+            QByteArray kennung;
+            for (int i = 0; i < 6; ++i) {
+                const auto c = leser.byte();
+                if (!c)
+                    return aufbau;
+                kennung.append(static_cast<char>(*c));
+            }
+            if (kennung == QByteArray("Exif\0\0", 6))
+                aufbau.exif = true;
+        } else if (istRahmen(*marker)) {
+            const auto praezision = leser.zahl(1, true);
+            const auto hoehe = leser.zahl(2, true);
+            const auto breite = leser.zahl(2, true);
+            const auto anzahl = leser.zahl(1, true);
+            if (!praezision || !hoehe || !breite || !anzahl || *anzahl == 0)
+                return aufbau;
+            int hMax = 1, vMax = 1, hFarbe = 1, vFarbe = 1;
+            for (std::uint32_t k = 0; k < *anzahl; ++k) {
+                const auto id = leser.zahl(1, true);
+                const auto abtastung = leser.zahl(1, true);
+                if (!id || !leser.zahl(1, true) || !abtastung)
+                    return aufbau;
+                const int h = std::max(1, static_cast<int>(*abtastung >> 4));
+                const int v = std::max(1, static_cast<int>(*abtastung & 0x0F));
+                hMax = std::max(hMax, h);
+                vMax = std::max(vMax, v);
+                if (k == 1) {
+                    hFarbe = h;
+                    vFarbe = v;
+                }
+            }
+            aufbau.breite = static_cast<int>(*breite);
+            aufbau.hoehe = static_cast<int>(*hoehe);
+            aufbau.bitsJeWert = static_cast<int>(*praezision);
+            aufbau.werteJePixel = static_cast<int>(*anzahl);
+            aufbau.photometrisch = *anzahl == 1 ? 1 : (*anzahl == 4 ? 5 : 6);
+            aufbau.abtastungX = *anzahl >= 3 ? hMax / hFarbe : 1;
+            aufbau.abtastungY = *anzahl >= 3 ? vMax / vFarbe : 1;
+            aufbau.gelesen = true;
+        }
+        if (!leser.springe(anfang + *laenge))
+            return aufbau;
+    }
+}
+
+BildAufbau tiffAufbau(Kopfleser& leser)
+{
+    BildAufbau aufbau;
+    aufbau.tiff = true;
+    aufbau.kompression = 1;
+    aufbau.photometrisch = 2;
+    aufbau.werteJePixel = 1;
+    aufbau.bitsJeWert = 1;
+    const auto o1 = leser.byte();
+    const auto o2 = leser.byte();
+    if (!o1 || !o2 || *o1 != *o2 || (*o1 != 'I' && *o1 != 'M'))
+        return aufbau;
+    const bool big = *o1 == 'M';
+    if (!leser.zahl(2, big))
+        return aufbau;
+    auto ifd = leser.zahl(4, big);
+    QList<std::uint32_t> besucht;
+    int seiten = 0;
+    bool erstes = true;
+    // The main chain only; a loop in it ends the walk. 65536 pages are more than any photo has.
+    while (ifd && *ifd != 0 && !besucht.contains(*ifd) && besucht.size() < 65536) {
+        besucht.append(*ifd);
+        if (!leser.springe(*ifd))
+            break;
+        const auto anzahl = leser.zahl(2, big);
+        if (!anzahl)
+            break;
+        bool verkleinert = false;
+        for (std::uint32_t i = 0; i < *anzahl; ++i) {
+            const auto tag = leser.zahl(2, big);
+            const auto typ = leser.zahl(2, big);
+            const auto menge = leser.zahl(4, big);
+            if (!tag || !typ || !menge)
+                return aufbau;
+            const qint64 wertfeld = leser.position();
+            std::uint32_t wert = 0;
+            if (*typ == 3 || *typ == 4) {
+                const auto gelesen = leser.zahl(*typ == 3 ? 2 : 4, big);
+                if (!gelesen)
+                    return aufbau;
+                wert = *gelesen;
+                // BitsPerSample with three values lies elsewhere; its first value is what is wanted.
+                if (*tag == 258 && *menge * (*typ == 3 ? 2u : 4u) > 4) {
+                    const qint64 zurueck = wertfeld + 4;
+                    if (!leser.springe(wertfeld))
+                        return aufbau;
+                    const auto ort = leser.zahl(4, big);
+                    if (!ort || !leser.springe(*ort))
+                        return aufbau;
+                    const auto erster = leser.zahl(*typ == 3 ? 2 : 4, big);
+                    if (!erster)
+                        return aufbau;
+                    wert = *erster;
+                    if (!leser.springe(zurueck))
+                        return aufbau;
+                }
+            }
+            if (*tag == 254)
+                verkleinert = (wert & 1u) != 0;
+            if (erstes) {
+                switch (*tag) {
+                case 256: aufbau.breite = static_cast<int>(std::min<std::uint32_t>(wert, 0x7FFFFFFF)); break;
+                case 257: aufbau.hoehe = static_cast<int>(std::min<std::uint32_t>(wert, 0x7FFFFFFF)); break;
+                case 258: aufbau.bitsJeWert = static_cast<int>(wert); break;
+                case 259: aufbau.kompression = static_cast<int>(wert); break;
+                case 262: aufbau.photometrisch = static_cast<int>(wert); break;
+                case 277: aufbau.werteJePixel = static_cast<int>(wert); break;
+                case 34665: aufbau.exif = true; break;
+                default: break;
+                }
+            }
+            if (!leser.springe(wertfeld + 4))
+                return aufbau;
+        }
+        if (!verkleinert)
+            ++seiten;
+        if (erstes)
+            aufbau.gelesen = aufbau.breite > 0 && aufbau.hoehe > 0;
+        erstes = false;
+        ifd = leser.zahl(4, big);
+    }
+    aufbau.seiten = std::max(1, seiten);
+    return aufbau;
+}
+
 } // namespace
 
 BildGroesse ReadImageSize(const QString& pfad)
@@ -99,8 +268,8 @@ BildGroesse ReadJpegSize(const QString& pfad)
             marker = leser.byte();
         if (!marker)
             break;
-        if (*marker == 0xC0 || *marker == 0xC2) {
-            // Baseline or progressive frame header: length (2) and precision (1) are skipped.
+        if (istLesbarerRahmen(*marker)) {
+            // Frame header: length (2) and precision (1) are skipped.
             if (!leser.zahl(3, true))
                 break;
             const auto hoehe = leser.zahl(2, true);
@@ -174,4 +343,26 @@ BildGroesse ReadTiffSize(const QString& pfad)
     ergebnis.hoehe = static_cast<int>(hoehe);
     ergebnis.fehler = breite == 0 || hoehe == 0;
     return ergebnis;
+}
+
+void PruefePixelzahl(const QString& foto, qint64 breite, qint64 hoehe, bool ergebnis)
+{
+    if (breite * hoehe <= MaxBildPixel)
+        return;
+    const QString text = ergebnis
+        ? QStringLiteral("Das Ergebnis für „%1“ wäre mit %2 × %3 Pixeln (%4 Megapixel) zu groß; höchstens %5 Megapixel sind möglich.")
+        : QStringLiteral("Das Foto „%1“ ist mit %2 × %3 Pixeln (%4 Megapixel) zu groß; entfischt werden höchstens %5 Megapixel.");
+    throw VorlanAblehnung(text.arg(QDir::toNativeSeparators(foto))
+                           .arg(breite)
+                           .arg(hoehe)
+                           .arg(breite * hoehe / 1'000'000)
+                           .arg(MaxBildPixel / 1'000'000));
+}
+
+BildAufbau LeseBildAufbau(const QString& pfad)
+{
+    if (!IstTiffEndung(pfad) && !IstJpegEndung(pfad))
+        return BildAufbau{};
+    Kopfleser leser(pfad);
+    return IstTiffEndung(pfad) ? tiffAufbau(leser) : jpegAufbau(leser);
 }

@@ -11,6 +11,33 @@ struct BildGroesse {
 };
 
 // Throws VorlanFehler when the file cannot be opened; an unreadable header only sets `fehler`.
+// JPEG frame headers count for the kinds the decoder reads: baseline, extended sequential, progressive, and
+// their arithmetic-coded forms (SOF0, 1, 2, 9, 10); lossless and hierarchical ones do not.
 BildGroesse ReadImageSize(const QString& pfad);
 BildGroesse ReadJpegSize(const QString& pfad);
 BildGroesse ReadTiffSize(const QString& pfad);
+
+// Largest photo (and output canvas) the program works on: beyond it a remap needs more memory than a
+// desktop has, and a tiny file claiming such a size is a decompression bomb.
+constexpr qint64 MaxBildPixel = 600'000'000;
+// Throws VorlanFehler naming the photo and the size when breite x hoehe is above MaxBildPixel;
+// `ergebnis`: the size is that of the photo's output canvas.
+void PruefePixelzahl(const QString& foto, qint64 breite, qint64 hoehe, bool ergebnis = false);
+
+// How the pixels of a file are stored, as far as metadata describe it.
+struct BildAufbau {
+    bool tiff = false;
+    int breite = 0;
+    int hoehe = 0;
+    int bitsJeWert = 8;
+    int werteJePixel = 3;
+    int kompression = 6;      // TIFF compression code; 6 (JPEG) for JPEG files
+    int photometrisch = 6;    // TIFF photometric interpretation; 6 (YCbCr) for colour JPEG, 1 for grey
+    int abtastungX = 1;       // JPEG chroma subsampling (YCbCrSubSampling), 1 1 when not subsampled
+    int abtastungY = 1;
+    int seiten = 1;           // TIFF pages (images in the main IFD chain that are not reduced copies)
+    bool exif = false;        // JPEG: an Exif APP1 segment; TIFF: an Exif IFD pointer in the first IFD
+    bool gelesen = false;     // false: header unreadable, nothing above is valid
+};
+// Reads only headers (and the TIFF IFD chain). Throws VorlanFehler when the file cannot be opened.
+BildAufbau LeseBildAufbau(const QString& pfad);

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,11 +101,53 @@ QStringList SchreibeOrientierungArgumente(const QString& ausgabe)
     return {QStringLiteral("-Orientation=6"), QStringLiteral("-n"), ExifToolPfadArgument(ausgabe)};
 }
 
-QStringList KopiereMetadatenArgumente(const QString& eingabe, const QString& ausgabe)
+QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
+                                      qint64 bildBytes)
 {
-    const QString quelle = ExifToolPfadArgument(eingabe);
-    return {QStringLiteral("-TagsFromFile"), quelle, QStringLiteral("-ThumbnailImage="), QStringLiteral("-TagsFromFile"),
-            quelle, QStringLiteral("-icc_profile"), ExifToolPfadArgument(ausgabe)};
+    const QString q = ExifToolPfadArgument(quelle);
+    // "-n": values travel as numbers; the printed form rounds (an aperture of f/2.93 would come out f/2.9).
+    QStringList argumente{QStringLiteral("-n"), QStringLiteral("-TagsFromFile"), q,
+                          QStringLiteral("-all:all"),
+                          QStringLiteral("--IFD1:all"),
+                          // ExifTool leaves these out of "all"; named, they are copied into their own directory.
+                          QStringLiteral("-InteropIndex"), QStringLiteral("-InteropVersion"),
+                          QStringLiteral("-RelatedImageFileFormat"),
+                          QStringLiteral("-icc_profile")};
+    // "-TAG<${TAG;$_=VALUE}": written only when the photo has TAG; "#" takes the value as a number.
+    auto neu = [&](const QString& tag, const QString& wert, bool zahl = false) {
+        argumente << QStringLiteral("-%1%2<${%1;$_='%3'}").arg(tag, zahl ? QStringLiteral("#") : QString(), wert);
+    };
+    const QString w = QString::number(ziel.breite);
+    const QString h = QString::number(ziel.hoehe);
+    for (const QString& gruppe : {QStringLiteral("ExifIFD"), QStringLiteral("XMP-exif")}) {
+        neu(gruppe + QStringLiteral(":ExifImageWidth"), w);
+        neu(gruppe + QStringLiteral(":ExifImageHeight"), h);
+    }
+    neu(QStringLiteral("InteropIFD:RelatedImageWidth"), w);
+    neu(QStringLiteral("InteropIFD:RelatedImageHeight"), h);
+    neu(QStringLiteral("XMP-tiff:ImageWidth"), w);
+    neu(QStringLiteral("XMP-tiff:ImageHeight"), h);
+    QStringList bits;
+    for (int i = 0; i < std::max(1, ziel.werteJePixel); ++i)
+        bits << QString::number(ziel.bitsJeWert);
+    neu(QStringLiteral("XMP-tiff:BitsPerSample"), bits.join(QLatin1Char(' ')));
+    neu(QStringLiteral("XMP-tiff:SamplesPerPixel"), QString::number(ziel.werteJePixel));
+    neu(QStringLiteral("XMP-tiff:Compression"), QString::number(ziel.kompression), true);
+    neu(QStringLiteral("XMP-tiff:PhotometricInterpretation"), QString::number(ziel.photometrisch), true);
+    neu(QStringLiteral("XMP-tiff:PlanarConfiguration"), QStringLiteral("1"), true);
+    if (!ziel.tiff && ziel.werteJePixel >= 3) {
+        neu(QStringLiteral("XMP-tiff:YCbCrSubSampling"), QStringLiteral("%1 %2").arg(ziel.abtastungX).arg(ziel.abtastungY));
+        neu(QStringLiteral("XMP-tiff:YCbCrPositioning"), QStringLiteral("1"), true); // libjpeg centres chroma
+    } else {
+        argumente << QStringLiteral("-XMP-tiff:YCbCrSubSampling=") << QStringLiteral("-XMP-tiff:YCbCrPositioning=");
+    }
+    if (bildBytes > 0 && ziel.breite > 0 && ziel.hoehe > 0)
+        neu(QStringLiteral("ExifIFD:CompressedBitsPerPixel"),
+            QString::number(8.0 * static_cast<double>(bildBytes) / (static_cast<double>(ziel.breite) * ziel.hoehe), 'f', 2));
+    // The output holds one page, whatever the photo had.
+    neu(QStringLiteral("IFD0:PageNumber"), QStringLiteral("0 1"));
+    argumente << QStringLiteral("-ThumbnailImage=") << ExifToolPfadArgument(ausgabe);
+    return argumente;
 }
 
 int ParseOrientierung(const QByteArray& ausgabe, const QString& foto)
@@ -158,5 +203,22 @@ void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString&
 {
     if (exifToolPfad(daten) == Ini::Keiner)
         return;
-    schreibeMitExifTool(daten, laeufer, KopiereMetadatenArgumente(eingabe, ausgabe), ausgabe);
+    // ExifTool reads "%d", "%f", "%e" and "%c" in the source name of -TagsFromFile as parts of another
+    // file's name and has no escape for them there: such a photo is read through a plain-named link.
+    QString quelle = eingabe;
+    QTemporaryDir verweisOrdner;
+    if (eingabe.contains(QLatin1Char('%'))) {
+        quelle = verweisOrdner.filePath(IstTiffEndung(eingabe) ? QStringLiteral("quelle.tif") : QStringLiteral("quelle.jpg"));
+        if (!verweisOrdner.isValid() || !QFile::link(QFileInfo(eingabe).absoluteFilePath(), quelle))
+            throw VorlanFehler(QStringLiteral("Die Metadaten von „%1“ können nicht gelesen werden: kein Verweis im "
+                                              "temporären Verzeichnis möglich.")
+                                   .arg(anzeige(eingabe)));
+    }
+    const bool mitExif = LeseBildAufbau(eingabe).exif;
+    const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
+    const qint64 bytes = QFileInfo(ausgabe).size();
+    schreibeMitExifTool(daten, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
+    if (mitExif && !LeseBildAufbau(ausgabe).exif)
+        throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
+                               .arg(anzeige(eingabe), anzeige(ausgabe)));
 }

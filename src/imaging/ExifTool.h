@@ -2,6 +2,7 @@
 // Metadata operations through ExifTool: pure argument builders and output parser, and the three runs.
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
+#include "imaging/BildSonde.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +12,13 @@
 QString ExifToolPfadArgument(const QString& pfad);
 QStringList LeseOrientierungArgumente(const QString& foto);
 QStringList SchreibeOrientierungArgumente(const QString& ausgabe);
-QStringList KopiereMetadatenArgumente(const QString& eingabe, const QString& ausgabe);
+// Copies every tag into its own group (no moving to ExifTool's preferred groups), the Interop tags and the
+// ICC profile, without the thumbnail and its directory. Tags that describe the pixels (sizes, bit depth,
+// compression, colour layout, page number) get the values of `ziel`, the output as written, wherever the
+// photo has them; tags the photo lacks are not added. `quelle` must not contain "%" (ExifTool reads it as
+// a name pattern there).
+QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
+                                      qint64 bildBytes = 0);
 // "Orientation : 6" -> 6; no output -> 1. A warning printed before the tag line is passed over.
 // Throws VorlanFehler (naming `foto`) when no digit can be found.
 int ParseOrientierung(const QByteArray& ausgabe, const QString& foto = QString());
@@ -21,4 +28,6 @@ int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QStrin
 // Nothing for "<keiner>". Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
 void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe);
+// Also throws when the photo has Exif data and the output has none afterwards. A photo whose name contains
+// "%" is read through a link with a plain name in a private folder.
 void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);

@@ -177,6 +177,7 @@ void TGrundeinstellungen::LoadAndResizePicture()
         Sanduhr sanduhr;
         groesse = ReadImageSize(foto);
         if (!groesse.fehler) {
+            PruefePixelzahl(foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
             const QImage kopie = Vorschaubilder::JpegArbeitskopie(foto, groesse.breite, groesse.hoehe);
             setWindowTitle(Fenstertitel);
             SpeichereJpeg(kopie, m_umgebung.arbeitsDatei(Vorschaudatei), 75);
