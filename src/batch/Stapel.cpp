@@ -4,10 +4,10 @@
 #include "app/Pfade.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
+#include "geometry/Orientierung.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
-#include "imaging/HorizontFertigung.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,9 +18,6 @@
 #include <new>
 
 namespace {
-
-const QString HorTmp = QStringLiteral("Hor_tmp.tif");
-const QString VorlanTmp = QStringLiteral("Vorlan_tmp.tif");
 
 // A fresh name beside the output, with the output's extension (it decides the format of the finishing
 // and the type ExifTool expects). The result is written there and moved into place only when complete.
@@ -149,10 +146,6 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
     } catch (const std::exception& fehler) {
         fehlerText = QString::fromLocal8Bit(fehler.what());
     }
-    if (horizont) {
-        QFile::remove(m_umgebung.arbeitsDatei(HorTmp));
-        QFile::remove(m_umgebung.arbeitsDatei(VorlanTmp));
-    }
     const QString text = QStringLiteral("Fehler bei Bild %1 im Schritt „%2“:\n%3").arg(eingabe, m_schritt, fehlerText);
     m_melder.fotoFertig(eingabe, ausgabe, text);
     throw VorlanFehler(text);
@@ -184,22 +177,21 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
         auftrag.ausgabe = ziel;
         auftrag.breite = w;
         auftrag.hoehe = h;
-        auftrag.oben = 0;
         auftrag.quellFoto = eingabe;
-        auftrag.orientierung = [this, eingabe] { return ReadOrientation(m_daten, m_laeufer, eingabe); };
+        std::optional<int> tag; // asked at most once
+        auftrag.orientierung = [this, eingabe, &tag] {
+            if (!tag)
+                tag = ReadOrientation(m_daten, m_laeufer, eingabe);
+            return *tag;
+        };
         RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
 
         m_schritt = QStringLiteral("Kopiere Exif-Daten");
         m_melder.titel(schrittTitel(k, n, m_schritt));
         CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
 
-        // An upright photo comes out of the Panini script lying on its side; the mark makes viewers turn it.
-        if (w <= h && m_daten.profilWert(Ini::Profil::Projektion) != QStringLiteral("rectilinear")) {
-            m_schritt = QStringLiteral("Ausrichtung schreiben");
-            const int orientierung = ReadOrientation(m_daten, m_laeufer, eingabe);
-            if (orientierung == 0 || orientierung == 1)
-                WriteOrientation(m_daten, m_laeufer, ziel);
-        }
+        m_schritt = QStringLiteral("Ausrichtung schreiben");
+        schreibeAusrichtung(eingabe, ziel, w, h, tag);
 
         m_schritt = QStringLiteral("Ausgabe ablegen");
         legeAb(ziel, ausgabe, ausgabe == eingabe);
@@ -221,25 +213,14 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     const int w = groesse.breite;
     const int h = groesse.hoehe;
 
+    // The landscape rule and the straightening both go by the photo as it is shown.
     m_schritt = QStringLiteral("Ausrichtung lesen");
-    bool querformat = h < w;
-    if (querformat) {
-        const int orientierung = ReadOrientation(m_daten, m_laeufer, eingabe);
-        querformat = orientierung != 6 && orientierung != 8;
-    }
-    if (!querformat) {
+    const int tag = ReadOrientation(m_daten, m_laeufer, eingabe);
+    const Orientierung original = Orientierung::ausExif(tag);
+    const QSize gezeigt = original.angezeigt(QSize(w, h));
+    if (gezeigt.height() >= gezeigt.width()) {
         m_melder.meldung(StapelTexte::Querformat);
         m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::Querformat);
-        return FotoAusgang::Abgelehnt;
-    }
-    const int nh = HorizontLeinwandHoehe(w, h);
-    if (static_cast<qint64>(w) * nh > HorizontMaxLeinwandPixel) {
-        const QString text = QStringLiteral("Fehler! Bild %1 ist für „Horizont begradigen“ zu breit (%2 × %3 Pixel).")
-                                 .arg(DateiName(eingabe))
-                                 .arg(w)
-                                 .arg(h);
-        m_melder.meldung(text);
-        m_melder.fotoFertig(eingabe, ausgabe, text);
         return FotoAusgang::Abgelehnt;
     }
 
@@ -247,7 +228,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     m_melder.titel(QStringLiteral("Lade Datei ") + DateiName(eingabe) + QStringLiteral("..."));
     m_melder.ereignisse();
     m_melder.beschaeftigt();
-    QImage bild = LoadHorizonPicture(eingabe);
+    QImage bild = LoadHorizonPicture(eingabe, original);
 
     m_melder.titel(StapelTexte::Fenstertitel);
     const int p = Prozent(k - 1, n);
@@ -255,45 +236,35 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     m_schritt = QStringLiteral("Horizont wählen");
     const std::optional<int> scheitel = m_melder.horizontScheitel(bild, eingabe);
+    const int bildHoehe = bild.height();
+    bild = QImage(); // the remapper reads the photo itself and needs the memory
     if (!scheitel)
         m_abbruch = true;
     if (m_abbruch)
         return FotoAusgang::Angehalten;
 
-    const QString leinwand = m_umgebung.arbeitsDatei(HorTmp);
-    const QString arbeit = m_umgebung.arbeitsDatei(VorlanTmp);
     const QString ziel = nebenDatei(ausgabe);
     try {
-        m_schritt = QStringLiteral("Horizont-Leinwand");
-        const int versatz = BuildHorizonCanvas(bild, leinwand, *scheitel);
-        bild = QImage(); // the canvas file has it now; the finishing needs the memory
-
         m_schritt = QStringLiteral("Entfische Bild");
         m_melder.titel(schrittTitel(k, n, m_schritt));
         m_melder.ereignisse();
         RemapAuftrag auftrag;
-        auftrag.eingabe = QFileInfo(leinwand).absoluteFilePath();
-        auftrag.ausgabe = arbeit;
+        auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
+        auftrag.ausgabe = ziel;
         auftrag.breite = w;
-        auftrag.hoehe = nh;
-        auftrag.oben = versatz;
+        auftrag.hoehe = h;
         auftrag.quellFoto = eingabe;
-        auftrag.orientierung = [this, eingabe] { return ReadOrientation(m_daten, m_laeufer, eingabe); };
+        auftrag.orientierung = [tag] { return tag; };
+        auftrag.scheitelAnteil = ScheitelAnteil(*scheitel, bildHoehe);
         RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
-
-        m_schritt = QStringLiteral("Beschneide Bild");
-        m_melder.titel(schrittTitel(k, n, m_schritt));
-        m_melder.ereignisse();
-        CropHorizonImage(m_daten, arbeit, ziel, versatz, w, h, [&] {
-            m_schritt = QStringLiteral("Drehe Bild");
-            m_melder.titel(schrittTitel(k, n, m_schritt));
-            m_melder.ereignisse();
-        });
 
         m_schritt = QStringLiteral("Kopiere Exif-Daten");
         m_melder.titel(schrittTitel(k, n, m_schritt));
         m_melder.ereignisse();
         CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
+
+        m_schritt = QStringLiteral("Ausrichtung schreiben");
+        schreibeAusrichtung(eingabe, ziel, w, h, tag);
 
         m_schritt = QStringLiteral("Ausgabe ablegen");
         legeAb(ziel, ausgabe, ausgabe == eingabe);
@@ -301,7 +272,20 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
         entferne(ziel);
         throw;
     }
-    QFile::remove(leinwand);
-    QFile::remove(arbeit);
     return FotoAusgang::Fertig;
+}
+
+void Stapel::schreibeAusrichtung(const QString& eingabe, const QString& ziel, int w, int h, std::optional<int> tag)
+{
+    // The copy carried the original's tag over; where the script turned the pixels, the tag must take
+    // that turn back out, or viewers would show the output sideways, upside down or mirrored.
+    if (!tag && RemapDrehung(m_daten, w, h, Orientierung()) == Orientierung())
+        return; // not turned: the copied tag is right as it is
+    const int wert = tag ? *tag : ReadOrientation(m_daten, m_laeufer, eingabe);
+    if (wert == 0)
+        return; // no ExifTool: nothing was copied and nothing can be written
+    const Orientierung original = Orientierung::ausExif(wert);
+    const Orientierung neu = AusgabeOrientierung(original, RemapDrehung(m_daten, w, h, original));
+    if (neu != original)
+        WriteOrientation(m_daten, m_laeufer, ziel, neu.exif());
 }

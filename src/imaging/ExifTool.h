@@ -10,7 +10,7 @@
 // A path that ExifTool could read as an option ("-x.jpg") is passed as "./-x.jpg".
 QString ExifToolPfadArgument(const QString& pfad);
 QStringList LeseOrientierungArgumente(const QString& foto);
-QStringList SchreibeOrientierungArgumente(const QString& ausgabe);
+QStringList SchreibeOrientierungArgumente(const QString& ausgabe, int wert = 6);
 QStringList KopiereMetadatenArgumente(const QString& eingabe, const QString& ausgabe);
 // "Orientation : 6" -> 6; no output -> 1. A warning printed before the tag line is passed over.
 // Throws VorlanFehler (naming `foto`) when no digit can be found.
@@ -20,5 +20,5 @@ int ParseOrientierung(const QByteArray& ausgabe, const QString& foto = QString()
 int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& foto);
 // Nothing for "<keiner>". Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
-void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe);
+void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe, int wert = 6);
 void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);

@@ -134,7 +134,6 @@ void TGrundeinstellungen::baueVorschau()
         auftrag.ausgabe = d;
         auftrag.breite = VorschauBreite;
         auftrag.hoehe = VorschauHoehe;
-        auftrag.oben = 0;
         auftrag.quellFoto = foto;
         auftrag.orientierung = [this, foto] { return orientierungVon(foto); };
         RemapImage(m_ini, m_umgebung, *m_prozesse, auftrag);
