@@ -92,23 +92,19 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
         throw VorlanFehler(QStringLiteral("Ungültige Bildgröße %1 × %2 Pixel.").arg(breite).arg(hoehe));
     const int stauchung = stauchungDesProfils(daten);
     const double d = PaniniAbstand(stauchung);
-    const double alpha = winkel.lang / 2 * Bogen;
-    const double beta = winkel.kurz / 2 * Bogen;
-    // Beyond these the projected field is infinite or folds back; the formulas below would produce nonsense.
-    if (!(alpha > 0) || alpha >= M_PI || !(d + std::cos(alpha) > 0))
-        throw VorlanFehler(QStringLiteral("Der Bildwinkel von %1 über die lange Bildseite ist für die Panini-Projektion "
-                                          "mit der Stauchung %2 zu groß.")
-                               .arg(grad(winkel.lang))
-                               .arg(stauchung));
-    if (!(beta > 0) || beta >= M_PI / 2)
-        throw VorlanFehler(QStringLiteral("Der Bildwinkel von %1 über die kurze Bildseite ist für die Panini-Projektion "
-                                          "zu groß (höchstens 180°).")
-                               .arg(grad(winkel.kurz)));
-
+    // A circular fisheye sees more than the projection can show. The canvas is computed for what the
+    // remapper draws: the Panini's limit across the width (it narrows a wider field to that itself) and
+    // a vertical view below 160 degrees (it shrinks a taller canvas, which would then not fit its size).
+    if (!(winkel.lang > 0) || !(winkel.kurz > 0) || !std::isfinite(winkel.lang) || !std::isfinite(winkel.kurz))
+        throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ergibt keinen Bildwinkel; bitte die Brennweite ändern.")
+                               .arg(Ini::alsDezimal(f)));
+    const double grenze = PaniniGrenzwinkel(d) - 0.5 * Bogen;
+    const double alpha = std::min(winkel.lang / 2 * Bogen, grenze);
+    const double beta = std::min(winkel.kurz / 2 * Bogen, HalberHoehenwinkelMax);
     double xh = PaniniAbszisse(d, alpha);
     const double yv = std::tan(beta);
     Leinwand l;
-    l.v = winkel.lang;
+    l.v = 2 * alpha / Bogen;
 
     QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
     if (daten.profilWert(Ini::Profil::Projektion) == Ini::Projektionen.at(1))
@@ -164,13 +160,16 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
 
 double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad)
 {
-    if (!(kurzGrad > 0) || kurzGrad >= 180)
+    if (!(kurzGrad > 0) || !std::isfinite(kurzGrad))
         throw VorlanFehler(QStringLiteral("Der Bildwinkel von %1 über die kurze Bildseite ist für die Projektion "
-                                          "\"rectilinear\" zu groß (höchstens 180°).")
+                                          "\"rectilinear\" unbrauchbar; bitte die Brennweite ändern.")
                                .arg(grad(kurzGrad)));
+    // A rectilinear view ends before 180 degrees: a wider short side is shown as far as it can go, the
+    // same 160 degrees the Panini canvas is computed for.
+    const double halb = std::min(kurzGrad / 2 * Bogen, HalberHoehenwinkelMax);
     if (breite > hoehe)
-        return 2 * std::atan(std::tan(kurzGrad / 2 * Bogen) * breite / hoehe) / Bogen;
-    return kurzGrad;
+        return std::min(2 * std::atan(std::tan(halb) * breite / hoehe) / Bogen, RectilinearMaxGrad);
+    return 2 * halb / Bogen;
 }
 
 double PaniniGrenzwinkel(double d)

@@ -20,17 +20,21 @@ double PaniniAbszisse(double d, double phi);
 // Round half to even.
 int rundeGerade(double wert);
 
-// Canvas for "Panini" and "Horizont begradigen". `orientierung` is asked only in the size mode "benutzerdefiniert".
-// Throws VorlanFehler naming the value for a squeeze outside 0..150, an unknown size mode, an unusable aspect
-// ratio, or a field of view the Panini formula cannot take (d + cos phi <= 0).
+// Canvas for "Panini". `orientierung` is asked only in the size mode "benutzerdefiniert". Fields of view
+// wider than the projection shows (a circular fisheye) are taken as far as the remapper draws them.
+// Throws VorlanFehler naming the value for a squeeze outside 0..150, an unknown size mode or an unusable
+// aspect ratio.
 Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwinkel& winkel, double sensorLang,
                       double f, const std::function<int()>& orientierung);
 // Last step of PaniniCanvas when the size optimisation is on: enlarges the canvas (keeping its aspect) so that
 // one output pixel at the centre covers the angle of one photo pixel at the centre. v stays.
 void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, const QString& objektiv, int breite,
                         int hoehe);
-// Horizontal field of view of the rectilinear output, degrees. Throws for a short-side field of 180 degrees or more.
+// Horizontal field of view of the rectilinear output, degrees: the short side's view (at most 159 degrees)
+// widened to the photo's aspect, at most RectilinearMaxGrad.
 double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad);
+// The widest rectilinear output the remapper draws is 179 degrees; a little less is asked.
+constexpr double RectilinearMaxGrad = 178.0;
 
 // Largest half angle (radians) of the general Panini projection that the remapper draws for a distance
 // parameter d; it narrows a wider field of view to this.
