@@ -119,15 +119,23 @@ private slots:
     {
         TBild bild;
         QCOMPARE(bild.objectName(), QStringLiteral("Bild"));
-        QCOMPARE(bild.windowTitle(), QStringLiteral("Horizont begradigen"));
+        QVERIFY(bild.windowTitle().startsWith(QStringLiteral("Horizont begradigen: ")));
         const auto* l1 = bild.findChild<QLabel*>(QStringLiteral("Label1"));
         const auto* l2 = bild.findChild<QLabel*>(QStringLiteral("Label2"));
+        const auto* hinweis = bild.findChild<QLabel*>(QStringLiteral("Hinweis"));
         QCOMPARE(l1->text(), QStringLiteral(" Scheitelpunkt des Horizonts: "));
-        QCOMPARE(l1->geometry(), QRect(10, 10, 198, 15));
-        QCOMPARE(l1->palette().color(QPalette::Window), QColor(Qt::white));
-        QVERIFY(l1->autoFillBackground() && l2->autoFillBackground());
+        QCOMPARE(l1->pos(), QPoint(10, 10));
         QCOMPARE(l2->text(), QStringLiteral("0"));
-        QCOMPARE(l2->pos(), QPoint(168, 10));
+        QVERIFY(hinweis->text().contains(QStringLiteral("klicken")));
+        // Readable: black on white, and no label lies over another's text.
+        for (const QLabel* l : {l1, l2, hinweis}) {
+            QVERIFY(l->autoFillBackground());
+            QCOMPARE(l->palette().color(QPalette::Window), QColor(Qt::white));
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QVERIFY(l->width() >= l->sizeHint().width());
+        }
+        QVERIFY(!l1->geometry().intersects(l2->geometry()));
+        QVERIFY(!l1->geometry().intersects(hinweis->geometry()));
         QCOMPARE(bild.palette().color(QPalette::Window), QColor(Qt::black));
     }
 
@@ -191,7 +199,7 @@ private slots:
         Nutzer nutzer(bild);
         nutzer.zuege << 120 << std::nullopt;
         QVERIFY(bild.zeigeModal());
-        QVERIFY(bild.isMaximized());
+        QVERIFY(bild.isFullScreen());
         QVERIFY(bild.isModal());
         QVERIFY(!bild.isVisible());
         QVERIFY(qAbs(bild.horizonVertex() - 120) <= 1);

@@ -1,5 +1,5 @@
 #pragma once
-// Horizon picker: the photo shown maximised, the user clicks the horizon's vertex.
+// Horizon picker: the photo shown full screen, the user clicks the horizon's vertex.
 #include <QEventLoop>
 #include <QImage>
 #include <QWidget>
@@ -15,7 +15,7 @@ public:
     void setzeBild(const QImage& bild);
     const QImage& bild() const { return m_bild; }
 
-    // Shows the picker maximised and modal until a click or a close. Returns HorizonPicked.
+    // Shows the picker full screen and modal until a click or a close. Returns HorizonPicked.
     bool zeigeModal();
     int horizonVertex() const { return m_horizonVertex; }
     bool horizonPicked() const { return m_horizonPicked; }
@@ -49,6 +49,7 @@ private:
     QImage m_anzeige; // the picture scaled to bildRechteck(), made on demand
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;
+    QLabel* m_hinweis = nullptr;
     QEventLoop* m_schleife = nullptr;
     int m_markerZeile = -10;
     int m_horizonVertex = 0;
