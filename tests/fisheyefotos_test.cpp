@@ -88,7 +88,9 @@ private slots:
         const QString tiff = m_ordner.pfad(QStringLiteral("foto.tif"));
         SpeichereTiff(foto, tiff);
 
-        for (const QString& eingabe : {jpeg, tiff}) {
+        // The camera's own JPEG once per projection; the TIFF in every size mode.
+        const QStringList eingaben = groesse == Ini::Groessenmodi.at(0) ? QStringList{jpeg, tiff} : QStringList{tiff};
+        for (const QString& eingabe : eingaben) {
             RemapAuftrag auftrag;
             auftrag.eingabe = eingabe;
             auftrag.ausgabe = m_ordner.pfad(QStringLiteral("aus.") + QFileInfo(eingabe).suffix());

@@ -517,8 +517,9 @@ private slots:
                                   << "" << QByteArray() << "" << false << "unbekannte Sensorgröße \"7\"";
         QTest::newRow("Größenmodus") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Groessenmodus, "doppelt"); })
                                      << "" << QByteArray() << "" << false << "unbekannte Ausgabegröße \"doppelt\"";
-        QTest::newRow("Panini bricht zusammen") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Stauchung, "0"); d.setzeProfilWert(Ini::Profil::Brennweite, "5"); })
-                                                << "" << QByteArray() << "" << false << "für die Panini-Projektion mit der Stauchung 0 zu groß";
+        // Too wide for the projection is drawn as far as it goes; a lens formula without an angle is refused.
+        QTest::newRow("Objektivformel ohne Winkel") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Objektiv, "equisolides Fischauge"); d.setzeProfilWert(Ini::Profil::Brennweite, "3"); })
+                                                    << "" << QByteArray() << "" << false << "Die Brennweite 3 mm ist für \"equisolides Fischauge\" mit dieser Sensorgröße zu klein";
         QTest::newRow("Brennweite kein Wert") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Brennweite, "weit"); })
                                               << "" << QByteArray() << "" << false << "\"weit\" is an invalid float";
     }
