@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and its screenshots need (only those missing).
 set -euo pipefail
-pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev libturbojpeg0-dev libtiff-dev
-        hugin-tools libimage-exiftool-perl xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool)
+pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev libturbojpeg0-dev libtiff-dev
+        hugin-tools libimage-exiftool-perl xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool dpkg-dev)
 fehlend=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || fehlend+=("$p")

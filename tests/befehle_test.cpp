@@ -326,7 +326,9 @@ void BefehleTest::entfischen()
     QCOMPARE(beendet.count(), endet ? 1 : 0);
     QCOMPARE(f.isVisible(), !endet);
     QCOMPARE(h.gespeichert() != vorher, endet); // only the end of the run saves
-    QVERIFY2(h.dialoge.meldungen.isEmpty(), qPrintable(h.dialoge.meldungen.join(QLatin1Char('\n'))));
+    // Only a name that is no photo is told, once, when the window opens.
+    const QStringList keineFotos = KeineFotos(argumente);
+    QCOMPARE(h.dialoge.meldungen, keineFotos.isEmpty() ? QStringList() : QStringList{KeineFotosText(keineFotos)});
 }
 
 void BefehleTest::expertenDialog()

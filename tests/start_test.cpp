@@ -3,6 +3,7 @@
 #include "HauptfensterTest.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,9 @@ void StartTest::ersterStart()
     QCOMPARE(f.iniDaten().zeilen(), erwartet);
     QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->count(), 1);
     QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->currentText(), QStringLiteral("Profil 1"));
-    QCOMPARE(f.pos(), QPoint(51, 557));
+    // A new window opens centred on its screen (1280 x 1024 here), whole.
+    QCOMPARE(f.pos().x(), (1280 - 1022) / 2);
+    QVERIFY2(f.pos().y() > 0 && f.pos().y() + 673 + 20 < 1024, qPrintable(QString::number(f.pos().y())));
     QVERIFY(!QFile::exists(h.iniPfad())); // nothing reaches the disk before the end
 
     const QString arbeit = f.umgebung().tempVerzeichnis;
@@ -66,8 +69,8 @@ void StartTest::ersterStart()
     QCOMPARE(beendet.count(), 1);
 
     QStringList nachher = erwartet;
-    nachher[19] = QStringLiteral("51");
-    nachher[20] = QStringLiteral("557");
+    nachher[Ini::FensterLinks] = QString::number(f.pos().x());
+    nachher[Ini::FensterOben] = QString::number(f.pos().y());
     QCOMPARE(h.gespeichert(), Hauptfenster::alsBytes(nachher));
     QVERIFY(h.dialoge.meldungen.isEmpty());
     QVERIFY(!QFileInfo::exists(arbeit)); // the private work directory goes with the run
@@ -177,31 +180,49 @@ void StartTest::zeilenendenUndUmlaute()
 
 void StartTest::fensterposition_data()
 {
+    // Screens: 1280 x 1024 at the origin and 1024 x 768 to its right (see main()).
     QTest::addColumn<QString>("links");
     QTest::addColumn<QString>("oben");
-    QTest::addColumn<QPoint>("erwartet");
-    QTest::newRow("leer: entworfene Stelle") << QString() << QString() << QPoint(51, 557);
-    QTest::newRow("-8 0") << QStringLiteral("-8") << QStringLiteral("0") << QPoint(-8, 0);
-    QTest::newRow("100 200") << QStringLiteral("100") << QStringLiteral("200") << QPoint(100, 200);
-    // A place on no screen at all would leave the window out of reach.
-    QTest::newRow("weit draußen") << QStringLiteral("90000") << QStringLiteral("90000") << QPoint(51, 557);
+    QTest::addColumn<QRect>("schirm");     // the screen the window must lie on, whole
+    QTest::addColumn<QPoint>("erwartet");  // (-1, -1): any place on that screen
+    const QRect erster(0, 0, 1280, 1024);
+    const QRect zweiter(1280, 0, 1024, 768);
+    QTest::newRow("leer: neu, mittig") << QString() << QString() << erster << QPoint((1280 - 1022) / 2, -1);
+    QTest::newRow("100 200 bleibt") << QStringLiteral("100") << QStringLiteral("200") << erster << QPoint(100, 200);
+    QTest::newRow("auf dem zweiten Schirm bleibt")
+        << QStringLiteral("1281") << QStringLiteral("10") << zweiter << QPoint(1281, 10);
+    QTest::newRow("-8 0: hinein") << QStringLiteral("-8") << QStringLiteral("0") << erster << QPoint(0, 0);
+    // The former designed place hangs over the bottom of a 1024-high screen.
+    QTest::newRow("51 557: nach oben") << QStringLiteral("51") << QStringLiteral("557") << erster << QPoint(51, -1);
+    QTest::newRow("halb auf dem zweiten") << QStringLiteral("2000") << QStringLiteral("100") << zweiter
+                                          << QPoint(1280 + 1024 - 1022, -1);
+    // A monitor that is no longer there: onto the screen the window opens on.
+    QTest::newRow("weit draußen") << QStringLiteral("90000") << QStringLiteral("90000") << erster << QPoint(-1, -1);
 }
 
 void StartTest::fensterposition()
 {
     QFETCH(QString, links);
     QFETCH(QString, oben);
+    QFETCH(QRect, schirm);
     QFETCH(QPoint, erwartet);
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    zeilen[19] = links;
-    zeilen[20] = oben;
+    zeilen[Ini::FensterLinks] = links;
+    zeilen[Ini::FensterOben] = oben;
     h.schreibeIni(zeilen);
     h.starte();
-    QCOMPARE(h.fenster->pos(), erwartet);
+    const QPoint platz = h.fenster->pos();
+    QVERIFY2(schirm.contains(QRect(platz, QSize(1022, 673))),
+             qPrintable(QStringLiteral("%1, %2").arg(platz.x()).arg(platz.y())));
+    if (erwartet.x() >= 0)
+        QCOMPARE(platz.x(), erwartet.x());
+    if (erwartet.y() >= 0)
+        QCOMPARE(platz.y(), erwartet.y());
     h.fenster->close();
-    QCOMPARE(h.gespeicherteZeilen().at(19), QString::number(erwartet.x()));
-    QCOMPARE(h.gespeicherteZeilen().at(20), QString::number(erwartet.y()));
+    // The stored lines keep their form: plain integers.
+    QCOMPARE(h.gespeicherteZeilen().at(Ini::FensterLinks), QString::number(platz.x()));
+    QCOMPARE(h.gespeicherteZeilen().at(Ini::FensterOben), QString::number(platz.y()));
 }
 
 void StartTest::zweitesProfilAktiv()
@@ -545,8 +566,16 @@ void StartTest::direkterStapel()
     const QStringList gespeichert = h.gespeicherteZeilen();
     QCOMPARE(gespeichert.at(19), QStringLiteral("200"));
     QCOMPARE(gespeichert.at(20), QStringLiteral("100"));
-    QVERIFY2(h.dialoge.meldungen.isEmpty(), qPrintable(h.dialoge.meldungen.join(QLatin1Char('\n'))));
+    // What is no photo is named, not skipped in silence.
+    QCOMPARE(h.dialoge.meldungen.size(), 1);
+    QVERIFY2(h.dialoge.meldungen.first().contains(QStringLiteral("notiz.txt")), qPrintable(h.dialoge.meldungen.first()));
 }
 
-QTEST_MAIN(StartTest)
+int main(int argc, char** argv)
+{
+    TestUmgebung::virtuelleBildschirme({QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)});
+    QApplication anwendung(argc, argv);
+    StartTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "start_test.moc"

@@ -50,6 +50,24 @@ QStringList InitialisiereBildliste(const QStringList& argumente)
     return liste;
 }
 
+QStringList KeineFotos(const QStringList& pfade)
+{
+    QStringList andere;
+    for (const QString& pfad : pfade)
+        if (!IstFotoEndung(pfad))
+            andere.append(pfad);
+    return andere;
+}
+
+QString KeineFotosText(const QStringList& andere)
+{
+    QStringList namen;
+    for (const QString& pfad : andere)
+        namen.append(QDir::toNativeSeparators(pfad));
+    return QStringLiteral("Nur JPEG- und TIFF-Fotos können entfischt werden. Nicht übernommen:\n%1")
+        .arg(namen.join(QLatin1Char('\n')));
+}
+
 Verzeichnisvorgaben StandardVerzeichnisse()
 {
     Verzeichnisvorgaben v;

@@ -1,4 +1,6 @@
 // The program: the four windows in their order, then the event loop.
+#include "app/Deutsch.h"
+#include "app/Endesignale.h"
 #include "app/Start.h"
 #include "batch/TBild.h"
 #include "batch/TFortschrittEntfische.h"
@@ -12,6 +14,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlan"));
+    InstalliereDeutsch(app);
     // The run ends when the main window has saved the settings, not when some window closes.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -30,6 +33,11 @@ int main(int argc, char** argv)
     TFortschrittEntfische fortschritt(dialoge, bild, &hauptfenster);
     TExpertenEinstellungen experten(&hauptfenster);
     hauptfenster.setzeFenster(&bild, &fortschritt, &experten);
+
+    // A kill, a closed terminal or a logout ends the run as "Speichern/Ende" does.
+    Endesignale signale;
+    QObject::connect(&signale, &Endesignale::endeVerlangt, &hauptfenster, &TGrundeinstellungen::beendeAufSignal);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &hauptfenster, &TGrundeinstellungen::beendeAufSignal);
 
     hauptfenster.show();
     return QApplication::exec();

@@ -153,6 +153,12 @@ void TFortschrittEntfische::AbbrechenClick()
         done(QDialog::Rejected);
 }
 
+void TFortschrittEntfische::brichStillAb()
+{
+    if (m_stapel)
+        m_stapel->abbrechen();
+}
+
 void TFortschrittEntfische::reject()
 {
     // Esc and any attempt to close the window act as the cancel button.

@@ -25,6 +25,9 @@ public:
 
     // The runner for Nona and ExifTool (default: one that keeps the window painting and the cancel button live).
     void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_laeufer = &laeufer; }
+    bool laeuft() const { return m_stapel != nullptr; }
+    // The program is asked to end: no further photo is started, without the cancel message.
+    void brichStillAb();
 
 public slots:
     void AbbrechenClick();

@@ -1,5 +1,7 @@
 #include "ui/QtDialoge.h"
 
+#include "app/Deutsch.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -35,7 +37,7 @@ QString QtDialoge::alsQtFilter(const QString& filter)
 
 void QtDialoge::meldung(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, programmTitel(), text, QMessageBox::Ok, m_eltern);
+    QMessageBox box(QMessageBox::NoIcon, programmTitel(), AufDeutsch(text), QMessageBox::Ok, m_eltern);
     box.exec();
 }
 

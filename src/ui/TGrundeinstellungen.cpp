@@ -8,17 +8,22 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -54,6 +59,8 @@ TGrundeinstellungen::TGrundeinstellungen(const QStringList& argumente, Dialoge& 
     setzeHinweise();
     setzeFokusfolge();
     verbindeEreignisse();
+    setzeTastenkuerzel();
+    setAcceptDrops(true);
     FormCreate(argumente, vorgaben);
 }
 
@@ -466,6 +473,57 @@ void TGrundeinstellungen::showEvent(QShowEvent* ereignis)
             sicher([this] { FormShow(); });
         });
     }
+}
+
+void TGrundeinstellungen::setzeTastenkuerzel()
+{
+    // The Alt accelerators of the captions stay; these are the keys every desktop program knows.
+    auto taste = [this](const QKeySequence& folge, auto&& handler) {
+        auto* kuerzel = new QShortcut(folge, this);
+        kuerzel->setContext(Qt::WindowShortcut);
+        connect(kuerzel, &QShortcut::activated, this, [this, handler] { sicher(handler); });
+    };
+    taste(QKeySequence::Open, [this] { BilderauswahlClick(); });
+    const auto entfischen = [this] {
+        if (Entzerren->isVisible() && Entzerren->isEnabled())
+            Entzerren->click();
+    };
+    taste(QKeySequence(Qt::CTRL | Qt::Key_Return), entfischen);
+    taste(QKeySequence(Qt::CTRL | Qt::Key_Enter), entfischen);
+    taste(QKeySequence::HelpContents, [this] { m_dialoge.meldung(Hilfetext); });
+    // Some platforms name no quit key; Strg+Q is what the help promises.
+    QList<QKeySequence> beenden = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (beenden.isEmpty())
+        beenden.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (const QKeySequence& folge : std::as_const(beenden))
+        taste(folge, [this] { SpeicherParamsClick(); });
+}
+
+void TGrundeinstellungen::dragEnterEvent(QDragEnterEvent* ereignis)
+{
+    if (!lokaleDateien(ereignis->mimeData()).isEmpty())
+        ereignis->acceptProposedAction();
+}
+
+void TGrundeinstellungen::dropEvent(QDropEvent* ereignis)
+{
+    const QStringList dateien = lokaleDateien(ereignis->mimeData());
+    if (dateien.isEmpty())
+        return;
+    ereignis->acceptProposedAction();
+    // Not from inside the drop: the choice may open a message box or compute a preview.
+    QTimer::singleShot(0, this, [this, dateien] { sicher([this, dateien] { waehleBilder(dateien); }); });
+}
+
+QStringList TGrundeinstellungen::lokaleDateien(const QMimeData* daten)
+{
+    QStringList dateien;
+    if (!daten || !daten->hasUrls())
+        return dateien;
+    for (const QUrl& url : daten->urls())
+        if (url.isLocalFile())
+            dateien.append(url.toLocalFile());
+    return dateien;
 }
 
 void TGrundeinstellungen::closeEvent(QCloseEvent* ereignis)

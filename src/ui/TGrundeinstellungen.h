@@ -33,6 +33,9 @@ class TExpertenEinstellungen;
 class Vorschaubild;
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -121,6 +124,8 @@ public:
     void BerechneVorschauChange();
     void EinstellungenClick();
     void SpeicherParamsClick();
+    // A termination signal: ends as "Speichern/Ende" does, once a running batch has stopped.
+    void beendeAufSignal();
     void EntzerrenClick();
 
     // --- image view and timer ---
@@ -133,6 +138,10 @@ public:
 
     // --- operations ---
     void LoadIniDaten();
+    // Photos picked in the open dialog or dropped on the window; anything else is named in a message.
+    void waehleBilder(const QStringList& gewaehlt);
+    // New window centred on its screen; a remembered place moved onto a screen where it no longer lies on one.
+    void setzeFensterplatz();
     void InitDateiListe();
     void DeleteTempFiles();
     void ShowProfile();
@@ -157,6 +166,8 @@ signals:
 protected:
     void showEvent(QShowEvent* ereignis) override;
     void closeEvent(QCloseEvent* ereignis) override;
+    void dragEnterEvent(QDragEnterEvent* ereignis) override;
+    void dropEvent(QDropEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
 
 private:
@@ -166,6 +177,8 @@ private:
     void setzeHinweise();
     void setzeFokusfolge();
     void verbindeEreignisse();
+    void setzeTastenkuerzel();
+    static QStringList lokaleDateien(const QMimeData* daten);
     // Runs a handler inside sicherAusfuehren.
     template <typename Arbeit>
     void sicher(Arbeit&& arbeit);
@@ -228,6 +241,16 @@ public:
     const Dateidialog OpenFile1{QStringLiteral("Datei öffnen"), QStringLiteral("Anwendungen|*")};
     const Dateidialog OpenPictures{QStringLiteral("Fisheye-Bilder auswählen"),
                                    QStringLiteral("JPG- und TIF-Dateien|*.jpeg;*.jpg;*.tif;*.tiff")};
+    // Shown by F1.
+    inline static const QString Hilfetext = QStringLiteral(
+        "Vorlan entfischt Fotos von Fisheye-Objektiven.\n\n"
+        "1. Fotos wählen: mit dem Ordner-Knopf neben „Bilder“, mit Strg+O oder indem Sie JPEG- oder "
+        "TIFF-Dateien auf das Fenster ziehen.\n"
+        "2. Profil einstellen: Objektiv, Brennweite und Sensorgröße Ihrer Kamera, dann die Projektion "
+        "(Panini, rektilinear oder Horizont begradigen). Die Vorschau zeigt das Ergebnis.\n"
+        "3. Entfischen: „Bild entfischen“ oder Strg+Eingabe. Das Ergebnis liegt neben dem Original, benannt "
+        "nach dem eingestellten Ausgabenamen; die Metadaten des Originals werden übernommen.\n\n"
+        "Strg+Q speichert die Einstellungen und beendet das Programm, wie „Speichern/Ende“.");
 
 private:
     Dialoge& m_dialoge;
@@ -242,6 +265,7 @@ private:
     bool m_geschlossen = false;
     bool m_showGeplant = false;
     bool m_direktGelaufen = false;
+    bool m_endeNachStapel = false;
 
     TBild* m_bild = nullptr;
     TFortschrittEntfische* m_fortschritt = nullptr;

@@ -89,7 +89,7 @@ void TGrundeinstellungen::EntzerrenClick()
 {
     if (m_fortschritt)
         m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung);
-    if (!m_argumente.isEmpty())
+    if (!m_argumente.isEmpty() || m_endeNachStapel)
         close();
 }
 

@@ -14,41 +14,52 @@
 
 void TGrundeinstellungen::BilderauswahlClick()
 {
-    const QStringList gewaehlt = m_dialoge.oeffneDateien(OpenPictures.titel, OpenPictures.filter);
-    if (!gewaehlt.isEmpty()) {
-        DeleteTempFiles();
-        QString feld;
-        m_bildliste.clear();
-        for (const QString& pfad : gewaehlt) {
-            feld += DateiName(pfad) + QLatin1Char(';');
-            m_bildliste.append(pfad);
-        }
-        Bilderauswahl->setText(feld);
-        Bildindex = 0;
-
-        const qsizetype n = m_bildliste.size();
-        const bool horizont = ProjektionCombobox->currentIndex() == 1;
-        setzeEntzerrenNachAnzahl();
-        if (n == 1) {
-            BerechneVorschau->show();
-            nextImage->hide();
-            lastImage->hide();
-            DateiListeCombobox->hide();
-            BerechneVorschau->setEnabled(!horizont);
-        } else {
-            InitDateiListe();
-            BerechneVorschau->show();
-            BerechneVorschau->setEnabled(true);
-            lastImage->hide();
-            nextImage->show();
-            DateiListeCombobox->show();
-            DateiListeCombobox->setEnabled(true);
-            BerechneVorschau->setEnabled(!horizont);
-        }
-        if (BerechneVorschau->isChecked())
-            ShowPicture();
-    }
+    waehleBilder(m_dialoge.oeffneDateien(OpenPictures.titel, OpenPictures.filter));
     gibFokusZurueck();
+}
+
+void TGrundeinstellungen::waehleBilder(const QStringList& gewaehlt)
+{
+    QStringList fotos;
+    QStringList andere;
+    for (const QString& pfad : gewaehlt)
+        (IstFotoEndung(pfad) ? fotos : andere).append(pfad);
+    if (!andere.isEmpty())
+        m_dialoge.meldung(KeineFotosText(andere));
+    if (fotos.isEmpty())
+        return;
+
+    DeleteTempFiles();
+    QString feld;
+    m_bildliste.clear();
+    for (const QString& pfad : std::as_const(fotos)) {
+        feld += DateiName(pfad) + QLatin1Char(';');
+        m_bildliste.append(pfad);
+    }
+    Bilderauswahl->setText(feld);
+    Bildindex = 0;
+
+    const qsizetype n = m_bildliste.size();
+    const bool horizont = ProjektionCombobox->currentIndex() == 1;
+    setzeEntzerrenNachAnzahl();
+    if (n == 1) {
+        BerechneVorschau->show();
+        nextImage->hide();
+        lastImage->hide();
+        DateiListeCombobox->hide();
+        BerechneVorschau->setEnabled(!horizont);
+    } else {
+        InitDateiListe();
+        BerechneVorschau->show();
+        BerechneVorschau->setEnabled(true);
+        lastImage->hide();
+        nextImage->show();
+        DateiListeCombobox->show();
+        DateiListeCombobox->setEnabled(true);
+        BerechneVorschau->setEnabled(!horizont);
+    }
+    if (BerechneVorschau->isChecked())
+        ShowPicture();
 }
 
 void TGrundeinstellungen::BilderauswahlContextPopup(QPoint, bool& behandelt)

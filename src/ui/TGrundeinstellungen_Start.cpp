@@ -2,12 +2,14 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
+#include "app/Fensterplatz.h"
 #include "app/Pfade.h"
 #include "batch/TFortschrittEntfische.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -52,6 +55,10 @@ void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeic
         EntferneArbeitsverzeichnis(m_umgebung);
         return;
     }
+    const QStringList keineFotos = KeineFotos(argumente);
+    if (!keineFotos.isEmpty())
+        m_startWarnung = m_startWarnung.isEmpty() ? KeineFotosText(keineFotos)
+                                                  : m_startWarnung + QStringLiteral("\n\n") + KeineFotosText(keineFotos);
     if (bleibtBeimProgramm) {
         const QString hinweis =
             QStringLiteral("Die Datei %1 wurde übernommen, konnte aber nicht gelöscht werden. Bitte entfernen Sie sie, "
@@ -73,18 +80,7 @@ void TGrundeinstellungen::LoadIniDaten()
     ProfileCombobox->clear();
     AusgabenameComboBox->setCurrentIndex(geladen.ausgabenameAuswahl);
 
-    if (!m_ini.zeile(Ini::FensterLinks).isEmpty()) {
-        const QPoint ziel(Ini::zuGanzzahl(m_ini.zeile(Ini::FensterLinks)), Ini::zuGanzzahl(m_ini.zeile(Ini::FensterOben)));
-        // A place on a screen that is no longer there would leave the window out of reach.
-        const QRect fenster(ziel, frameGeometry().size());
-        bool sichtbar = QGuiApplication::screens().isEmpty();
-        for (const QScreen* schirm : QGuiApplication::screens())
-            sichtbar = sichtbar || schirm->virtualGeometry().intersects(fenster);
-        if (sichtbar) {
-            move(ziel);
-            update();
-        }
-    }
+    setzeFensterplatz();
 
     const int anzahl = Ini::zuGanzzahl(m_ini.zeile(Ini::AnzahlProfile));
     for (int p = 1; p <= anzahl; ++p)
@@ -114,6 +110,24 @@ void TGrundeinstellungen::LoadIniDaten()
         nextImage->show();
         InitDateiListe();
     }
+}
+
+void TGrundeinstellungen::setzeFensterplatz()
+{
+    std::optional<QPoint> gemerkt;
+    if (!m_ini.zeile(Ini::FensterLinks).isEmpty())
+        gemerkt = QPoint(Ini::zuGanzzahl(m_ini.zeile(Ini::FensterLinks)), Ini::zuGanzzahl(m_ini.zeile(Ini::FensterOben)));
+    QList<QRect> bildschirme;
+    for (const QScreen* schirm : QGuiApplication::screens())
+        bildschirme.append(schirm->availableGeometry());
+    const QScreen* erster = QGuiApplication::screenAt(QCursor::pos());
+    if (!erster)
+        erster = QGuiApplication::primaryScreen();
+    // Before the first show the frame is unknown; leave room for a title bar all the same.
+    QSize groesse = frameGeometry().size();
+    if (groesse == size())
+        groesse.rheight() += style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    move(Fensterplatz(gemerkt, groesse, bildschirme, erster ? erster->availableGeometry() : QRect()));
 }
 
 void TGrundeinstellungen::FormShow()
@@ -155,6 +169,16 @@ void TGrundeinstellungen::FormClose()
 
 void TGrundeinstellungen::SpeicherParamsClick()
 {
+    close();
+}
+
+void TGrundeinstellungen::beendeAufSignal()
+{
+    if (m_fortschritt && m_fortschritt->laeuft()) {
+        m_endeNachStapel = true;
+        m_fortschritt->brichStillAb();
+        return;
+    }
     close();
 }
 

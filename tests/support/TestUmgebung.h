@@ -7,6 +7,9 @@
 #include "app/IniDaten.h"
 
 #include <QDir>
+#include <QFile>
+#include <QList>
+#include <QRect>
 #include <QQueue>
 #include <QStandardPaths>
 #include <QString>
@@ -30,6 +33,25 @@ inline QString fehlerText(const std::function<void()>& arbeit)
         return e.text();
     }
     return {};
+}
+
+// Makes the offscreen platform show these screens instead of its single 800 x 600 one. Call before the
+// application object exists (a test's own main()).
+inline void virtuelleBildschirme(const QList<QRect>& bildschirme)
+{
+    QStringList eintraege;
+    for (qsizetype i = 0; i < bildschirme.size(); ++i) {
+        const QRect& r = bildschirme.at(i);
+        eintraege.append(QStringLiteral(R"({"name":"Schirm%1","x":%2,"y":%3,"width":%4,"height":%5})")
+                             .arg(i).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+    }
+    static QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("bildschirme.json"));
+    QFile datei(pfad);
+    if (datei.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        datei.write(QStringLiteral(R"({"screens":[%1]})").arg(eintraege.join(QLatin1Char(','))).toUtf8());
+    datei.close();
+    qputenv("QT_QPA_PLATFORM", QStringLiteral("offscreen:configfile=%1").arg(pfad).toLocal8Bit());
 }
 
 // Default settings with the real tools filled in.

@@ -1,0 +1,58 @@
+#pragma once
+// The active profile as plain typed values, read once from the settings lines and written back to them.
+// Geometry, imaging and the batch take these values, not the lines; the file keeps its texts exactly.
+#include "app/IniDaten.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// In the order of the drop-downs (the index is the item, the text is the stored line).
+enum class Objektivtyp { Vollbild, Zirkulaer, Orthografisch, Stereografisch, Equisolid, Thoby };
+enum class Projektion { Panini, HorizontBegradigen, Rektilinear };
+enum class Groessenmodus { WieEingang, Maximal, Benutzerdefiniert };
+enum class Sensorgroesse { FourThirds, ApscCanon, ApscNikon, Vollformat };
+enum class Ausgabenamensart { ProfilnameAnhaengen, NummerAnhaengen, OriginalUeberschreiben };
+
+struct Profil {
+    QString name;
+    QString nonaPfad;
+    QString exiftoolPfad;
+    Objektivtyp objektiv = Objektivtyp::Vollbild;
+    double brennweite = 7.5; // mm
+    Sensorgroesse sensor = Sensorgroesse::FourThirds;
+    Projektion projektion = Projektion::Panini;
+    int stauchung = 100;             // 0..150
+    Groessenmodus groessenmodus = Groessenmodus::WieEingang;
+    int seitenverhaeltnis = 133;     // percent, for Groessenmodus::Benutzerdefiniert
+};
+
+// The stored line of each value, and the value of a stored line (nothing for an unknown text).
+QString alsText(Objektivtyp objektiv);
+QString alsText(Projektion projektion);
+QString alsText(Groessenmodus modus);
+QString alsText(Ausgabenamensart art);
+std::optional<Objektivtyp> objektivAusText(const QString& text);
+std::optional<Projektion> projektionAusText(const QString& text);
+std::optional<Groessenmodus> groessenmodusAusText(const QString& text);
+std::optional<Sensorgroesse> sensorAusText(const QString& text); // the stored index "0".."3"
+std::optional<Ausgabenamensart> ausgabenamensartAusText(const QString& text);
+
+// Values as a user may name them on a command line: the drop-down text (any case) or a short form such as
+// "equisolid", "horizont", "eingang", "apsc-nikon"; the sensor also by its index.
+std::optional<Objektivtyp> objektivAusName(const QString& name);
+std::optional<Projektion> projektionAusName(const QString& name);
+std::optional<Groessenmodus> groessenmodusAusName(const QString& name);
+std::optional<Sensorgroesse> sensorAusName(const QString& name);
+// The short forms, for help texts and error messages.
+QStringList objektivKurznamen();
+QStringList projektionKurznamen();
+QStringList groessenmodusKurznamen();
+QStringList sensorKurznamen();
+
+// The active profile. Throws VorlanFehler naming the line's text for a value the profile cannot hold.
+Profil leseProfil(const IniDaten& daten);
+// Writes `profil` into the active profile's block. A value that did not change keeps its stored text
+// ("7.5" stays "7.5"); a changed focal length is written in the settings form ("8,5").
+void schreibeProfil(IniDaten& daten, const Profil& profil);

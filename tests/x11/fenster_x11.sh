@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The main window under a real X server at 1024 x 768 and 1280 x 1024: it opens whole on the screen, photos
+# dragged onto it from another program are chosen, Strg+O shows the file dialog with German buttons, and
+# Strg+Eingabe corrects the photos. With a folder as $3, screenshots of each screen size land there.
+# Arguments: the program, the drag source, [screenshot folder].
+set -euo pipefail
+programm=$1
+ziehquelle=$2
+bilder=${3:-}
+wurzel=$(cd "$(dirname "$0")/../.." && pwd)
+for werkzeug in xvfb-run xdotool import; do
+  command -v "$werkzeug" >/dev/null || { echo "$werkzeug fehlt" >&2; exit 1; }
+done
+
+export QT_QPA_PLATFORM=xcb
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+for schirm in 1024x768 1280x1024; do
+  lauf="$tmp/$schirm"
+  mkdir -p "$lauf/home" "$lauf/config" "$lauf/temp" "$lauf/fotos"
+  cp "$wurzel/tests/data/beispiel_fisheye.jpg" "$lauf/fotos/eins.jpg"
+  cp "$wurzel/tests/data/beispiel_fisheye.jpg" "$lauf/fotos/zwei.jpg"
+  HOME="$lauf/home" XDG_CONFIG_HOME="$lauf/config" TEMP="$lauf/temp" TMP="$lauf/temp" \
+  LAUF="$lauf" PROGRAMM="$programm" ZIEHQUELLE="$ziehquelle" BILDER="$bilder" SCHIRM="$schirm" \
+    xvfb-run -a -s "-screen 0 ${schirm}x24" bash -euo pipefail -c '
+    breite=${SCHIRM%x*}; hoehe=${SCHIRM#*x}
+    warte_auf_fenster() {
+      local id
+      for _ in $(seq 1 300); do
+        id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+      done
+      echo "$SCHIRM: Fenster \"$2\" erscheint nicht" >&2
+      return 1
+    }
+    bild() { [ -z "$BILDER" ] || import -window "$1" "$BILDER/$2"; }
+
+    "$PROGRAMM" &
+    pid=$!
+    haupt=$(warte_auf_fenster "$pid" "^Grundeinstellungen$")
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$haupt")"
+    echo "$SCHIRM: Hauptfenster bei $X,$Y, $WIDTH x $HEIGHT"
+    if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt "$breite" ] || [ $((Y + HEIGHT)) -gt "$hoehe" ]; then
+      echo "$SCHIRM: das Fenster liegt nicht ganz auf dem Bildschirm" >&2
+      exit 1
+    fi
+    bild root "fenster_${SCHIRM}.png"
+
+    # Two photos dragged from another program onto the window.
+    "$ZIEHQUELLE" "$LAUF/fotos/eins.jpg" "$LAUF/fotos/zwei.jpg" &
+    quelle=$!
+    zieh=$(warte_auf_fenster "$quelle" "^Ziehquelle$")
+    sleep 0.5
+    xdotool mousemove --window "$zieh" 80 40 mousedown 1
+    for schritt in 1 2 3 4 5 6 7 8; do
+      xdotool mousemove --window "$haupt" $((60 * schritt)) 300
+      sleep 0.1
+    done
+    xdotool mouseup 1
+    kill "$quelle" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+      xdotool search --all --onlyvisible --pid "$pid" --name "." >/dev/null 2>&1 || true
+      if [ -n "$(xdotool search --pid "$pid" --name "^Grundeinstellungen$" 2>/dev/null)" ] \
+         && ls "$LAUF"/temp/vorlan-*/Preview_vorlan.jpg >/dev/null 2>&1; then break; fi
+      sleep 0.1
+    done
+    sleep 0.5
+    bild root "gezogen_${SCHIRM}.png"
+
+    # Strg+O: the file dialog, in German.
+    xdotool windowactivate --sync "$haupt" 2>/dev/null || xdotool windowfocus --sync "$haupt"
+    xdotool key --window "$haupt" ctrl+o
+    dialog=$(warte_auf_fenster "$pid" "^Fisheye-Bilder auswählen$")
+    sleep 1
+    bild "$dialog" "dateidialog_${SCHIRM}.png"
+    xdotool key --window "$dialog" Escape
+    sleep 0.5
+
+    # Strg+Eingabe: both photos corrected.
+    xdotool windowfocus --sync "$haupt" 2>/dev/null || true
+    xdotool key --window "$haupt" ctrl+Return
+    for _ in $(seq 1 600); do
+      [ -f "$LAUF/fotos/eins_Profil 1.jpg" ] && [ -f "$LAUF/fotos/zwei_Profil 1.jpg" ] && break
+      sleep 0.1
+    done
+    if [ ! -f "$LAUF/fotos/eins_Profil 1.jpg" ] || [ ! -f "$LAUF/fotos/zwei_Profil 1.jpg" ]; then
+      echo "$SCHIRM: die gezogenen Fotos wurden nicht entfischt" >&2
+      ls -l "$LAUF/fotos" >&2
+      exit 1
+    fi
+    echo "$SCHIRM: zwei gezogene Fotos mit Strg+Eingabe entfischt"
+    xdotool key --window "$haupt" ctrl+q 2>/dev/null || kill "$pid"
+    wait "$pid" || true
+  '
+done
