@@ -3,7 +3,8 @@
 //     runs it is made of (same scripts, same arguments);
 //  2. the same ten with vorlan-batch --jobs 1 and --jobs 2;
 //  3. peak memory of the horizon path for one 24-megapixel photo, run in a child process: the child's own
-//     peak (VmHWM) and the largest process of its tree (getrusage RUSAGE_CHILDREN, i.e. usually Nona).
+//     peak (VmHWM) and the largest process of its tree (wait4, i.e. usually Nona), against nona alone on
+//     the same photo with the same script.
 // Usage: stapel_bench [--nur-horizont] [WORKDIR]   (default: a temporary folder; needs about 500 MB of disk)
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
@@ -21,8 +22,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -99,6 +103,35 @@ int horizontKind(const QString& foto, const QString& arbeit)
     return 0;
 }
 
+// Runs a program and returns the peak resident size (MB) of it and the processes it waited for.
+double spitzeMb(const QString& programm, const QStringList& argumente, QByteArray* ausgabe = nullptr)
+{
+    QList<QByteArray> texte{QFile::encodeName(programm)};
+    for (const QString& a : argumente)
+        texte << QFile::encodeName(a);
+    std::vector<char*> argv;
+    for (QByteArray& t : texte)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t aktionen;
+    posix_spawn_file_actions_init(&aktionen);
+    QTemporaryFile aus;
+    if (ausgabe && aus.open())
+        posix_spawn_file_actions_adddup2(&aktionen, aus.handle(), 1);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), environ) != 0)
+        return -1;
+    posix_spawn_file_actions_destroy(&aktionen);
+    int status = 0;
+    rusage verbrauch{};
+    wait4(pid, &status, 0, &verbrauch);
+    if (ausgabe) {
+        aus.seek(0);
+        *ausgabe = aus.readAll();
+    }
+    return verbrauch.ru_maxrss / 1024.0;
+}
+
 double sekunden(const QElapsedTimer& uhr)
 {
     return uhr.nsecsElapsed() / 1e9;
@@ -154,31 +187,47 @@ int main(int argc, char** argv)
     std::printf("rendered one %d x %d photo in %.1f s (%lld bytes)\n", Breite, Hoehe, sekunden(uhr),
                 static_cast<long long>(QFileInfo(vorlage).size()));
 
-    // 3. Horizon path memory, first, so that no earlier child raises the children's peak.
+    // 3. Horizon path memory: the batch in a child process against nona alone on the same photo.
     {
         const QString ordner = basis + QStringLiteral("/horizont");
         QDir().mkpath(ordner);
         const QString foto = ordner + QStringLiteral("/foto.jpg");
         QFile::copy(vorlage, foto);
-        QProcess kind;
-        kind.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--horizont-kind"), foto, ordner});
-        kind.waitForFinished(-1);
-        const QList<QByteArray> teile = kind.readAllStandardOutput().trimmed().split(' ');
-        const QByteArray schritte = kind.readAllStandardError();
-        rusage verbrauch{};
-        getrusage(RUSAGE_CHILDREN, &verbrauch);
+        QByteArray ausgabe;
+        uhr.restart();
+        const double baum = spitzeMb(QCoreApplication::applicationFilePath(),
+                                     {QStringLiteral("--horizont-kind"), foto, ordner}, &ausgabe);
+        const double dauer = sekunden(uhr);
+        const QList<QByteArray> teile = ausgabe.trimmed().split(' ');
+
+        // nona alone: the script the horizon path writes for this photo (vertex on the middle row).
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::Projektion, StapelTexte::HorizontProjektion);
+        RemapAuftrag auftrag;
+        auftrag.eingabe = foto;
+        auftrag.breite = Breite;
+        auftrag.hoehe = Hoehe;
+        auftrag.orientierung = [] { return 1; };
+        auftrag.scheitelAnteil = ScheitelAnteil(Hoehe / 2, Hoehe);
+        const QString skript = ordner + QStringLiteral("/Vorlan.pto");
+        QFile datei(skript);
+        datei.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        datei.write((RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        datei.close();
+        uhr.restart();
+        const double nonaAllein =
+            spitzeMb(TestUmgebung::nona(), {QStringLiteral("-o"), ordner + QStringLiteral("/nackt"), skript});
+        const double nonaDauer = sekunden(uhr);
+
         if (teile.size() == 3) {
-            const double eigen = teile.at(0).toLongLong() / 1024.0;
-            std::printf("horizon path, one %d x %d photo: %.1f s, done=%s\n", Breite, Hoehe, teile.at(1).toLongLong() / 1000.0,
-                        teile.at(2).constData());
-            std::printf("  peak memory of the batch process (VmHWM): %.0f MB  (decoded photo 8-bit RGB32: %.0f MB,"
-                        " taller canvas %d x %d)\n",
-                        eigen, Breite * double(Hoehe) * 4 / 1048576.0, Breite, HorizontLeinwandHoehe(Breite, Hoehe));
-            std::printf("  largest process of the tree (RUSAGE_CHILDREN maxrss, incl. nona): %.0f MB\n",
-                        verbrauch.ru_maxrss / 1024.0);
-            std::printf("%s", schritte.constData());
+            std::printf("horizon path, one %d x %d photo: %.1f s, done=%s; nona alone on it: %.1f s\n", Breite, Hoehe,
+                        dauer, teile.at(2).constData(), nonaDauer);
+            std::printf("  peak memory: batch process %.0f MB, whole horizon path (largest process, usually nona) "
+                        "%.0f MB, nona alone %.0f MB (ratio %.2f)\n",
+                        teile.at(0).toLongLong() / 1024.0, baum, nonaAllein, baum / nonaAllein);
+            std::printf("  (the decoded photo for the picker, 8-bit RGB32: %.0f MB)\n", Breite * double(Hoehe) * 4 / 1048576.0);
         } else {
-            std::printf("horizon child failed: %s\n", kind.readAllStandardError().constData());
+            std::printf("horizon child failed: %s\n", ausgabe.constData());
         }
     }
 

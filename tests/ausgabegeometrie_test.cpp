@@ -193,20 +193,44 @@ private slots:
         p.modus = Ini::Groessenmodi.at(2);
         p.verhaeltnis = QStringLiteral("0");
         QTest::newRow("Seitenverhältnis 0") << p << "Seitenverhältnis \"0\"";
-        // d + cos(phi) <= 0: the Panini formula breaks down
-        p = {};
-        p.stauchung = QStringLiteral("0");
+    }
+
+    // Wider than the projection shows (a circular fisheye): the canvas is computed for what nona draws,
+    // the Panini's limit across the width and 159 degrees up and down, instead of refusing the photo.
+    void zuWeiterBildwinkel_data()
+    {
+        QTest::addColumn<Profilwerte>("werte");
+        QTest::addColumn<double>("vHoechstens");
+        Profilwerte p;
+        p.stauchung = QStringLiteral("0"); // rectilinear limit: 80 degrees each side
         p.brennweite = QStringLiteral("5");
-        QTest::newRow("180 Grad ohne Stauchung") << p << "198,4° über die lange Bildseite";
+        QTest::newRow("198 Grad ohne Stauchung") << p << 159.0;
         p = {};
         p.objektiv = 4;
         p.sensor = QStringLiteral("3");
         p.brennweite = QStringLiteral("9");
-        QTest::newRow("360 Grad equisolid") << p << "360,0° über die lange Bildseite";
+        QTest::newRow("360 Grad equisolid") << p << 319.0;
+        p.modus = Ini::Groessenmodi.at(1);
+        QTest::newRow("360 Grad equisolid, maximal") << p << 319.0;
         p = {};
         p.brennweite = QStringLiteral("3,5");
-        QTest::newRow("kurze Seite über 180 Grad") << p << "188,9° über die kurze Bildseite";
+        QTest::newRow("kurze Seite 189 Grad") << p << 319.0;
+        p.modus = Ini::Groessenmodi.at(1);
+        QTest::newRow("kurze Seite 189 Grad, maximal") << p << 319.0;
     }
+    void zuWeiterBildwinkel()
+    {
+        QFETCH(Profilwerte, werte);
+        QFETCH(double, vHoechstens);
+        const IniDaten daten = profil(werte);
+        Leinwand l;
+        const QString text = fehlerText([&] { l = ::leinwand(daten, 6000, 4000); });
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+        QVERIFY2(l.v > 90 && l.v <= vHoechstens, qPrintable(QString::number(l.v)));
+        QCOMPARE(l.cw, 6000);
+        QVERIFY2(l.ch >= 1000 && l.ch <= 6000, qPrintable(QString::number(l.ch)));
+    }
+
     void unbrauchbaresProfil()
     {
         QFETCH(Profilwerte, werte);
@@ -236,10 +260,15 @@ private slots:
         QVERIFY(std::abs(RectilinearFieldOfView(breite, hoehe, kurz) - v) < 1e-9);
     }
 
-    void rectilinearZuWeit()
+    void rectilinearGekappt()
     {
-        for (double kurz : {180.0, 247.9})
-            QVERIFY(fehlerText([&] { RectilinearFieldOfView(4000, 3000, kurz); }).contains(QStringLiteral("\"rectilinear\"")));
+        // A short side of 180 degrees or more is shown as far as a rectilinear view goes.
+        for (double kurz : {180.0, 247.9}) {
+            QVERIFY(std::abs(RectilinearFieldOfView(3000, 4000, kurz) - 159) < 1e-9);
+            QVERIFY(std::abs(RectilinearFieldOfView(4000, 3000, kurz) - 2 * std::atan(std::tan(79.5 * M_PI / 180) * 4 / 3) * 180 / M_PI) < 1e-9);
+        }
+        QCOMPARE(RectilinearFieldOfView(20000, 1000, 150), RectilinearMaxGrad);
+        QVERIFY(fehlerText([] { RectilinearFieldOfView(4000, 3000, 0); }).contains(QStringLiteral("\"rectilinear\"")));
     }
 
     void optimierungAlleinstehend()

@@ -1,4 +1,4 @@
-// The horizon path: the taller canvas, the picker window, and whole batches driven by clicks in the picker,
+// The horizon path: the picker window, and whole batches driven by clicks in the picker,
 // with the real Nona and ExifTool on the offscreen platform.
 #include "Linienmessung.h"
 #include "StapelHilfen.h"
@@ -97,28 +97,6 @@ class HorizontTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void versatz_data()
-    {
-        QTest::addColumn<int>("breite");
-        QTest::addColumn<int>("hoehe");
-        QTest::addColumn<int>("scheitel");
-        QTest::addColumn<int>("erwartet");
-        QTest::newRow("Mitte von 4000 x 3000") << 4000 << 3000 << 1500 << 1167;
-        QTest::newRow("oberste Zeile") << 4000 << 3000 << 0 << 0;
-        QTest::newRow("unterste Zeile") << 4000 << 3000 << 2999 << 2333;
-        QTest::newRow("0,5 zur geraden 0") << 6 << 5 << 1 << 0;
-        QTest::newRow("1,5 zur geraden 2") << 6 << 5 << 3 << 2;
-        QTest::newRow("eine Zeile hoch: Mitte") << 4 << 1 << 0 << 8;
-    }
-    void versatz()
-    {
-        QFETCH(int, breite);
-        QFETCH(int, hoehe);
-        QFETCH(int, scheitel);
-        QFETCH(int, erwartet);
-        QCOMPARE(HorizontVersatz(breite, hoehe, scheitel), erwartet);
-    }
-
     void scheitelAusAnteil_data()
     {
         QTest::addColumn<double>("anteil");
@@ -137,54 +115,27 @@ private slots:
         QCOMPARE(ScheitelAusAnteil(anteil, hoehe), erwartet);
     }
 
-    void leinwand_data()
-    {
-        QTest::addColumn<bool>("sechzehn");
-        QTest::newRow("8 Bit") << false;
-        QTest::newRow("16 Bit") << true;
-    }
-    void leinwand()
-    {
-        QFETCH(bool, sechzehn);
-        QTemporaryDir dir;
-        const QString foto = schreibeFoto(dir.filePath(QStringLiteral("f.tif")), 40, 30, sechzehn);
-        const QImage bild = LoadHorizonPicture(foto);
-        const QString pfad = dir.filePath(QStringLiteral("Hor_tmp.tif"));
-        const int versatz = BuildHorizonCanvas(bild, pfad, 10);
-        QCOMPARE(versatz, HorizontVersatz(40, 30, 10));
-        QCOMPARE(bitsProWert(pfad), sechzehn ? 16 : 8);
-        const QImage leinwand = LadeTiff(pfad);
-        QCOMPARE(leinwand.size(), QSize(40, 40 * 40 / 30));
-        for (int y = 0; y < leinwand.height(); ++y)
-            for (int x = 0; x < 40; ++x) {
-                const QRgba64 ist = leinwand.pixelColor(x, y).rgba64();
-                const QRgba64 soll = (y >= versatz && y < versatz + 30) ? bild.pixelColor(x, y - versatz).rgba64()
-                                                                       : QRgba64::fromRgba64(0, 0, 0, 65535);
-                if (ist.red() != soll.red() || ist.green() != soll.green() || ist.blue() != soll.blue())
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
-            }
-    }
-
-    void leinwandNichtSchreibbar()
-    {
-        QTemporaryDir dir;
-        const QImage bild = LoadHorizonPicture(schreibeFoto(dir.filePath(QStringLiteral("f.jpg")), 40, 30));
-        QVERIFY_THROWS_EXCEPTION(VorlanFehler, BuildHorizonCanvas(bild, dir.filePath(QStringLiteral("fehlt/Hor_tmp.tif")), 0));
-    }
-
     void pickerAufbau()
     {
         TBild bild;
         QCOMPARE(bild.objectName(), QStringLiteral("Bild"));
-        QCOMPARE(bild.windowTitle(), QStringLiteral("Horizont begradigen"));
+        QVERIFY(bild.windowTitle().startsWith(QStringLiteral("Horizont begradigen: ")));
         const auto* l1 = bild.findChild<QLabel*>(QStringLiteral("Label1"));
         const auto* l2 = bild.findChild<QLabel*>(QStringLiteral("Label2"));
+        const auto* hinweis = bild.findChild<QLabel*>(QStringLiteral("Hinweis"));
         QCOMPARE(l1->text(), QStringLiteral(" Scheitelpunkt des Horizonts: "));
-        QCOMPARE(l1->geometry(), QRect(10, 10, 198, 15));
-        QCOMPARE(l1->palette().color(QPalette::Window), QColor(Qt::white));
-        QVERIFY(l1->autoFillBackground() && l2->autoFillBackground());
+        QCOMPARE(l1->pos(), QPoint(10, 10));
         QCOMPARE(l2->text(), QStringLiteral("0"));
-        QCOMPARE(l2->pos(), QPoint(168, 10));
+        QVERIFY(hinweis->text().contains(QStringLiteral("klicken")));
+        // Readable: black on white, and no label lies over another's text.
+        for (const QLabel* l : {l1, l2, hinweis}) {
+            QVERIFY(l->autoFillBackground());
+            QCOMPARE(l->palette().color(QPalette::Window), QColor(Qt::white));
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QVERIFY(l->width() >= l->sizeHint().width());
+        }
+        QVERIFY(!l1->geometry().intersects(l2->geometry()));
+        QVERIFY(!l1->geometry().intersects(hinweis->geometry()));
         QCOMPARE(bild.palette().color(QPalette::Window), QColor(Qt::black));
     }
 
@@ -248,7 +199,7 @@ private slots:
         Nutzer nutzer(bild);
         nutzer.zuege << 120 << std::nullopt;
         QVERIFY(bild.zeigeModal());
-        QVERIFY(bild.isMaximized());
+        QVERIFY(bild.isFullScreen());
         QVERIFY(bild.isModal());
         QVERIFY(!bild.isVisible());
         QVERIFY(qAbs(bild.horizonVertex() - 120) <= 1);
@@ -284,7 +235,7 @@ private slots:
         for (const QPointF& p : verlauf)
             if (qAbs(p.x() - 600) < qAbs(scheitel.x() - 600))
                 scheitel = p;
-        const auto vorher = Linienmessung::missHorizont(LadeBild(foto));
+        const auto vorher = Linienmessung::missHorizont(LadeBild(foto), 2, 170);
 
         l.nutzer.zuege << static_cast<int>(scheitel.y());
         QList<Qt::CursorShape> cursorBeiNona;
@@ -301,13 +252,12 @@ private slots:
         // Size mode "wie Eingangsgröße": the photo's ratio 4:3.
         QVERIFY2(qAbs(double(aus.width()) / aus.height() - 4.0 / 3.0) < 0.01,
                  qPrintable(QStringLiteral("%1 x %2").arg(aus.width()).arg(aus.height())));
-        const auto nachher = Linienmessung::missHorizont(aus);
+        const auto nachher = Linienmessung::missHorizont(aus, 2, 170);
         qInfo("horizon deviation: photo %.1f px (%d points), output %.1f px (%d points), output %d x %d",
               vorher.abweichung, vorher.punkte, nachher.abweichung, nachher.punkte, aus.width(), aus.height());
         QVERIFY(vorher.abweichung > 40);
         QVERIFY(nachher.punkte > aus.width() / 2);
-        QVERIFY2(nachher.abweichung < 15 && nachher.abweichung < vorher.abweichung / 4,
-                 qPrintable(QString::number(nachher.abweichung)));
+        QVERIFY2(nachher.abweichung < 1.5, qPrintable(QString::number(nachher.abweichung)));
         QCOMPARE(l.arbeitsdateien(), QStringList());
         QCOMPARE(reste(l.fotos), QStringList());
         // Normal cursor in the picker, busy cursor for the rest of the batch, nothing left over afterwards.

@@ -7,6 +7,7 @@
 #include "geometry/Nona.h"
 #include "geometry/Objektiv.h"
 #include "geometry/RemapSkript.h"
+#include "imaging/BildDatei.h"
 
 #include "Linienmessung.h"
 #include "SynthetischesFisheye.h"
@@ -291,32 +292,65 @@ private slots:
         QCOMPARE(bildGroesse(ausgabe), erwartet);
     }
 
-    void begradigenAufErweiterterLeinwand()
+    void begradigenSchreibtDenAusschnitt_data()
     {
-        // The straightening run: the photo sits at row T of a taller TIFF canvas; only that band is read.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("sechzehn");
+        QTest::newRow("JPEG") << QStringLiteral("see.jpg") << false;
+        QTest::newRow("TIFF, 8 Bit") << QStringLiteral("see.tif") << false;
+        QTest::newRow("TIFF, 16 Bit") << QStringLiteral("see.tif") << true;
+    }
+    void begradigenSchreibtDenAusschnitt()
+    {
+        // The remapper writes the levelled photo itself: exactly the crop, in the photo's format and depth,
+        // a JPEG at the set quality without colour subsampling, a TIFF opaque wherever the photo is.
+        QFETCH(QString, name);
+        QFETCH(bool, sechzehn);
         TestUmgebung::Arbeitsordner ordner;
         Fisheye::Kamera k = kamera(400, 300);
         k.ueberabtastung = 1;
-        const int hoehe = 400 * 400 / 300; // 533
-        const int oben = 100;
-        QImage leinwand(400, hoehe, QImage::Format_RGB888);
-        leinwand.fill(Qt::black);
+        k.nickGrad = -15;
+        const QString eingabe = ordner.pfad(name);
         const QImage foto = Fisheye::landschaft(k);
-        for (int j = 0; j < 300; ++j)
-            std::memcpy(leinwand.scanLine(oben + j), foto.constScanLine(j), 400 * 3);
-        const QString eingabe = ordner.umgebung.arbeitsDatei(QStringLiteral("Hor_tmp.tif"));
-        QVERIFY(Fisheye::speichere(leinwand, eingabe));
+        if (sechzehn)
+            SpeichereTiff(foto.convertToFormat(QImage::Format_RGBX64), eingabe);
+        else
+            QVERIFY(Fisheye::speichere(foto, eingabe));
         IniDaten daten = TestUmgebung::standardEinstellungen();
         daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
+        daten.setzeZeile(Ini::JpgQualitaet, QStringLiteral("80"));
         BeobachtenderLaeufer laeufer;
-        const QString ausgabe = ordner.umgebung.arbeitsDatei(QStringLiteral("Vorlan_tmp.tif"));
-        RemapAuftrag auftrag = auftragFuer(eingabe, ausgabe, QSize(400, hoehe));
-        auftrag.oben = oben;
+        const QString ausgabe = ordner.pfad(QStringLiteral("aus_") + name);
+        RemapAuftrag auftrag = auftragFuer(eingabe, ausgabe, QSize(400, 300));
+        auftrag.scheitelAnteil = 0.3;
         RemapImage(daten, ordner.umgebung, laeufer, auftrag);
-        QVERIFY(laeufer.skript.contains(" y0 p0 r270  S0,400,100,400 n\""));
-        QCOMPARE(bildGroesse(ausgabe), skriptGroesse(laeufer.skript));
-        QCOMPARE(skriptGroesse(laeufer.skript), QSize(533, 481));
+
+        const auto teile = QRegularExpression(QStringLiteral(" S0,(\\d+),(\\d+),(\\d+)\r\n"))
+                               .match(QString::fromUtf8(laeufer.skript));
+        QVERIFY2(teile.hasMatch(), laeufer.skript.constData());
+        const QSize ausschnitt(teile.captured(1).toInt(), teile.captured(3).toInt() - teile.captured(2).toInt());
+        QCOMPARE(bildGroesse(ausgabe), ausschnitt);
+        QCOMPARE(ausschnitt, QSize(400, 300));
+        if (name.endsWith(QLatin1String(".jpg"))) {
+            QVERIFY(istJpeg(ausgabe));
+            QFile datei(ausgabe);
+            QVERIFY(datei.open(QIODevice::ReadOnly));
+            const QByteArray b = datei.readAll();
+            const qsizetype sof = b.indexOf(QByteArray("\xFF\xC0", 2));
+            QVERIFY(sof > 0);
+            for (int c = 0; c < 3; ++c) // every component sampled 1 x 1: 4:4:4
+                QCOMPARE(static_cast<unsigned char>(b.at(sof + 11 + 3 * c)), static_cast<unsigned char>(0x11));
+            const qsizetype dqt = b.indexOf(QByteArray("\xFF\xDB", 2));
+            QCOMPARE(static_cast<int>(static_cast<unsigned char>(b.at(dqt + 5))), 6); // quality 80: 16 * 40 / 100
+            return;
+        }
         QVERIFY(istTiff(ausgabe));
+        const QImage aus = LadeTiff(ausgabe);
+        QCOMPARE(aus.depth(), sechzehn ? 64 : 32);
+        QVERIFY(aus.hasAlphaChannel());
+        // The middle of the picture is photo: fully opaque there.
+        const QRgba64 mitte = aus.pixelColor(200, 150).rgba64();
+        QCOMPARE(mitte.alpha(), static_cast<quint16>(65535));
     }
 
     void skriptUndAufruf()
@@ -484,8 +518,9 @@ private slots:
                                   << "" << QByteArray() << "" << false << "unbekannte Sensorgröße \"7\"";
         QTest::newRow("Größenmodus") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Groessenmodus, "doppelt"); })
                                      << "" << QByteArray() << "" << false << "unbekannte Ausgabegröße \"doppelt\"";
-        QTest::newRow("Panini bricht zusammen") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Stauchung, "0"); d.setzeProfilWert(Ini::Profil::Brennweite, "5"); })
-                                                << "" << QByteArray() << "" << false << "für die Panini-Projektion mit der Stauchung 0 zu groß";
+        // Too wide for the projection is drawn as far as it goes; a lens formula without an angle is refused.
+        QTest::newRow("Objektivformel ohne Winkel") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Objektiv, "equisolides Fischauge"); d.setzeProfilWert(Ini::Profil::Brennweite, "3"); })
+                                                    << "" << QByteArray() << "" << false << "Die Brennweite 3 mm ist für \"equisolides Fischauge\" mit dieser Sensorgröße zu klein";
         QTest::newRow("Brennweite kein Wert") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Brennweite, "weit"); })
                                               << "" << QByteArray() << "" << false << "\"weit\" is an invalid float";
     }

@@ -87,8 +87,8 @@ void ParameterTest::projektion_data()
     QTest::addColumn<int>("groesseDanach");
     QTest::newRow("Panini") << 2 << 0 << 0 << true << false << true << true << 0;
     QTest::newRow("Panini benutzerdefiniert") << 1 << 2 << 0 << true << true << true << true << 2;
-    QTest::newRow("Horizont") << 0 << 0 << 1 << true << false << true << false << 0;
-    QTest::newRow("Horizont benutzerdefiniert") << 0 << 2 << 1 << true << true << true << false << 2;
+    QTest::newRow("Horizont") << 0 << 0 << 1 << true << false << true << true << 0;
+    QTest::newRow("Horizont benutzerdefiniert") << 0 << 2 << 1 << true << true << true << true << 2;
     QTest::newRow("rectilinear") << 0 << 2 << 2 << false << false << false << true << 0;
     QTest::newRow("rectilinear maximal") << 0 << 1 << 2 << false << false << false << true << 0;
 }

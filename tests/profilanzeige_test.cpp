@@ -79,7 +79,7 @@ void ProfilanzeigeTest::zustaende_data()
     QTest::newRow("Panini") << true << 0 << 0 << true << true << true << true << false;
     QTest::newRow("Vorschau aus") << true << 0 << 0 << false << true << false << true << false;
     QTest::newRow("kein Nona") << false << 0 << 0 << true << false << false << true << false;
-    QTest::newRow("Horizont begradigen") << true << 1 << 0 << true << false << false << true << false;
+    QTest::newRow("Horizont begradigen") << true << 1 << 0 << true << true << true << true << false;
     QTest::newRow("rectilinear") << true << 2 << 0 << true << true << true << false << false;
     // The ratio controls follow the size mode alone.
     QTest::newRow("rectilinear benutzerdefiniert") << true << 2 << 2 << true << true << true << false << true;

@@ -3,6 +3,7 @@
 #include "app/IniDaten.h"
 #include "geometry/RemapSkript.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "TestUmgebung.h"
@@ -29,92 +30,82 @@ private slots:
         QTest::addColumn<QString>("eingabe");
         QTest::addColumn<int>("breite");
         QTest::addColumn<int>("hoehe");
-        QTest::addColumn<int>("oben");
         QTest::addColumn<QString>("panorama");
         QTest::addColumn<QString>("bild");
         QTest::addColumn<QString>("modus");
 
         const Aenderung nichts = [](IniDaten&) {};
         const Aenderung rectilinear = [](IniDaten& d) { setze(d, Ini::Profil::Projektion, "rectilinear"); };
-        const Aenderung begradigen = [](IniDaten& d) { setze(d, Ini::Profil::Projektion, "Horizont begradigen"); };
         const QString jpg = QStringLiteral("/fotos/bild.jpg");
 
-        QTest::newRow("Vorgabe quer") << nichts << jpg << 4000 << 3000 << 0
+        QTest::newRow("Vorgabe quer") << nichts << jpg << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         // a portrait photo is rolled by 270 degrees into a landscape panorama
-        QTest::newRow("Vorgabe hochkant") << nichts << jpg << 3000 << 4000 << 0
+        QTest::newRow("Vorgabe hochkant") << nichts << jpg << 3000 << 4000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
             << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r270 n\"/fotos/bild.jpg\"" << "m i2";
-        QTest::newRow("rectilinear quer") << rectilinear << jpg << 4000 << 3000 << 0
+        QTest::newRow("rectilinear quer") << rectilinear << jpg << 4000 << 3000
             << "p f0 w4000 h3000 v114.862963381212 n\"JPEG q97\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
-        QTest::newRow("rectilinear hochkant") << rectilinear << jpg << 3000 << 4000 << 0
+        QTest::newRow("rectilinear hochkant") << rectilinear << jpg << 3000 << 4000
             << "p f0 w3000 h4000 v99.1598957439745 n\"JPEG q97\""
             << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("TIF mit LZW") << Aenderung([](IniDaten& d) { d.setzeZeile(Ini::TifKompression, "LZW"); })
-            << "/fotos/bild.TIF" << 4000 << 3000 << 0
+            << "/fotos/bild.TIF" << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"TIFF c:LZW\" P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.TIF\"" << "m i2";
         QTest::newRow("tiff DEFLATE rectilinear") << Aenderung([](IniDaten& d) { d.setzeZeile(Ini::TifKompression, "DEFLATE"); setze(d, Ini::Profil::Projektion, "rectilinear"); })
-            << "/fotos/bild.tiff" << 4000 << 3000 << 0
+            << "/fotos/bild.tiff" << 4000 << 3000
             << "p f0 w4000 h3000 v114.862963381212 n\"TIFF c:DEFLATE\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.tiff\"" << "m i2";
         QTest::newRow("JPEG Qualität 80") << Aenderung([](IniDaten& d) { d.setzeZeile(Ini::JpgQualitaet, "80"); })
-            << "/fotos/bild.JPEG" << 4000 << 3000 << 0
+            << "/fotos/bild.JPEG" << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q80\" P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.JPEG\"" << "m i2";
         // any other extension: no format piece
-        QTest::newRow("png") << nichts << "/fotos/bild.png" << 4000 << 3000 << 0
+        QTest::newRow("png") << nichts << "/fotos/bild.png" << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.png\"" << "m i2";
-        QTest::newRow("png rectilinear") << rectilinear << "/fotos/bild.png" << 4000 << 3000 << 0
+        QTest::newRow("png rectilinear") << rectilinear << "/fotos/bild.png" << 4000 << 3000
             << "p f0 w4000 h3000 v114.862963381212 n"
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.png\"" << "m i2";
-        QTest::newRow("Punkt nur im Ordner") << nichts << "/fotos.jpg/bild" << 4000 << 3000 << 0
+        QTest::newRow("Punkt nur im Ordner") << nichts << "/fotos.jpg/bild" << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos.jpg/bild\"" << "m i2";
-        QTest::newRow("Leerzeichen und Umlaute") << nichts << "/Fotos/Urlaub 2024/Bär 1.JPG" << 4000 << 3000 << 0
+        QTest::newRow("Leerzeichen und Umlaute") << nichts << "/Fotos/Urlaub 2024/Bär 1.JPG" << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/Fotos/Urlaub 2024/Bär 1.JPG\"" << "m i2";
-        // two blanks before the crop rectangle
-        QTest::newRow("begradigen") << begradigen << "/tmp/Hor_tmp.tif" << 4000 << 5333 << 600
-            << "p f19 w5333 h4812 v132.204931000654 n\"TIFF c:NONE\" P\"100 0 0\""
-            << "o w4000 h5333 f3 v99.1598957439745 y0 p0 r270  S0,4000,600,3600 n\"/tmp/Hor_tmp.tif\"" << "m i2";
-        QTest::newRow("begradigen optimiert") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Projektion, "Horizont begradigen"); d.setzeZeile(Ini::Groessenoptimierung, "x"); })
-            << "/tmp/Hor_tmp.tif" << 4000 << 5333 << 0
-            << "p f19 w6016 h5428 v132.204931000654 n\"TIFF c:NONE\" P\"100 0 0\""
-            << "o w4000 h5333 f3 v99.1598957439745 y0 p0 r270  S0,4000,0,3000 n\"/tmp/Hor_tmp.tif\"" << "m i2";
         QTest::newRow("Stauchung 150 Interpolator 5") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Stauchung, "150"); d.setzeZeile(Ini::Interpolation, "5"); })
-            << jpg << 4000 << 3000 << 0
+            << jpg << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"150 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i5";
         QTest::newRow("Stauchung 0") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Stauchung, "0"); })
-            << jpg << 4000 << 3000 << 0
+            << jpg << 4000 << 3000
             << "p f19 w4000 h3000 v114.862963381212 n\"JPEG q97\" P\"0 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("maximal optimiert orthografisch") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "orthografisches Fischauge"); setze(d, Ini::Profil::Brennweite, "9"); setze(d, Ini::Profil::Groessenmodus, "maximal"); d.setzeZeile(Ini::Groessenoptimierung, "x"); })
-            << jpg << 4000 << 3000 << 0
+            << jpg << 4000 << 3000
             << "p f19 w6275 h4330 v148.091499521057 n\"JPEG q97\" P\"100 0 0\""
             << "o w4000 h3000 f8 v148.091499521057 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("Thoby hochkant benutzerdefiniert optimiert") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "Thoby-Fischauge"); setze(d, Ini::Profil::Sensor, "3"); setze(d, Ini::Profil::Brennweite, "16"); setze(d, Ini::Profil::Groessenmodus, "benutzerdefiniert"); setze(d, Ini::Profil::Seitenverhaeltnis, "150"); d.setzeZeile(Ini::Groessenoptimierung, "x"); })
-            << jpg << 4000 << 6000 << 0
+            << jpg << 4000 << 6000
             << "p f19 w3476 h5213 v68.9594600162536 n\"JPEG q97\" P\"100 0 0\""
             << "o w4000 h6000 f20 v85.8967885231582 y0 p0 r270 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("zirkulär Canon") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "zirkuläres Fischauge"); setze(d, Ini::Profil::Sensor, "1"); setze(d, Ini::Profil::Brennweite, "8"); })
-            << jpg << 6000 << 4000 << 0
+            << jpg << 6000 << 4000
             << "p f19 w6000 h4000 v160.42818263663 n\"JPEG q97\" P\"100 0 0\""
             << "o w6000 h4000 f2 v160.42818263663 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("stereografisch rectilinear") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "stereografisches Fischauge"); setze(d, Ini::Profil::Sensor, "2"); setze(d, Ini::Profil::Brennweite, "10,0"); setze(d, Ini::Profil::Projektion, "rectilinear"); })
-            << jpg << 6000 << 4000 << 0
+            << jpg << 6000 << 4000
             << "p f0 w6000 h4000 v108.453875978378 n\"JPEG q97\""
             << "o w6000 h4000 f10 v121.736943013774 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("equisolid Vollformat") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "equisolides Fischauge"); setze(d, Ini::Profil::Sensor, "3"); setze(d, Ini::Profil::Brennweite, "15"); setze(d, Ini::Profil::Stauchung, "0"); setze(d, Ini::Profil::Groessenmodus, "maximal"); })
-            << jpg << 6000 << 4000 << 0
+            << jpg << 6000 << 4000
             << "p f19 w6000 h1887 v147.479590583376 n\"JPEG q97\" P\"0 0 0\""
             << "o w6000 h4000 f21 v147.479590583376 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("Brennweite mit Punkt") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Brennweite, "7.5"); })
-            << jpg << 4000 << 3000 << 0
+            << jpg << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
     }
@@ -124,7 +115,6 @@ private slots:
         QFETCH(QString, eingabe);
         QFETCH(int, breite);
         QFETCH(int, hoehe);
-        QFETCH(int, oben);
         QFETCH(QString, panorama);
         QFETCH(QString, bild);
         QFETCH(QString, modus);
@@ -135,10 +125,69 @@ private slots:
         auftrag.ausgabe = QStringLiteral("/fotos/ergebnis.jpg");
         auftrag.breite = breite;
         auftrag.hoehe = hoehe;
-        auftrag.oben = oben;
         auftrag.orientierung = [] { return 1; };
         const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
         QCOMPARE(zeilen, (QStringList{panorama, bild, modus}));
+    }
+
+    void begradigen_data()
+    {
+        QTest::addColumn<int>("breite");
+        QTest::addColumn<int>("hoehe");
+        QTest::addColumn<int>("orientierung");
+        QTest::addColumn<double>("scheitel"); // negative: none picked
+        QTest::addColumn<QString>("panorama");
+        QTest::addColumn<QString>("bild");
+        // Level camera: the canvas of "Panini" for the photo as shown, cropped to all of it.
+        const QString quer = QStringLiteral("p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\" S0,4000,0,3000");
+        QTest::newRow("ohne Scheitelpunkt") << 4000 << 3000 << 1 << -1.0 << quer
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"";
+        // Photos stored otherwise than shown are turned upright by the roll; mirrors stay for the tag.
+        QTest::newRow("gespeichert hochkant, 6") << 3000 << 4000 << 6 << -1.0 << quer
+            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r90 n\"/fotos/bild.jpg\"";
+        QTest::newRow("gespeichert hochkant, 8") << 3000 << 4000 << 8 << -1.0 << quer
+            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r270 n\"/fotos/bild.jpg\"";
+        QTest::newRow("gespeichert hochkant, 5") << 3000 << 4000 << 5 << -1.0 << quer
+            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r90 n\"/fotos/bild.jpg\"";
+        QTest::newRow("gespeichert hochkant, 7") << 3000 << 4000 << 7 << -1.0 << quer
+            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r270 n\"/fotos/bild.jpg\"";
+        QTest::newRow("kopfüber, 3") << 4000 << 3000 << 3 << -1.0 << quer
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r180 n\"/fotos/bild.jpg\"";
+        QTest::newRow("gespiegelt kopfüber, 4") << 4000 << 3000 << 4 << -1.0 << quer
+            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r180 n\"/fotos/bild.jpg\"";
+        // Vertex a quarter from the top: 0.25 * 12.98 mm from the centre, tilt 3.245 / 7.5 rad down.
+        QTest::newRow("Scheitel oben") << 4000 << 3000 << 1 << 0.25 << QString()
+            << "o w4000 h3000 f3 v132.213194325299 y0 p-24.7899739359936 r0 n\"/fotos/bild.jpg\"";
+        QTest::newRow("Scheitel unten") << 4000 << 3000 << 1 << 0.75 << QString()
+            << "o w4000 h3000 f3 v132.213194325299 y0 p24.7899739359936 r0 n\"/fotos/bild.jpg\"";
+    }
+    void begradigen()
+    {
+        QFETCH(int, breite);
+        QFETCH(int, hoehe);
+        QFETCH(int, orientierung);
+        QFETCH(double, scheitel);
+        QFETCH(QString, panorama);
+        QFETCH(QString, bild);
+        IniDaten daten(Ini::standardInhalt());
+        setze(daten, Ini::Profil::Projektion, "Horizont begradigen");
+        RemapAuftrag auftrag;
+        auftrag.eingabe = QStringLiteral("/fotos/bild.jpg");
+        auftrag.ausgabe = QStringLiteral("/fotos/ergebnis.jpg");
+        auftrag.breite = breite;
+        auftrag.hoehe = hoehe;
+        auftrag.orientierung = [orientierung] { return orientierung; };
+        if (scheitel >= 0)
+            auftrag.scheitelAnteil = scheitel;
+        const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
+        QCOMPARE(zeilen.size(), 3);
+        if (!panorama.isEmpty())
+            QCOMPARE(zeilen.at(0), panorama);
+        // Whatever the tilt, the output is the photo's size ("wie Eingangsgröße").
+        const auto s = QRegularExpression(QStringLiteral(" S0,4000,(\\d+),(\\d+)$")).match(zeilen.at(0));
+        QVERIFY2(s.hasMatch(), qPrintable(zeilen.at(0)));
+        QCOMPARE(s.captured(2).toInt() - s.captured(1).toInt(), 3000);
+        QCOMPARE(zeilen.at(1), bild);
     }
 
     void orientierungFuerBenutzerdefiniert()

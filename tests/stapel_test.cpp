@@ -468,17 +468,15 @@ private slots:
         QCOMPARE(a.dateien(), (QStringList{"a.jpg", "b.jpg", "b_Profil 1.jpg"}));
     }
 
-    void zuBreitFuerDenHorizontWeg()
+    void sehrBreitesFotoOhneRiesenleinwand()
     {
+        // The photo itself is remapped: a 4000 x 100 strip needs no 4000 x 160000 canvas and is not refused.
         Aufbau a;
         a.daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
-        // 4000 x 100 would need a canvas of 4000 x 160000 pixels.
         const QString foto = schreibeFoto(a.foto(QStringLiteral("streifen.jpg")), 4000, 100);
         a.stapel.lauf({foto});
-        QCOMPARE(a.melder.meldungen.size(), 1);
-        QVERIFY(a.melder.meldungen.first().contains(QStringLiteral("zu breit")));
-        QVERIFY(a.melder.nur(QStringLiteral("scheitel")).isEmpty());
-        QCOMPARE(a.dateien(), QStringList{"streifen.jpg"});
+        QCOMPARE(a.melder.meldungen, QStringList());
+        QCOMPARE(LadeBild(a.foto(QStringLiteral("streifen_Profil 1.jpg"))).size(), QSize(4000, 100));
     }
 
     void horizontWegSchrittFuerSchritt()
@@ -489,12 +487,11 @@ private slots:
         a.stapel.lauf({foto});
         QCOMPARE(a.melder.nur(QStringLiteral("titel:")),
                  (QStringList{"Lade Datei P1.JPG...", "Entfische Bilder", "#1/1: Entfische Bild",
-                              "#1/1: Beschneide Bild", "#1/1: Drehe Bild", "#1/1: Kopiere Exif-Daten"}));
+                              "#1/1: Kopiere Exif-Daten"}));
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")), (QStringList{"0/0", "100/100"}));
         const QImage aus = LadeBild(a.foto(QStringLiteral("P1_Profil 1.JPG")));
-        // Size mode "wie Eingangsgröße": the photo's own ratio, reached by stretching.
-        QVERIFY2(qAbs(double(aus.width()) / aus.height() - 200.0 / 120.0) < 0.02,
-                 qPrintable(QStringLiteral("%1 x %2").arg(aus.width()).arg(aus.height())));
+        // Size mode "wie Eingangsgröße": the photo's own size.
+        QCOMPARE(aus.size(), QSize(200, 120));
         QCOMPARE(orientierung(a.foto(QStringLiteral("P1_Profil 1.JPG"))), 0);
         QCOMPARE(a.arbeitsdateien(), QStringList());
         QCOMPARE(reste(a.fotos), QStringList());

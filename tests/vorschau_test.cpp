@@ -156,12 +156,16 @@ void VorschauTest::drehung_data()
     QTest::newRow("6: Viertel im Uhrzeigersinn") << QString() << QSize(640, 480) << 6 << 0 << 6 << "rechts";
     QTest::newRow("8: Viertel gegen den Uhrzeigersinn") << QString() << QSize(640, 480) << 8 << 0 << 8 << "links";
     QTest::newRow("6 rectilinear") << QString() << QSize(480, 640) << 6 << 2 << 6 << "rechts";
-    QTest::newRow("6 hochkant gespeichert, Panini") << QString() << QSize(480, 640) << 6 << 0 << 6 << "oben";
+    // Shown the way a viewer shows the output: the photo's tag with the remap's turn taken out.
+    QTest::newRow("6 hochkant gespeichert, Panini") << QString() << QSize(480, 640) << 6 << 0 << 3 << "rechts";
     QTest::newRow("hochkant mit Panini") << QString() << QSize(480, 640) << 0 << 0 << 6 << "oben";
     QTest::newRow("hochkant rectilinear") << QString() << QSize(480, 640) << 0 << 2 << 0 << "oben";
     QTest::newRow("quadratisch mit Panini") << QString() << QSize(500, 500) << 0 << 0 << 6 << "oben";
-    QTest::newRow("Kamerafoto 6") << QStringLiteral("orientierung_6.jpg") << QSize(450, 600) << 6 << 0 << 6 << "";
-    QTest::newRow("Kamerafoto 8") << QStringLiteral("orientierung_8.jpg") << QSize(450, 600) << 8 << 0 << 8 << "";
+    QTest::newRow("Kamerafoto 6") << QStringLiteral("orientierung_6.jpg") << QSize(450, 600) << 6 << 0 << 3 << "";
+    QTest::newRow("Kamerafoto 8") << QStringLiteral("orientierung_8.jpg") << QSize(450, 600) << 8 << 0 << 0 << "";
+    // Straightening remaps the photo as shown: nothing left to turn (tilt 0 until a vertex is picked).
+    QTest::newRow("quer, Horizont") << QString() << QSize(640, 480) << 1 << 1 << 0 << "oben";
+    QTest::newRow("6 hochkant gespeichert, Horizont") << QString() << QSize(480, 640) << 6 << 1 << 0 << "rechts";
 }
 
 void VorschauTest::drehung()
@@ -211,7 +215,7 @@ void VorschauTest::rechteMaustaste_data()
     QTest::addColumn<int>("orientierung");
     QTest::addColumn<int>("drehungUnkorrigiert");
     QTest::addColumn<int>("drehungKorrigiert");
-    QTest::newRow("Orientierung 6") << 6 << 6 << 6;
+    QTest::newRow("Orientierung 6") << 6 << 6 << 3;
     // The upright rule of the Panini remap does not apply to the uncorrected photo.
     QTest::newRow("hochkant ohne Orientierung") << 0 << 0 << 6;
 }
@@ -395,7 +399,6 @@ void VorschauTest::keineVorschau_data()
     QTest::addColumn<QString>("fall");
     QTest::newRow("Vorschau aus") << "aus";
     QTest::newRow("kein Nona") << "keinNona";
-    QTest::newRow("Horizont begradigen") << "horizont";
     QTest::newRow("kein Foto") << "keinFoto";
 }
 
@@ -409,8 +412,6 @@ void VorschauTest::keineVorschau()
         einstellungen.setzeZeile(Ini::BerechneVorschau, QString());
     else if (fall == QLatin1String("keinNona"))
         einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, f.ordner.pfad(QStringLiteral("fehlt/nona")));
-    else if (fall == QLatin1String("horizont"))
-        einstellungen.setzeProfilWert(Ini::Profil::Projektion, Ini::Projektionen.at(1));
     else
         fotos.clear();
     auto& w = f.starte(fotos, einstellungen);

@@ -5,11 +5,11 @@
 #include "app/PrivaterOrdner.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
+#include "geometry/Orientierung.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
-#include "imaging/HorizontFertigung.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,12 +25,9 @@
 
 namespace {
 
-const QString HorTmp = QStringLiteral("Hor_tmp.tif");
-const QString VorlanTmp = QStringLiteral("Vorlan_tmp.tif");
-
 // The finished file is made in a private directory beside the place it goes to (see PrivaterOrdner), under
-// a short name with the output's extension (it decides the format of the finishing and the type ExifTool
-// expects), and moved into place only when complete.
+// a short name with the output's extension (it decides the type ExifTool expects), and moved into place only
+// when complete.
 QString arbeitsName(const PrivaterOrdner& privat, const QString& ausgabe)
 {
     return privat.datei(QStringLiteral("bild") + DateiEndung(ausgabe));
@@ -203,10 +200,6 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
     } catch (const std::exception& fehler) {
         fehlerText = QString::fromLocal8Bit(fehler.what());
     }
-    if (horizont) {
-        QFile::remove(m_umgebung.arbeitsDatei(HorTmp));
-        QFile::remove(m_umgebung.arbeitsDatei(VorlanTmp));
-    }
     const QString text = QStringLiteral("Fehler bei Bild %1 im Schritt „%2“:\n%3").arg(eingabe, m_schritt, fehlerText);
     m_melder.fotoFertig(eingabe, ausgabe, text);
     throw VorlanFehler(text);
@@ -238,45 +231,34 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
     const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
     const QString ziel = arbeitsName(privat, ausgabe);
-    {
-        RemapAuftrag auftrag;
-        // Nona reads image paths in the script relative to the script's folder, not to ours.
-        auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
-        auftrag.ausgabe = ziel;
-        auftrag.breite = w;
-        auftrag.hoehe = h;
-        auftrag.oben = 0;
-        auftrag.quellFoto = eingabe;
-        auftrag.orientierung = [this, eingabe] { return ReadOrientation(m_daten, m_laeufer, eingabe); };
-        const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
 
-        m_schritt = QStringLiteral("Kopiere Exif-Daten");
-        m_melder.titel(schrittTitel(k, n, m_schritt));
-        CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
+    RemapAuftrag auftrag;
+    // Nona reads image paths in the script relative to the script's folder, not to ours.
+    auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
+    auftrag.ausgabe = ziel;
+    auftrag.breite = w;
+    auftrag.hoehe = h;
+    auftrag.quellFoto = eingabe;
+    std::optional<int> tag; // asked at most once
+    auftrag.orientierung = [this, eingabe, &tag] {
+        if (!tag)
+            tag = ReadOrientation(m_daten, m_laeufer, eingabe);
+        return *tag;
+    };
+    const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
 
-        // An upright photo comes out of the Panini script lying on its side; the mark makes viewers turn it.
-        if (w <= h && m_daten.profilWert(Ini::Profil::Projektion) != QStringLiteral("rectilinear")) {
-            m_schritt = QStringLiteral("Ausrichtung schreiben");
-            const int orientierung = ReadOrientation(m_daten, m_laeufer, eingabe);
-            if (orientierung == 0 || orientierung == 1)
-                WriteOrientation(m_daten, m_laeufer, ziel);
-        }
+    m_schritt = QStringLiteral("Kopiere Exif-Daten");
+    m_melder.titel(schrittTitel(k, n, m_schritt));
+    CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
 
-        m_schritt = QStringLiteral("Ergebnis prüfen");
-        pruefeErgebnis(eingabe, ziel, erwartet);
-        m_schritt = QStringLiteral("Ausgabe ablegen");
-        legeAb(ziel, eingabe, ablage, ersetzt);
-    }
+    m_schritt = QStringLiteral("Ausrichtung schreiben");
+    schreibeAusrichtung(eingabe, ziel, w, h, tag);
+
+    m_schritt = QStringLiteral("Ergebnis prüfen");
+    pruefeErgebnis(eingabe, ziel, erwartet);
+    m_schritt = QStringLiteral("Ausgabe ablegen");
+    legeAb(ziel, eingabe, ablage, ersetzt);
     return FotoAusgang::Fertig;
-}
-
-void Stapel::meldeSeiten(const QString& eingabe)
-{
-    const BildAufbau aufbau = LeseBildAufbau(eingabe);
-    if (aufbau.tiff && aufbau.seiten > 1)
-        m_melder.meldung(QStringLiteral("Hinweis: %1 hat %2 Seiten; entfischt wird nur die erste Seite.")
-                             .arg(DateiName(eingabe))
-                             .arg(aufbau.seiten));
 }
 
 FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
@@ -293,25 +275,14 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     pruefeEingabe(eingabe, w, h);
     meldeSeiten(eingabe);
 
+    // The landscape rule and the straightening both go by the photo as it is shown.
     m_schritt = QStringLiteral("Ausrichtung lesen");
-    bool querformat = h < w;
-    if (querformat) {
-        const int orientierung = ReadOrientation(m_daten, m_laeufer, eingabe);
-        querformat = orientierung != 6 && orientierung != 8;
-    }
-    if (!querformat) {
+    const int tag = ReadOrientation(m_daten, m_laeufer, eingabe);
+    const Orientierung original = Orientierung::ausExif(tag);
+    const QSize gezeigt = original.angezeigt(QSize(w, h));
+    if (gezeigt.height() >= gezeigt.width()) {
         m_melder.meldung(StapelTexte::Querformat);
         m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::Querformat);
-        return FotoAusgang::Abgelehnt;
-    }
-    const int nh = HorizontLeinwandHoehe(w, h);
-    if (static_cast<qint64>(w) * nh > HorizontMaxLeinwandPixel) {
-        const QString text = QStringLiteral("Fehler! Bild %1 ist für „Horizont begradigen“ zu breit (%2 × %3 Pixel).")
-                                 .arg(DateiName(eingabe))
-                                 .arg(w)
-                                 .arg(h);
-        m_melder.meldung(text);
-        m_melder.fotoFertig(eingabe, ausgabe, text);
         return FotoAusgang::Abgelehnt;
     }
 
@@ -319,7 +290,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     m_melder.titel(QStringLiteral("Lade Datei ") + DateiName(eingabe) + QStringLiteral("..."));
     m_melder.ereignisse();
     m_melder.beschaeftigt();
-    QImage bild = LoadHorizonPicture(eingabe);
+    QImage bild = LoadHorizonPicture(eingabe, original);
 
     m_melder.titel(StapelTexte::Fenstertitel);
     const int p = Prozent(k - 1, n);
@@ -327,57 +298,66 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     m_schritt = QStringLiteral("Horizont wählen");
     const std::optional<int> scheitel = m_melder.horizontScheitel(bild, eingabe);
+    const int bildHoehe = bild.height();
+    bild = QImage(); // the remapper reads the photo itself and needs the memory
     if (!scheitel)
         m_abbruch = true;
     if (m_abbruch)
         return FotoAusgang::Angehalten;
 
-    const QString leinwand = m_umgebung.arbeitsDatei(HorTmp);
-    const QString arbeit = m_umgebung.arbeitsDatei(VorlanTmp);
-    m_schritt = QStringLiteral("Horizont-Leinwand");
+    m_schritt = QStringLiteral("Entfische Bild");
+    m_melder.titel(schrittTitel(k, n, m_schritt));
+    m_melder.ereignisse();
     const bool ersetzt = ausgabe == eingabe;
     const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
     const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
     const QString ziel = arbeitsName(privat, ausgabe);
-    {
-        const int versatz = BuildHorizonCanvas(bild, leinwand, *scheitel);
-        bild = QImage(); // the canvas file has it now; the finishing needs the memory
 
-        m_schritt = QStringLiteral("Entfische Bild");
-        m_melder.titel(schrittTitel(k, n, m_schritt));
-        m_melder.ereignisse();
-        RemapAuftrag auftrag;
-        auftrag.eingabe = QFileInfo(leinwand).absoluteFilePath();
-        auftrag.ausgabe = arbeit;
-        auftrag.breite = w;
-        auftrag.hoehe = nh;
-        auftrag.oben = versatz;
-        auftrag.quellFoto = eingabe;
-        auftrag.orientierung = [this, eingabe] { return ReadOrientation(m_daten, m_laeufer, eingabe); };
-        RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
+    RemapAuftrag auftrag;
+    auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
+    auftrag.ausgabe = ziel;
+    auftrag.breite = w;
+    auftrag.hoehe = h;
+    auftrag.quellFoto = eingabe;
+    auftrag.orientierung = [tag] { return tag; };
+    auftrag.scheitelAnteil = ScheitelAnteil(*scheitel, bildHoehe);
+    const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
 
-        m_schritt = QStringLiteral("Beschneide Bild");
-        m_melder.titel(schrittTitel(k, n, m_schritt));
-        m_melder.ereignisse();
-        CropHorizonImage(m_daten, arbeit, ziel, versatz, w, h, [&] {
-            m_schritt = QStringLiteral("Drehe Bild");
-            m_melder.titel(schrittTitel(k, n, m_schritt));
-            m_melder.ereignisse();
-        });
-        const BildGroesse fertig = ReadImageSize(ziel);
-        const QSize erwartet(fertig.breite, fertig.hoehe);
+    m_schritt = QStringLiteral("Kopiere Exif-Daten");
+    m_melder.titel(schrittTitel(k, n, m_schritt));
+    m_melder.ereignisse();
+    CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
 
-        m_schritt = QStringLiteral("Kopiere Exif-Daten");
-        m_melder.titel(schrittTitel(k, n, m_schritt));
-        m_melder.ereignisse();
-        CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
+    m_schritt = QStringLiteral("Ausrichtung schreiben");
+    schreibeAusrichtung(eingabe, ziel, w, h, tag);
 
-        m_schritt = QStringLiteral("Ergebnis prüfen");
-        pruefeErgebnis(eingabe, ziel, erwartet);
-        m_schritt = QStringLiteral("Ausgabe ablegen");
-        legeAb(ziel, eingabe, ablage, ersetzt);
-    }
-    QFile::remove(leinwand);
-    QFile::remove(arbeit);
+    m_schritt = QStringLiteral("Ergebnis prüfen");
+    pruefeErgebnis(eingabe, ziel, erwartet);
+    m_schritt = QStringLiteral("Ausgabe ablegen");
+    legeAb(ziel, eingabe, ablage, ersetzt);
     return FotoAusgang::Fertig;
+}
+
+void Stapel::meldeSeiten(const QString& eingabe)
+{
+    const BildAufbau aufbau = LeseBildAufbau(eingabe);
+    if (aufbau.tiff && aufbau.seiten > 1)
+        m_melder.meldung(QStringLiteral("Hinweis: %1 hat %2 Seiten; entfischt wird nur die erste Seite.")
+                             .arg(DateiName(eingabe))
+                             .arg(aufbau.seiten));
+}
+
+void Stapel::schreibeAusrichtung(const QString& eingabe, const QString& ziel, int w, int h, std::optional<int> tag)
+{
+    // The copy carried the original's tag over; where the script turned the pixels, the tag must take
+    // that turn back out, or viewers would show the output sideways, upside down or mirrored.
+    if (!tag && RemapDrehung(m_daten, w, h, Orientierung()) == Orientierung())
+        return; // not turned: the copied tag is right as it is
+    const int wert = tag ? *tag : ReadOrientation(m_daten, m_laeufer, eingabe);
+    if (wert == 0)
+        return; // no ExifTool: nothing was copied and nothing can be written
+    const Orientierung original = Orientierung::ausExif(wert);
+    const Orientierung neu = AusgabeOrientierung(original, RemapDrehung(m_daten, w, h, original));
+    if (neu != original)
+        WriteOrientation(m_daten, m_laeufer, ziel, neu.exif());
 }

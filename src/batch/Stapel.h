@@ -1,7 +1,7 @@
 #pragma once
-// The batch: every photo of a list through the ordinary path (remap, metadata, orientation mark) or the
-// horizon path (picker, taller canvas, remap, finishing, metadata). Windows and terminals only show what
-// it reports through StapelMelder and answer its questions.
+// The batch: every photo of a list through the ordinary path (remap, metadata, orientation tag) or the
+// horizon path (picker on the photo as shown, levelling remap, metadata, orientation tag). Windows and
+// terminals only show what it reports through StapelMelder and answer its questions.
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
@@ -27,7 +27,7 @@ public:
     virtual void ende() {}
     // Decoding a photo for the picker takes a while.
     virtual void beschaeftigt() {}
-    // The vertex row of the horizon in `bild` (rows of the stored photo), or nothing when the user gave none.
+    // The vertex row of the horizon in `bild` (the photo as shown), or nothing when the user gave none.
     virtual std::optional<int> horizontScheitel(const QImage& bild, const QString& foto) = 0;
     // One photo is done: its output, or the reason it has none (empty `fehler` means success).
     virtual void fotoFertig(const QString& /*eingabe*/, const QString& /*ausgabe*/, const QString& /*fehler*/) {}
@@ -82,6 +82,8 @@ private:
     QString schrittTitel(int k, int n, const QString& schritt) const;
     // A multi-page TIFF: only its first page is remapped, and the user is told so.
     void meldeSeiten(const QString& eingabe);
+    // The output's orientation tag after the metadata copy; `tag`: the original's, when already read.
+    void schreibeAusrichtung(const QString& eingabe, const QString& ziel, int w, int h, std::optional<int> tag = {});
 
     IniDaten& m_daten;
     const Arbeitsumgebung& m_umgebung;

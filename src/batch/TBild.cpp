@@ -12,7 +12,7 @@
 TBild::TBild(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Bild"));
-    setWindowTitle(QStringLiteral("Horizont begradigen"));
+    setWindowTitle(QStringLiteral("Horizont begradigen: Scheitelpunkt des Horizonts anklicken, Esc bricht ab"));
     resize(318, 286);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -21,21 +21,29 @@ TBild::TBild(QWidget* parent) : QWidget(parent, Qt::Window)
     setPalette(farben);
     setAutoFillBackground(true);
 
-    m_label1 = new QLabel(QStringLiteral(" Scheitelpunkt des Horizonts: "), this);
-    m_label1->setObjectName(QStringLiteral("Label1"));
-    m_label1->setGeometry(10, 10, 198, 15);
-    m_label1->setAutoFillBackground(true);
-    QPalette weiss = QApplication::palette(m_label1);
+    // A white caption line over the photo: the vertex row and what to do. Each label has its own
+    // place, so none covers another's text.
+    QPalette weiss = QApplication::palette();
     weiss.setColor(QPalette::Window, Qt::white);
     weiss.setColor(QPalette::WindowText, Qt::black);
-    m_label1->setPalette(weiss);
-
-    m_label2 = new QLabel(QStringLiteral("0"), this);
-    m_label2->setObjectName(QStringLiteral("Label2"));
-    m_label2->setAutoFillBackground(true);
-    m_label2->setPalette(QApplication::palette(m_label2));
-    m_label2->move(168, 10);
+    auto beschriftung = [&](const QString& text, const QString& name) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(name);
+        label->setAutoFillBackground(true);
+        label->setPalette(weiss);
+        return label;
+    };
+    m_label1 = beschriftung(QStringLiteral(" Scheitelpunkt des Horizonts: "), QStringLiteral("Label1"));
+    m_label1->setGeometry(10, 10, std::max(198, m_label1->sizeHint().width()), std::max(15, m_label1->sizeHint().height()));
+    m_label2 = beschriftung(QStringLiteral("0"), QStringLiteral("Label2"));
+    m_label2->move(m_label1->geometry().right() + 1, 10);
+    m_label2->setMinimumHeight(m_label1->height());
     m_label2->adjustSize();
+    m_hinweis = beschriftung(QStringLiteral(" Maus auf den Scheitelpunkt des gebogenen Horizonts führen und klicken; "
+                                            "Esc bricht ab. "),
+                             QStringLiteral("Hinweis"));
+    m_hinweis->move(10, m_label1->geometry().bottom() + 3);
+    m_hinweis->adjustSize();
 }
 
 void TBild::setzeBild(const QImage& bild)
@@ -73,7 +81,7 @@ bool TBild::zeigeModal()
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     QEventLoop schleife;
     m_schleife = &schleife;
-    showMaximized();
+    showFullScreen();
     activateWindow();
     emit angezeigt();
     if (isVisible())

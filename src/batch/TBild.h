@@ -1,8 +1,11 @@
 #pragma once
-// Horizon picker: the photo shown maximised, the user clicks the horizon's vertex.
+// Horizon picker: the photo shown full screen, the user clicks the horizon's vertex.
 #include <QEventLoop>
+#include <QHash>
 #include <QImage>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 
@@ -15,9 +18,18 @@ public:
     void setzeBild(const QImage& bild);
     const QImage& bild() const { return m_bild; }
 
-    // Shows the picker maximised and modal until a click or a close. Returns HorizonPicked.
+    // Shows the picker full screen and modal until a click or a close. Returns HorizonPicked.
     bool zeigeModal();
     int horizonVertex() const { return m_horizonVertex; }
+
+    // The vertex picked last for a photo, as a fraction of its height (see ScheitelAnteil), so that the
+    // preview can show that photo straightened; none before the first pick. Kept for the whole run.
+    void merkeScheitel(const QString& foto, double anteil) { m_gemerkt.insert(foto, anteil); }
+    std::optional<double> gemerkterScheitel(const QString& foto) const
+    {
+        const auto it = m_gemerkt.constFind(foto);
+        return it == m_gemerkt.constEnd() ? std::nullopt : std::optional<double>(*it);
+    }
     bool horizonPicked() const { return m_horizonPicked; }
 
     // Photo pixels per window pixel for the current client size (the larger ratio, so the photo fits).
@@ -49,6 +61,8 @@ private:
     QImage m_anzeige; // the picture scaled to bildRechteck(), made on demand
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;
+    QLabel* m_hinweis = nullptr;
+    QHash<QString, double> m_gemerkt;
     QEventLoop* m_schleife = nullptr;
     int m_markerZeile = -10;
     int m_horizonVertex = 0;

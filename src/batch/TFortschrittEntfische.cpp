@@ -6,6 +6,7 @@
 #include "app/Sicher.h"
 #include "batch/Stapel.h"
 #include "batch/TBild.h"
+#include "geometry/RemapSkript.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,13 +55,14 @@ public:
             ++m_f.m_cursorStufen;
         }
     }
-    std::optional<int> horizontScheitel(const QImage& bild, const QString&) override
+    std::optional<int> horizontScheitel(const QImage& bild, const QString& foto) override
     {
         m_f.m_bild.setzeBild(bild);
         const bool gewaehlt = m_f.m_bild.zeigeModal();
         m_f.m_bild.setzeBild(QImage());
         if (!gewaehlt)
             return std::nullopt;
+        m_f.m_bild.merkeScheitel(foto, ScheitelAnteil(m_f.m_bild.horizonVertex(), bild.height()));
         return m_f.m_bild.horizonVertex();
     }
 

@@ -92,23 +92,19 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
         throw VorlanFehler(QStringLiteral("Ungültige Bildgröße %1 × %2 Pixel.").arg(breite).arg(hoehe));
     const int stauchung = stauchungDesProfils(daten);
     const double d = PaniniAbstand(stauchung);
-    const double alpha = winkel.lang / 2 * Bogen;
-    const double beta = winkel.kurz / 2 * Bogen;
-    // Beyond these the projected field is infinite or folds back; the formulas below would produce nonsense.
-    if (!(alpha > 0) || alpha >= M_PI || !(d + std::cos(alpha) > 0))
-        throw VorlanFehler(QStringLiteral("Der Bildwinkel von %1 über die lange Bildseite ist für die Panini-Projektion "
-                                          "mit der Stauchung %2 zu groß.")
-                               .arg(grad(winkel.lang))
-                               .arg(stauchung));
-    if (!(beta > 0) || beta >= M_PI / 2)
-        throw VorlanFehler(QStringLiteral("Der Bildwinkel von %1 über die kurze Bildseite ist für die Panini-Projektion "
-                                          "zu groß (höchstens 180°).")
-                               .arg(grad(winkel.kurz)));
-
+    // A circular fisheye sees more than the projection can show. The canvas is computed for what the
+    // remapper draws: the Panini's limit across the width (it narrows a wider field to that itself) and
+    // a vertical view below 160 degrees (it shrinks a taller canvas, which would then not fit its size).
+    if (!(winkel.lang > 0) || !(winkel.kurz > 0) || !std::isfinite(winkel.lang) || !std::isfinite(winkel.kurz))
+        throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ergibt keinen Bildwinkel; bitte die Brennweite ändern.")
+                               .arg(Ini::alsDezimal(f)));
+    const double grenze = PaniniGrenzwinkel(d) - 0.5 * Bogen;
+    const double alpha = std::min(winkel.lang / 2 * Bogen, grenze);
+    const double beta = std::min(winkel.kurz / 2 * Bogen, HalberHoehenwinkelMax);
     double xh = PaniniAbszisse(d, alpha);
     const double yv = std::tan(beta);
     Leinwand l;
-    l.v = winkel.lang;
+    l.v = 2 * alpha / Bogen;
 
     QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
     if (daten.profilWert(Ini::Profil::Projektion) == Ini::Projektionen.at(1))
@@ -164,11 +160,151 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
 
 double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad)
 {
-    if (!(kurzGrad > 0) || kurzGrad >= 180)
+    if (!(kurzGrad > 0) || !std::isfinite(kurzGrad))
         throw VorlanFehler(QStringLiteral("Der Bildwinkel von %1 über die kurze Bildseite ist für die Projektion "
-                                          "\"rectilinear\" zu groß (höchstens 180°).")
+                                          "\"rectilinear\" unbrauchbar; bitte die Brennweite ändern.")
                                .arg(grad(kurzGrad)));
+    // A rectilinear view ends before 180 degrees: a wider short side is shown as far as it can go, the
+    // same 160 degrees the Panini canvas is computed for.
+    const double halb = std::min(kurzGrad / 2 * Bogen, HalberHoehenwinkelMax);
     if (breite > hoehe)
-        return 2 * std::atan(std::tan(kurzGrad / 2 * Bogen) * breite / hoehe) / Bogen;
-    return kurzGrad;
+        return std::min(2 * std::atan(std::tan(halb) * breite / hoehe) / Bogen, RectilinearMaxGrad);
+    return 2 * halb / Bogen;
+}
+
+double PaniniGrenzwinkel(double d)
+{
+    const double a = d > 1 ? std::acos(-1 / d) : std::acos(-d);
+    const double s = d * std::sin(80 * Bogen);
+    const double b = s > 1 ? INFINITY : std::asin(s) + 80 * Bogen;
+    return std::min(a, b);
+}
+
+double HorizontNeigung(const QString& objektiv, double f, double sensorKurz, double scheitelAnteil)
+{
+    // The vertex lies on the centre column, (0.5 - anteil) of the short side above the optical centre.
+    return LensTheta(objektiv, f, (0.5 - scheitelAnteil) * sensorKurz);
+}
+
+HorizontLeinwand HorizontCanvas(const IniDaten& daten, int breite, int hoehe, std::optional<double> scheitelAnteil)
+{
+    if (hoehe <= 0 || breite <= hoehe)
+        throw VorlanFehler(QStringLiteral("Horizont begradigen braucht ein Querformat, nicht %1 × %2 Pixel.")
+                               .arg(breite)
+                               .arg(hoehe));
+    const int stauchung = stauchungDesProfils(daten);
+    const double d = PaniniAbstand(stauchung);
+    const double f = Brennweite(daten);
+    const QString objektiv = daten.profilWert(Ini::Profil::Objektiv);
+    const SensorSeiten sensor = EffectiveSensorSize(daten, breite, hoehe);
+    LensFieldOfView(daten, f, sensor.kurz, sensor.lang); // refuses an unknown lens or a focal length it cannot take
+    if (scheitelAnteil && !(*scheitelAnteil >= 0 && *scheitelAnteil <= 1))
+        throw VorlanFehler(QStringLiteral("Der Scheitelpunkt des Horizonts liegt außerhalb des Fotos."));
+    const double beta = scheitelAnteil ? HorizontNeigung(objektiv, f, sensor.kurz, *scheitelAnteil) : 0.0;
+
+    const double mmProPixel = sensor.lang / breite;
+    const double lambdaMax = PaniniGrenzwinkel(d) - 0.5 * Bogen;
+    const double vMax = std::tan(HalberHoehenwinkelMax);
+    const double cosB = std::cos(beta);
+    const double sinB = std::sin(beta);
+
+    // Where the photo's middle row and centre column land in the levelled Panini plane (h to the right,
+    // v downwards), clipped to what a canvas can hold: the box of this cross is what the photo shows once
+    // levelled, as the fields of view across its long and short side are for an unturned photo. Its
+    // corners reach further out (behind the camera, for a wide lens) and are left out, as in "Panini".
+    double hRand = 0;
+    double vOben = INFINITY;
+    double vUnten = -INFINITY;
+    auto nimm = [&](double x, double y) {
+        const double dx = x - breite / 2.0;
+        const double dy = y - hoehe / 2.0;
+        const double radius = std::hypot(dx, dy);
+        const double theta = LensThetaOderNaN(objektiv, f, radius * mmProPixel);
+        if (!std::isfinite(theta))
+            return; // beyond what the lens formula images
+        const double cx = radius > 0 ? std::sin(theta) * dx / radius : 0.0;
+        const double cy = radius > 0 ? std::sin(theta) * dy / radius : 0.0;
+        const double cz = std::cos(theta);
+        // Camera pitched down by beta: its "down" and its axis in level coordinates (y down, z ahead).
+        const double wx = cx;
+        const double wy = cy * cosB + cz * sinB;
+        const double wz = -cy * sinB + cz * cosB;
+        const double lambda = std::clamp(std::atan2(wx, wz), -lambdaMax, lambdaMax);
+        const double phi = std::clamp(std::atan2(wy, std::hypot(wx, wz)), -HalberHoehenwinkelMax, HalberHoehenwinkelMax);
+        const double nenner = d + std::cos(lambda);
+        const double h = (d + 1) * std::sin(lambda) / nenner;
+        const double v = std::clamp(std::tan(phi) * (d + 1) / nenner, -vMax, vMax);
+        hRand = std::max(hRand, std::abs(h));
+        vOben = std::min(vOben, v);
+        vUnten = std::max(vUnten, v);
+    };
+    constexpr int Punkte = 2048;
+    for (int i = 0; i <= Punkte; ++i) {
+        nimm(breite * static_cast<double>(i) / Punkte, hoehe / 2.0);
+        nimm(breite / 2.0, hoehe * static_cast<double>(i) / Punkte);
+    }
+    if (!(hRand > 0) || !(vUnten > vOben))
+        throw VorlanFehler(QStringLiteral("Mit der Brennweite %1 mm zeigt das Foto nichts, was sich begradigen ließe.")
+                               .arg(Ini::alsDezimal(f)));
+
+    // The output's size by the size mode, as for a Panini of the photo as shown.
+    const QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
+    const double feld = 2 * hRand / (vUnten - vOben);
+    Leinwand groesse;
+    if (modus == Ini::Groessenmodi.at(0)) {
+        groesse.cw = breite;
+        groesse.ch = hoehe;
+    } else if (modus == Ini::Groessenmodi.at(1)) {
+        groesse.cw = breite;
+        groesse.ch = rundeGerade(breite / feld);
+    } else if (modus == Ini::Groessenmodi.at(2)) {
+        const QString text = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
+        const int wert = Ini::zuGanzzahl(text);
+        if (wert <= 0)
+            throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(text));
+        const double r = wert / 100.0;
+        if (r < static_cast<double>(breite) / hoehe) {
+            groesse.cw = rundeGerade(hoehe * r);
+            groesse.ch = hoehe;
+        } else {
+            groesse.cw = breite;
+            groesse.ch = rundeGerade(breite / r);
+        }
+    } else {
+        throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Ausgabegröße \"%1\".").arg(modus));
+    }
+    pruefeLeinwand(groesse);
+
+    // The part of the footprint's box with the output's ratio: the whole height with the sides cut, or
+    // the whole width with top or bottom cut, centred on where the camera pointed.
+    const double ziel = static_cast<double>(groesse.cw) / groesse.ch;
+    double rBreite = 2 * hRand;
+    double rOben = vOben;
+    if (feld > ziel) {
+        rBreite = (vUnten - vOben) * ziel;
+    } else {
+        const double rHoehe = rBreite / ziel;
+        rOben = std::clamp(std::tan(beta) - rHoehe / 2, vOben, vUnten - rHoehe);
+    }
+
+    if (daten.flagGesetzt(Ini::Groessenoptimierung)) {
+        // One output pixel at the centre covers the angle of one photo pixel at the centre.
+        const double n = rBreite / PaniniAbszisse(d, LensTheta(objektiv, f, mmProPixel));
+        groesse.ch = rundeGerade(static_cast<double>(groesse.ch) / groesse.cw * n);
+        groesse.cw = rundeGerade(n);
+        pruefeLeinwand(groesse);
+    }
+    const double pixelProEinheit = groesse.cw / rBreite;
+
+    HorizontLeinwand l;
+    l.breite = groesse.cw;
+    l.v = refitBildwinkel(rBreite / 2, d);
+    const int obenRelativ = rundeGerade(pixelProEinheit * rOben);
+    const int untenRelativ = obenRelativ + groesse.ch;
+    const int halb = std::max({-obenRelativ, untenRelativ, 1});
+    l.hoehe = 2 * halb;
+    l.oben = halb + obenRelativ;
+    l.unten = halb + untenRelativ;
+    l.neigungGrad = beta / Bogen;
+    return l;
 }

@@ -3,7 +3,9 @@
 #include "app/IniDaten.h"
 #include "geometry/Objektiv.h"
 
+#include <cmath>
 #include <functional>
+#include <optional>
 
 struct Leinwand {
     int cw = 0;   // canvas extent along the photo's width
@@ -18,14 +20,48 @@ double PaniniAbszisse(double d, double phi);
 // Round half to even.
 int rundeGerade(double wert);
 
-// Canvas for "Panini" and "Horizont begradigen". `orientierung` is asked only in the size mode "benutzerdefiniert".
-// Throws VorlanFehler naming the value for a squeeze outside 0..150, an unknown size mode, an unusable aspect
-// ratio, or a field of view the Panini formula cannot take (d + cos phi <= 0).
+// Canvas for "Panini". `orientierung` is asked only in the size mode "benutzerdefiniert". Fields of view
+// wider than the projection shows (a circular fisheye) are taken as far as the remapper draws them.
+// Throws VorlanFehler naming the value for a squeeze outside 0..150, an unknown size mode or an unusable
+// aspect ratio.
 Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwinkel& winkel, double sensorLang,
                       double f, const std::function<int()>& orientierung);
 // Last step of PaniniCanvas when the size optimisation is on: enlarges the canvas (keeping its aspect) so that
 // one output pixel at the centre covers the angle of one photo pixel at the centre. v stays.
 void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, const QString& objektiv, int breite,
                         int hoehe);
-// Horizontal field of view of the rectilinear output, degrees. Throws for a short-side field of 180 degrees or more.
+// Horizontal field of view of the rectilinear output, degrees: the short side's view (at most 159 degrees)
+// widened to the photo's aspect, at most RectilinearMaxGrad.
 double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad);
+// The widest rectilinear output the remapper draws is 179 degrees; a little less is asked.
+constexpr double RectilinearMaxGrad = 178.0;
+
+// Largest half angle (radians) of the general Panini projection that the remapper draws for a distance
+// parameter d; it narrows a wider field of view to this.
+double PaniniGrenzwinkel(double d);
+// Largest half vertical view (radians) a canvas is computed for: the remapper shrinks any canvas
+// that asks for more than 160 degrees, so a little less is used.
+constexpr double HalberHoehenwinkelMax = 79.5 * M_PI / 180.0;
+
+// "Horizont begradigen": the camera is levelled. The photo, as shown (width > height), is remapped with
+// its tilt as pitch into the general Panini projection, whose centre row is then the level horizon and
+// whose columns are verticals. The canvas is centred on the horizon; the crop keeps the part that the
+// photo reaches, cut to the size mode's ratio (never stretched).
+struct HorizontLeinwand {
+    int breite = 0;         // canvas width (panorama w)
+    int hoehe = 0;          // canvas height (panorama h), horizon between its two middle rows
+    double v = 0;           // horizontal field of view of the canvas, degrees
+    int oben = 0;           // crop rows oben .. unten - 1, all columns
+    int unten = 0;
+    double neigungGrad = 0; // the camera's tilt below the horizon (negative: above), degrees
+    int ausgabeBreite() const { return breite; }
+    int ausgabeHoehe() const { return unten - oben; }
+};
+
+// Tilt (radians, positive down) of a camera whose level horizon has its vertex at `scheitelAnteil` of the
+// shown photo's height (0 top edge, 1 bottom edge) on the centre column: theta of the lens model at that
+// distance from the optical centre. Throws when the lens formula has no angle there.
+double HorizontNeigung(const QString& objektiv, double f, double sensorKurz, double scheitelAnteil);
+// The canvas for a photo shown as breite x hoehe (breite > hoehe). Without a vertex the tilt is 0.
+// Throws VorlanFehler naming the value to change when the profile's values give no usable canvas.
+HorizontLeinwand HorizontCanvas(const IniDaten& daten, int breite, int hoehe, std::optional<double> scheitelAnteil);

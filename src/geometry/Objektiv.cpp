@@ -93,6 +93,25 @@ double LensTheta(const QString& objektiv, double f, double r)
     return 0;
 }
 
+double LensThetaOderNaN(const QString& objektiv, double f, double r)
+{
+    auto bogen = [](double x) { return std::abs(x) > 1 + Toleranz ? NAN : std::asin(std::clamp(x, -1.0, 1.0)); };
+    switch (artDesObjektivs(objektiv)) {
+    case Art::Vollbild:
+    case Art::Zirkulaer:
+        return r / f;
+    case Art::Orthografisch:
+        return bogen(r / f);
+    case Art::Stereografisch:
+        return 2 * std::atan(r / (2 * f));
+    case Art::Equisolid:
+        return 2 * bogen(r / (2 * f));
+    case Art::Thoby:
+        return 1.4 * bogen(r / (1.47 * f));
+    }
+    return NAN;
+}
+
 Bildwinkel LensFieldOfView(const IniDaten& daten, double f, double kurz, double lang)
 {
     const QString objektiv = daten.profilWert(Ini::Profil::Objektiv);

@@ -25,5 +25,7 @@ SensorSeiten EffectiveSensorSize(const IniDaten& daten, int breite, int hoehe);
 Bildwinkel LensFieldOfView(const IniDaten& daten, double f, double kurz, double lang);
 // theta(r) in radians for a lens type; throws for an unknown lens text or an argument outside the arcsine's domain.
 double LensTheta(const QString& objektiv, double f, double r);
+// The same without exceptions: NaN where the lens formula has no angle (beyond an arcsine's domain).
+double LensThetaOderNaN(const QString& objektiv, double f, double r);
 // True when the focal length is acceptable; otherwise writes the smallest acceptable value and returns false.
 bool CheckFocalLength(IniDaten& daten);

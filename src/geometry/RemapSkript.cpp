@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <filesystem>
@@ -77,6 +78,29 @@ void PruefeSkriptPfad(const QString& pfad)
                                .arg(QDir::toNativeSeparators(pfad)));
 }
 
+Orientierung RemapDrehung(const IniDaten& daten, int breite, int hoehe, Orientierung original)
+{
+    const QString projektion = daten.profilWert(Ini::Profil::Projektion);
+    if (projektion == Ini::Projektionen.at(0))
+        return breite > hoehe ? Orientierung() : Orientierung::drehung(3);
+    if (projektion == Ini::Projektionen.at(1))
+        // A mirror before the turn reverses its sense; the mirror itself stays for the output's tag.
+        return Orientierung::drehung(original.gespiegelt() ? -original.viertel() : original.viertel());
+    return {};
+}
+
+Orientierung AusgabeOrientierung(Orientierung original, Orientierung drehung)
+{
+    return original.nach(drehung.invers());
+}
+
+double ScheitelAnteil(int zeile, int hoehe)
+{
+    if (hoehe <= 0)
+        return 0.5;
+    return (std::clamp(zeile, 0, hoehe - 1) + 0.5) / hoehe;
+}
+
 QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag)
 {
     PruefeSkriptPfad(auftrag.eingabe);
@@ -111,13 +135,18 @@ QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag
                                 : FormatiereZahl(winkel.kurz) + QStringLiteral(" y0 p0 r270")) +
                pfad;
     } else if (projektion == Ini::Projektionen.at(1)) {
-        const Leinwand l = PaniniCanvas(daten, w, h, winkel, seiten.lang, f, auftrag.orientierung);
-        const qint64 fotoHoehe = static_cast<qint64>(w) * w / h;
-        panorama = QStringLiteral("p f19 w") + zahl(l.ch) + QStringLiteral(" h") + zahl(l.cw) + QStringLiteral(" v") +
-                   FormatiereZahl(winkel.lang) + QStringLiteral(" n") + format + panini;
-        bild = kopfBild + FormatiereZahl(winkel.kurz) + QStringLiteral(" y0 p0 r270 ") + QStringLiteral(" S0,") +
-               zahl(w) + QLatin1Char(',') + zahl(auftrag.oben) + QLatin1Char(',') +
-               QString::number(auftrag.oben + fotoHoehe) + pfad;
+        // The photo as shown is levelled: the script turns it upright (roll) and tilts it back (pitch).
+        const Orientierung original = Orientierung::ausExif(auftrag.orientierung ? auftrag.orientierung() : 1);
+        const Orientierung drehung = RemapDrehung(daten, w, h, original);
+        const QSize gezeigt = drehung.angezeigt(QSize(w, h));
+        const HorizontLeinwand l = HorizontCanvas(daten, gezeigt.width(), gezeigt.height(), auftrag.scheitelAnteil);
+        const double nick = l.neigungGrad == 0 ? 0.0 : -l.neigungGrad;
+        panorama = QStringLiteral("p f19 w") + zahl(l.breite) + QStringLiteral(" h") + zahl(l.hoehe) +
+                   QStringLiteral(" v") + FormatiereZahl(l.v) + QStringLiteral(" n") + format + panini +
+                   QStringLiteral(" S0,") + zahl(l.breite) + QLatin1Char(',') + zahl(l.oben) + QLatin1Char(',') +
+                   zahl(l.unten);
+        bild = kopfBild + FormatiereZahl(quer ? winkel.lang : winkel.kurz) + QStringLiteral(" y0 p") +
+               FormatiereZahl(nick) + QStringLiteral(" r") + zahl(90 * drehung.viertel()) + pfad;
     } else {
         return {};
     }

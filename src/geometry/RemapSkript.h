@@ -3,21 +3,35 @@
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
+#include "geometry/Orientierung.h"
 
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 struct RemapAuftrag {
     QString eingabe;      // image the remapper reads
     QString ausgabe;      // exact path the result must have afterwards
     int breite = 0;
     int hoehe = 0;
-    int oben = 0;         // top row of the photo in the straightening canvas (HorizonOffset)
     QString quellFoto;    // the photo the remap is made for
-    std::function<int()> orientierung; // orientation of quellFoto, asked only when the size mode needs it
+    // Exif orientation of quellFoto, asked only where it counts: the size mode "benutzerdefiniert" and
+    // "Horizont begradigen", which straightens the photo as shown.
+    std::function<int()> orientierung;
+    // "Horizont begradigen": height of the horizon's vertex in the photo as shown, as a fraction of its
+    // height from the top edge (a row's centre: (row + 0.5) / height). None: the camera counts as level.
+    std::optional<double> scheitelAnteil;
 };
+
+// The turn the script gives the pixels: "Panini" lays an upright stored photo on its side (roll 270),
+// "Horizont begradigen" turns the photo the way it is shown (up to a mirror, which the remapper cannot do).
+Orientierung RemapDrehung(const IniDaten& daten, int breite, int hoehe, Orientierung original);
+// Orientation tag of a remap's output: the original's, with the script's turn taken back out.
+Orientierung AusgabeOrientierung(Orientierung original, Orientierung drehung);
+// Vertex fraction for a picked row of a picture `hoehe` rows high.
+double ScheitelAnteil(int zeile, int hoehe);
 
 // Fields of view in plain decimal: 15 significant digits, point separator, no trailing zeros.
 QString FormatiereZahl(double wert);

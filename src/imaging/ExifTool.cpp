@@ -96,9 +96,9 @@ QStringList LeseOrientierungArgumente(const QString& foto)
     return {QStringLiteral("-Orientation"), QStringLiteral("-n"), ExifToolPfadArgument(foto)};
 }
 
-QStringList SchreibeOrientierungArgumente(const QString& ausgabe)
+QStringList SchreibeOrientierungArgumente(const QString& ausgabe, int wert)
 {
-    return {QStringLiteral("-Orientation=6"), QStringLiteral("-n"), ExifToolPfadArgument(ausgabe)};
+    return {QStringLiteral("-Orientation=%1").arg(wert), QStringLiteral("-n"), ExifToolPfadArgument(ausgabe)};
 }
 
 QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
@@ -192,11 +192,11 @@ int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QStrin
     return ParseOrientierung(ergebnis.standardAusgabe, foto);
 }
 
-void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe)
+void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
 {
     if (exifToolPfad(daten) == Ini::Keiner)
         return;
-    schreibeMitExifTool(daten, laeufer, SchreibeOrientierungArgumente(ausgabe), ausgabe);
+    schreibeMitExifTool(daten, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
 }
 
 void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)

@@ -11,7 +11,7 @@
 // A path that ExifTool could read as an option ("-x.jpg") is passed as "./-x.jpg".
 QString ExifToolPfadArgument(const QString& pfad);
 QStringList LeseOrientierungArgumente(const QString& foto);
-QStringList SchreibeOrientierungArgumente(const QString& ausgabe);
+QStringList SchreibeOrientierungArgumente(const QString& ausgabe, int wert = 6);
 // Copies every tag into its own group (no moving to ExifTool's preferred groups), the Interop tags and the
 // ICC profile, without the thumbnail and its directory. Tags that describe the pixels (sizes, bit depth,
 // compression, colour layout, page number) get the values of `ziel`, the output as written, wherever the
@@ -27,7 +27,7 @@ int ParseOrientierung(const QByteArray& ausgabe, const QString& foto = QString()
 int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& foto);
 // Nothing for "<keiner>". Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
-void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe);
+void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe, int wert = 6);
 // Also throws when the photo has Exif data and the output has none afterwards. A photo whose name contains
 // "%" is read through a link with a plain name in a private folder.
 void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);

@@ -18,6 +18,7 @@
 #include "app/ProzessLaeufer.h"
 #include "app/Sicher.h"
 #include "app/Start.h"
+#include "geometry/Orientierung.h"
 
 #include <QLine>
 #include <QPoint>
@@ -291,6 +292,7 @@ private:
     QString aktuellesFoto() const;
     int orientierungVon(const QString& foto);
     void dreheNachVorschauRegel();
+    void richteVorschauAus(Orientierung orientierung);
     void setzeVorschauBild(const QPixmap& bild);
     void zeichneHilfslinie();
     void starteTimer1Neu();

@@ -126,7 +126,6 @@ void TGrundeinstellungen::GroesseComboboxChange()
 void TGrundeinstellungen::setzeParameterNachProjektion(int projektion)
 {
     const bool rectilinear = projektion == 2;
-    const bool horizont = projektion == 1;
     const bool freieGroesse = !rectilinear && GroesseCombobox->currentIndex() == 2;
     Ausgabegroesse->setEnabled(!rectilinear);
     GroesseCombobox->setEnabled(!rectilinear);
@@ -136,13 +135,6 @@ void TGrundeinstellungen::setzeParameterNachProjektion(int projektion)
     Stauchung->setEnabled(!rectilinear);
     StauchungTrackBar->setEnabled(!rectilinear);
     StauchungWert->setEnabled(!rectilinear);
-
-    BerechneVorschau->setEnabled(!horizont);
-    Vorschau->setVisible(!horizont);
-    noPreview->setVisible(horizont);
-    nextImage->setVisible(!horizont && Bildindex < m_bildliste.size() - 1);
-    lastImage->setVisible(!horizont && Bildindex > 0);
-    DateiListeCombobox->setEnabled(!horizont);
 }
 
 void TGrundeinstellungen::ProjektionComboboxChange()

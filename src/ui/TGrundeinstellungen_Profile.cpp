@@ -40,7 +40,7 @@ void TGrundeinstellungen::ShowProfile()
     PfadZuNona->setText(m_ini.profilWert(Ini::Profil::PfadZuNona));
     PfadZuExiftool->setText(m_ini.profilWert(Ini::Profil::PfadZuExiftool));
 
-    if (istDatei(PfadZuNona->text()) && m_ini.profilWert(Ini::Profil::Projektion) != Ini::Projektionen.at(1)) {
+    if (istDatei(PfadZuNona->text())) {
         BerechneVorschau->setEnabled(true);
         noPreview->hide();
         if (BerechneVorschau->isChecked()) {
@@ -53,7 +53,7 @@ void TGrundeinstellungen::ShowProfile()
             DateiListeCombobox->setEnabled(false);
         }
     } else {
-        // No remapper, or straightening the horizon, which has no preview.
+        // No remapper, no preview.
         BerechneVorschau->setEnabled(false);
         Vorschau->hide();
         noPreview->show();

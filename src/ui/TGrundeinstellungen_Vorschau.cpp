@@ -4,6 +4,8 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
+#include "batch/TBild.h"
+#include "geometry/Orientierung.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
@@ -37,10 +39,6 @@ public:
     Sanduhr& operator=(const Sanduhr&) = delete;
 };
 
-bool drehtBild(int orientierung)
-{
-    return orientierung == 3 || orientierung == 6 || orientierung == 8;
-}
 
 } // namespace
 
@@ -134,9 +132,11 @@ void TGrundeinstellungen::baueVorschau()
         auftrag.ausgabe = d;
         auftrag.breite = VorschauBreite;
         auftrag.hoehe = VorschauHoehe;
-        auftrag.oben = 0;
         auftrag.quellFoto = foto;
         auftrag.orientierung = [this, foto] { return orientierungVon(foto); };
+        // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
+        if (m_bild)
+            auftrag.scheitelAnteil = m_bild->gemerkterScheitel(foto);
         RemapImage(m_ini, m_umgebung, *m_prozesse, auftrag);
 
         Vorschau->resize(Vorschaubilder::Kante, Vorschaubilder::Kante);
@@ -156,10 +156,21 @@ void TGrundeinstellungen::baueVorschau()
 
 void TGrundeinstellungen::dreheNachVorschauRegel()
 {
-    if (drehtBild(BildOrientierung))
-        DreheVorschau(BildOrientierung);
-    else if (ProjektionCombobox->currentIndex() == 0 && VorschauBreite <= VorschauHoehe)
-        DreheVorschau(6); // an upright photo comes out of the Panini remap lying on its side
+    // As a viewer shows the output: the photo's tag with the script's turn taken back out (an upright
+    // photo comes out of the Panini remap lying on its side).
+    const Orientierung original = Orientierung::ausExif(BildOrientierung);
+    richteVorschauAus(AusgabeOrientierung(original, RemapDrehung(m_ini, VorschauBreite, VorschauHoehe, original)));
+}
+
+void TGrundeinstellungen::richteVorschauAus(Orientierung orientierung)
+{
+    if (orientierung == Orientierung())
+        return;
+    if (!orientierung.gespiegelt()) {
+        DreheVorschau(orientierung.exif());
+        return;
+    }
+    setzeVorschauBild(QPixmap::fromImage(orientierung.anwenden(Vorschau->pixmap().toImage())));
 }
 
 void TGrundeinstellungen::LoadAndResizePicture()
@@ -235,8 +246,7 @@ void TGrundeinstellungen::VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardM
         const QString p = m_umgebung.arbeitsDatei(Vorschaudatei);
         if (BerechneVorschau->isChecked() && QFile::exists(p)) {
             LoadVorschau(p);
-            if (drehtBild(BildOrientierung))
-                DreheVorschau(BildOrientierung);
+            richteVorschauAus(Orientierung::ausExif(BildOrientierung));
         }
     }
 }

@@ -178,7 +178,7 @@ Ergebnis miss(const QImage& bild, const QVector<QPointF>& verlauf, double halbBr
     return bewerte(sammle(bild, verlauf, halbBreite));
 }
 
-QVector<QPointF> horizont(const QImage& bild, int rand)
+QVector<QPointF> horizont(const QImage& bild, int rand, double mindestHimmel)
 {
     QVector<QPointF> punkte;
     for (int i = rand; i < bild.width() - rand; ++i) {
@@ -190,11 +190,14 @@ QVector<QPointF> horizont(const QImage& bild, int rand)
         const double himmel = *hellIt;
         const int start = static_cast<int>(hellIt - spalte.begin());
         const double erde = *std::min_element(spalte.begin() + start, spalte.end());
-        if (himmel - erde < 60)
+        if (himmel - erde < 60 || himmel < mindestHimmel)
             continue;
         const double schwelle = (himmel + erde) / 2;
         for (int j = start; j + 1 < bild.height(); ++j) {
             if (spalte[j] >= schwelle && spalte[j + 1] < schwelle) {
+                // Sky that ends in an empty (black) part is no horizon.
+                if (mindestHimmel > 0 && spalte[std::min<size_t>(j + 3, spalte.size() - 1)] < 30)
+                    break;
                 const double t = (spalte[j] - schwelle) / (spalte[j] - spalte[j + 1]);
                 punkte.append(QPointF(i + 0.5, j + 0.5 + t));
                 break;
@@ -204,6 +207,9 @@ QVector<QPointF> horizont(const QImage& bild, int rand)
     return punkte;
 }
 
-Ergebnis missHorizont(const QImage& bild, int rand) { return bewerte(horizont(bild, rand)); }
+Ergebnis missHorizont(const QImage& bild, int rand, double mindestHimmel)
+{
+    return bewerte(horizont(bild, rand, mindestHimmel));
+}
 
 } // namespace Linienmessung

@@ -59,8 +59,10 @@ Ergebnis bewerte(const QVector<QPointF>& punkte);
 Ergebnis miss(const QImage& bild, const QVector<QPointF>& verlauf, double halbBreite = 6);
 
 // Per column (from rand to width - rand) the row where bright sky turns into darker ground, scanning
-// downwards; columns without a clear step are skipped.
-QVector<QPointF> horizont(const QImage& bild, int rand = 2);
-Ergebnis missHorizont(const QImage& bild, int rand = 2);
+// downwards; columns without a clear step are skipped, and so are columns whose brightest value stays
+// below mindestHimmel (no sky in them: only ground above an empty, black part of a remapped picture);
+// with mindestHimmel set, sky that ends in black is skipped too.
+QVector<QPointF> horizont(const QImage& bild, int rand = 2, double mindestHimmel = 0);
+Ergebnis missHorizont(const QImage& bild, int rand = 2, double mindestHimmel = 0);
 
 } // namespace Linienmessung

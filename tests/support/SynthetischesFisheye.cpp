@@ -156,8 +156,35 @@ double Kamera::pixelProRadiant() const
     return brennweiteMm * std::max(breite, hoehe) / sensorLangGetrimmt();
 }
 
-double Kamera::bildwinkelLangGrad() const { return std::max(breite, hoehe) / pixelProRadiant() / Grad; }
-double Kamera::bildwinkelKurzGrad() const { return std::min(breite, hoehe) / pixelProRadiant() / Grad; }
+double Kamera::radiusPx(double theta) const
+{
+    switch (abbildung) {
+    case Abbildung::Aequisolid:
+        return pixelProRadiant() * 2 * std::sin(theta / 2);
+    case Abbildung::Stereografisch:
+        return pixelProRadiant() * 2 * std::tan(theta / 2);
+    case Abbildung::Aequidistant:
+        break;
+    }
+    return pixelProRadiant() * theta;
+}
+
+double Kamera::winkel(double radiusPx) const
+{
+    const double r = radiusPx / pixelProRadiant();
+    switch (abbildung) {
+    case Abbildung::Aequisolid:
+        return 2 * std::asin(std::min(1.0, r / 2));
+    case Abbildung::Stereografisch:
+        return 2 * std::atan(r / 2);
+    case Abbildung::Aequidistant:
+        break;
+    }
+    return r;
+}
+
+double Kamera::bildwinkelLangGrad() const { return 2 * winkel(std::max(breite, hoehe) / 2.0) / Grad; }
+double Kamera::bildwinkelKurzGrad() const { return 2 * winkel(std::min(breite, hoehe) / 2.0) / Grad; }
 
 Vektor Kamera::inWelt(const Vektor& c) const
 {
@@ -181,7 +208,7 @@ Vektor Kamera::blickrichtung(double x, double y) const
     const double dx = x - breite / 2.0;
     const double dy = y - hoehe / 2.0;
     const double radius = std::hypot(dx, dy);
-    const double theta = radius / pixelProRadiant();
+    const double theta = winkel(radius);
     if (radius == 0)
         return inWelt({0, 0, 1});
     const double s = std::sin(theta) / radius;
@@ -200,7 +227,11 @@ std::optional<QPointF> Kamera::bildpunkt(const Vektor& richtung) const
     const double seitlich = std::hypot(c.x, c.y);
     if (seitlich == 0)
         return QPointF(breite / 2.0, hoehe / 2.0);
-    const double radius = pixelProRadiant() * theta;
+    if (abbildung == Abbildung::Stereografisch && theta >= M_PI - 1e-6)
+        return std::nullopt;
+    if (abbildung == Abbildung::Aequisolid && theta > M_PI)
+        return std::nullopt;
+    const double radius = radiusPx(theta);
     return QPointF(breite / 2.0 + radius * c.x / seitlich, hoehe / 2.0 + radius * c.y / seitlich);
 }
 

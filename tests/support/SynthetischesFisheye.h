@@ -1,8 +1,8 @@
 #pragma once
 // Synthetic fisheye photos with known geometry, for tests and benchmarks.
 //
-// An ideal equidistant lens (r = f * theta, the "Vollbild-Fischauge" of the lens model) looks from the
-// origin into one of two scenes:
+// An ideal fisheye lens looks from the origin into one of two scenes. The lens is equidistant
+// (r = f * theta, the "Vollbild-Fischauge" of the lens model) unless another mapping is chosen:
 //  - raum():       a box room whose walls, floor and ceiling carry a dark grid of straight lines
 //                  (one line per metre, the room edges included) on light surfaces of distinct colours;
 //  - landschaft(): an open plain, light sky above a straight horizon, dark green ground below.
@@ -36,7 +36,15 @@ struct Vektor {
     double z = 0;
 };
 
+// Image radius over focal length as a function of the angle from the axis.
+enum class Abbildung {
+    Aequidistant,  // theta ("Vollbild-Fischauge", "zirkuläres Fischauge")
+    Aequisolid,    // 2 sin(theta / 2) ("equisolides Fischauge")
+    Stereografisch // 2 tan(theta / 2) ("stereografisches Fischauge")
+};
+
 struct Kamera {
+    Abbildung abbildung = Abbildung::Aequidistant;
     int breite = 800;
     int hoehe = 600;
     double brennweiteMm = 7.5;
@@ -52,8 +60,12 @@ struct Kamera {
 
     // Trimmed sensor long side in mm (belongs to the picture's long side).
     double sensorLangGetrimmt() const;
-    // Pixels per radian of the equidistant lens: r[px] = pixelProRadiant() * theta.
+    // The focal length in pixels: r[px] = pixelProRadiant() * g(theta), g as chosen (theta itself for the
+    // equidistant lens, whose pixels per radian this is).
     double pixelProRadiant() const;
+    // Image radius in pixels of a ray at theta from the axis, and the inverse.
+    double radiusPx(double theta) const;
+    double winkel(double radiusPx) const;
     // Field of view across the picture's long / short side, degrees.
     double bildwinkelLangGrad() const;
     double bildwinkelKurzGrad() const;
