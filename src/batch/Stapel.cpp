@@ -186,10 +186,6 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
         return ausgang;
     } catch (const VorlanAblehnung& ablehnung) {
         // No output for this photo; the batch goes on with the next.
-        if (horizont) {
-            QFile::remove(m_umgebung.arbeitsDatei(HorTmp));
-            QFile::remove(m_umgebung.arbeitsDatei(VorlanTmp));
-        }
         m_melder.meldung(ablehnung.text());
         m_melder.fotoFertig(eingabe, ausgabe, ablehnung.text());
         return FotoAusgang::Abgelehnt;

@@ -49,25 +49,34 @@ for schirm in 1024x768 1280x1024; do
     fi
     bild root "fenster_${SCHIRM}.png"
 
-    # Two photos dragged from another program onto the window.
-    "$ZIEHQUELLE" "$LAUF/fotos/eins.jpg" "$LAUF/fotos/zwei.jpg" &
+    # Two photos dragged from another program onto the window. Each step waits for the drag source to
+    # report the one before, however slow the machine is.
+    protokoll="$LAUF/ziehen.txt"
+    warte_auf_zeile() {
+      for _ in $(seq 1 300); do
+        grep -q "^$1" "$protokoll" 2>/dev/null && return 0
+        [ -n "${2:-}" ] && xdotool mousemove --window "$haupt" $((400 + RANDOM % 200)) $((250 + RANDOM % 100))
+        sleep 0.1
+      done
+      echo "$SCHIRM: die Ziehquelle meldet nicht \"$1\":" >&2
+      cat "$protokoll" >&2
+      return 1
+    }
+    "$ZIEHQUELLE" "$LAUF/fotos/eins.jpg" "$LAUF/fotos/zwei.jpg" > "$protokoll" &
     quelle=$!
     zieh=$(warte_auf_fenster "$quelle" "^Ziehquelle$")
     sleep 0.5
     xdotool mousemove --window "$zieh" 80 40 mousedown 1
+    warte_auf_zeile gestartet
     for schritt in 1 2 3 4 5 6 7 8; do
       xdotool mousemove --window "$haupt" $((60 * schritt)) 300
       sleep 0.1
     done
+    warte_auf_zeile angenommen bewegen
     xdotool mouseup 1
+    warte_auf_zeile "fallen gelassen"
     kill "$quelle" 2>/dev/null || true
-    for _ in $(seq 1 100); do
-      xdotool search --all --onlyvisible --pid "$pid" --name "." >/dev/null 2>&1 || true
-      if [ -n "$(xdotool search --pid "$pid" --name "^Grundeinstellungen$" 2>/dev/null)" ] \
-         && ls "$LAUF"/temp/vorlan-*/Preview_vorlan.jpg >/dev/null 2>&1; then break; fi
-      sleep 0.1
-    done
-    sleep 0.5
+    sleep 1
     bild root "gezogen_${SCHIRM}.png"
 
     # Strg+O: the file dialog, in German.
@@ -82,7 +91,7 @@ for schirm in 1024x768 1280x1024; do
     # Strg+Eingabe: both photos corrected.
     xdotool windowfocus --sync "$haupt" 2>/dev/null || true
     xdotool key --window "$haupt" ctrl+Return
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 3000); do
       [ -f "$LAUF/fotos/eins_Profil 1.jpg" ] && [ -f "$LAUF/fotos/zwei_Profil 1.jpg" ] && break
       sleep 0.1
     done

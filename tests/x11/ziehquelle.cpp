@@ -1,11 +1,23 @@
 // A drag source for tests under a real X server: a small window that, when pressed, drags the files named
 // on its command line (as a file manager does), so that a drop reaches the program through the X server.
+// It tells on standard output when the drag has begun, when a window under the pointer takes it, and how it
+// ended, so that a test driving the mouse can wait for each instead of guessing how long the machine needs.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
+
+#include <cstdio>
+
+namespace {
+void melde(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+} // namespace
 
 class Ziehquelle : public QWidget {
 public:
@@ -25,7 +37,12 @@ protected:
         daten->setUrls(urls);
         auto* ziehen = new QDrag(this);
         ziehen->setMimeData(daten);
-        ziehen->exec(Qt::CopyAction);
+        connect(ziehen, &QDrag::actionChanged, this, [](Qt::DropAction aktion) {
+            melde(aktion == Qt::CopyAction ? "angenommen" : "abgelehnt");
+        });
+        melde("gestartet");
+        const Qt::DropAction ergebnis = ziehen->exec(Qt::CopyAction);
+        melde(ergebnis == Qt::CopyAction ? "fallen gelassen" : "nicht fallen gelassen");
     }
 
 private:
