@@ -101,7 +101,18 @@ for schirm in 1024x768 1280x1024; do
       exit 1
     fi
     echo "$SCHIRM: zwei gezogene Fotos mit Strg+Eingabe entfischt"
-    xdotool key --window "$haupt" ctrl+q 2>/dev/null || kill "$pid"
+    # Strg+Q ends the run as "Speichern/Ende" does, once the progress window has closed.
+    for _ in $(seq 1 60); do
+      kill -0 "$pid" 2>/dev/null || break
+      xdotool key --window "$haupt" ctrl+q 2>/dev/null || true
+      sleep 2
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "$SCHIRM: Strg+Q beendet das Programm nicht" >&2
+      kill "$pid"
+      exit 1
+    fi
     wait "$pid" || true
+    [ -f "$XDG_CONFIG_HOME/vorlan/vorlan.ini" ] || { echo "$SCHIRM: keine Einstellungen gespeichert" >&2; exit 1; }
   '
 done
