@@ -55,27 +55,40 @@ for schirm in 1024x768 1280x1024; do
     warte_auf_zeile() {
       for _ in $(seq 1 300); do
         grep -q "^$1" "$protokoll" 2>/dev/null && return 0
-        [ -n "${2:-}" ] && xdotool mousemove --window "$haupt" $((400 + RANDOM % 200)) $((250 + RANDOM % 100))
         sleep 0.1
       done
       echo "$SCHIRM: die Ziehquelle meldet nicht \"$1\":" >&2
       cat "$protokoll" >&2
       return 1
     }
-    "$ZIEHQUELLE" "$LAUF/fotos/eins.jpg" "$LAUF/fotos/zwei.jpg" > "$protokoll" &
-    quelle=$!
-    zieh=$(warte_auf_fenster "$quelle" "^Ziehquelle$")
-    sleep 0.5
-    xdotool mousemove --window "$zieh" 80 40 mousedown 1
-    warte_auf_zeile gestartet
-    for schritt in 1 2 3 4 5 6 7 8; do
-      xdotool mousemove --window "$haupt" $((60 * schritt)) 300
-      sleep 0.1
+    # Along the slider row (nothing there takes text) to the empty preview area, where only the window
+    # itself takes the drop; the preview of the first photo shows that the drop was taken. One more try
+    # when a slow machine lost the drop.
+    vorschau_da() { ls "$LAUF"/temp/vorlan-*/Preview_vorlan.jpg >/dev/null 2>&1; }
+    for versuch in 1 2; do
+      "$ZIEHQUELLE" "$LAUF/fotos/eins.jpg" "$LAUF/fotos/zwei.jpg" > "$protokoll" &
+      quelle=$!
+      zieh=$(warte_auf_fenster "$quelle" "^Ziehquelle$")
+      sleep 0.5
+      xdotool mousemove --window "$zieh" 80 40 mousedown 1
+      warte_auf_zeile gestartet
+      for x in 100 200 300 400 500 600 700; do
+        xdotool mousemove --window "$haupt" "$x" 400
+        sleep 0.2
+      done
+      warte_auf_zeile angenommen
+      xdotool mousemove --window "$haupt" 700 400
+      sleep 1
+      xdotool mouseup 1
+      warte_auf_zeile "fallen gelassen" || true
+      kill "$quelle" 2>/dev/null || true
+      for _ in $(seq 1 600); do vorschau_da && break; sleep 0.1; done
+      vorschau_da && break
     done
-    warte_auf_zeile angenommen bewegen
-    xdotool mouseup 1
-    warte_auf_zeile "fallen gelassen"
-    kill "$quelle" 2>/dev/null || true
+    if ! vorschau_da; then
+      echo "$SCHIRM: die gezogenen Fotos kamen nicht an" >&2
+      exit 1
+    fi
     sleep 1
     bild root "gezogen_${SCHIRM}.png"
 
@@ -85,7 +98,7 @@ for schirm in 1024x768 1280x1024; do
     dialog=$(warte_auf_fenster "$pid" "^Fisheye-Bilder auswählen$")
     sleep 1
     bild "$dialog" "dateidialog_${SCHIRM}.png"
-    xdotool key --window "$dialog" Escape
+    xdotool key Escape
     sleep 0.5
 
     # Strg+Eingabe: both photos corrected.
@@ -104,6 +117,8 @@ for schirm in 1024x768 1280x1024; do
     # Strg+Q ends the run as "Speichern/Ende" does, once the progress window has closed.
     for _ in $(seq 1 60); do
       kill -0 "$pid" 2>/dev/null || break
+      # Without a window manager nobody gives the focus back after the progress window.
+      xdotool windowfocus "$haupt" 2>/dev/null || true
       xdotool key --window "$haupt" ctrl+q 2>/dev/null || true
       sleep 2
     done
