@@ -115,9 +115,9 @@ private slots:
     void defektesFotoUndWeiter()
     {
         Fenster f;
-        f.lauf({schreibeKeinBild(f.foto(QStringLiteral("kaputt.jpg"))),
-                schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120)});
-        QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Bilddatei Fehlerhaft!")});
+        const QString kaputt = schreibeKeinBild(f.foto(QStringLiteral("kaputt.jpg")));
+        f.lauf({kaputt, schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120)});
+        QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Bilddatei Fehlerhaft!\n") + kaputt});
         QCOMPARE(f.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "kaputt.jpg"}));
         QCOMPARE(f.balken()->value(), 100);
     }

@@ -238,7 +238,8 @@ private slots:
         const QStringList liste{schreibeKeinBild(a.foto(QStringLiteral("kaputt.jpg"))),
                                 schreibeFoto(a.foto(QStringLiteral("gut.jpg")), 160, 120)};
         a.stapel.lauf(liste);
-        QCOMPARE(a.melder.meldungen, QStringList{text});
+        // The fixed text, then the photo it is about.
+        QCOMPARE(a.melder.meldungen, QStringList{text + QLatin1Char('\n') + liste.first()});
         QCOMPARE(a.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "kaputt.jpg"}));
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")).last(), QStringLiteral("100/100"));
         QCOMPARE(a.laeufer.anzahl(QStringLiteral("nona")), 1);
@@ -628,7 +629,7 @@ private slots:
 
         QCOMPARE(a.melder.meldungen.size(), 1);
         const QString text = a.melder.meldungen.first();
-        QVERIFY2(text.contains(grund) && (text.contains(foto) || text == StapelTexte::DefektGewoehnlich), qPrintable(text));
+        QVERIFY2(text.contains(grund) && text.contains(foto), qPrintable(text));
         QCOMPARE(inhalt(foto), vorher);
         QVERIFY(inhalt(gut) != gutVorher); // the batch went on to the next photo
         QCOMPARE(a.laeufer.anzahl(QStringLiteral("nona")), 1);

@@ -205,8 +205,10 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
 {
     const BildGroesse groesse = ReadImageSize(eingabe);
     if (groesse.fehler) {
-        m_melder.meldung(StapelTexte::DefektGewoehnlich);
-        m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::DefektGewoehnlich);
+        // The fixed text first, then the photo it is about (a batch may hold many).
+        const QString text = StapelTexte::DefektGewoehnlich + QLatin1Char('\n') + eingabe;
+        m_melder.meldung(text);
+        m_melder.fotoFertig(eingabe, ausgabe, text);
         return FotoAusgang::Abgelehnt;
     }
     const int w = groesse.breite;
@@ -261,8 +263,9 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 {
     const BildGroesse groesse = ReadImageSize(eingabe);
     if (groesse.fehler) {
-        m_melder.meldung(StapelTexte::DefektHorizont);
-        m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::DefektHorizont);
+        const QString text = StapelTexte::DefektHorizont + QLatin1Char('\n') + eingabe;
+        m_melder.meldung(text);
+        m_melder.fotoFertig(eingabe, ausgabe, text);
         return FotoAusgang::Abgelehnt;
     }
     const int w = groesse.breite;
