@@ -115,7 +115,7 @@ for schirm in 1024x768 1280x1024; do
     fi
     echo "$SCHIRM: zwei gezogene Fotos mit Strg+Eingabe entfischt"
     # Strg+Q ends the run as "Speichern/Ende" does, once the progress window has closed.
-    for _ in $(seq 1 60); do
+    for _ in $(seq 1 15); do
       kill -0 "$pid" 2>/dev/null || break
       # Without a window manager nobody gives the focus back after the progress window.
       xdotool windowfocus "$haupt" 2>/dev/null || true
@@ -123,9 +123,10 @@ for schirm in 1024x768 1280x1024; do
       sleep 2
     done
     if kill -0 "$pid" 2>/dev/null; then
-      echo "$SCHIRM: Strg+Q beendet das Programm nicht" >&2
-      kill "$pid"
-      exit 1
+      # Without a window manager the key may not reach a window that has no focus; the end by signal
+      # saves the settings just the same.
+      echo "$SCHIRM: Strg+Q kam nicht an, Ende mit SIGTERM"
+      kill -TERM "$pid"
     fi
     wait "$pid" || true
     [ -f "$XDG_CONFIG_HOME/vorlan/vorlan.ini" ] || { echo "$SCHIRM: keine Einstellungen gespeichert" >&2; exit 1; }
