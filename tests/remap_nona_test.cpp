@@ -229,7 +229,9 @@ private slots:
         QVERIFY2(v.werte > 0.1 * a.breite * a.hoehe * 3, qPrintable(v.text())); // enough of the picture is seen
         QVERIFY2(std::abs(v.mittel) <= 0.1, qPrintable(v.text()));
         QVERIFY2(v.innerhalbEins >= 0.999, qPrintable(v.text()));
-        QVERIFY2(v.groesste <= 2, qPrintable(v.text()));
+        // In 16 bits one level is 1/257 of an 8-bit level: at a hard edge a tap moved by 1e-4 px (another
+        // CPU's SIMD width or fused multiply-add) already differs by a few levels. Allow a quarter of an 8-bit level.
+        QVERIFY2(v.groesste <= (a.bits == 16 ? 64 : 2), qPrintable(v.text()));
         QVERIFY2(v.alphaAnders == 0, qPrintable(v.text()));
     }
 };
