@@ -4,19 +4,25 @@
 #include "app/IniDaten.h"
 #include "app/PrivaterOrdner.h"
 #include "app/Profile.h"
+#include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Start.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
+#include "geometry/Objektiv.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <mutex>
@@ -28,25 +34,39 @@
 namespace {
 
 const char* const Hilfe =
-    "Aufruf: vorlan-batch [OPTIONEN] FOTO …\n"
+    "Aufruf: vorlan-batch [OPTIONEN] [--] FOTO …\n"
     "\n"
     "Entfischt JPEG- und TIFF-Fotos ohne Fenster, mit den gespeicherten Einstellungen (vorlan.ini)\n"
     "und dem aktiven oder dem gewählten Profil. Die Ergebnisse liegen neben den Fotos, im selben Format,\n"
-    "benannt nach dem eingestellten Ausgabenamen. Für jedes Foto erscheint eine Zeile.\n"
+    "benannt nach dem eingestellten Ausgabenamen. Für jedes Foto erscheint eine Zeile, am Ende eine Summe.\n"
     "\n"
     "Optionen:\n"
     "  --profile NAME        dieses Profil statt des aktiven verwenden\n"
-    "  --jobs N              N Fotos gleichzeitig bearbeiten (Standard 1)\n"
+    "  --objektiv TYP        vollbild, zirkulaer, orthografisch, stereografisch, equisolid oder thoby\n"
+    "  --brennweite MM       Brennweite in mm, mit Komma oder Punkt\n"
+    "  --sensor GRÖSSE       0 bis 3 oder fourthirds, apsc-canon, apsc-nikon, vollformat\n"
+    "  --projektion ART      panini, horizont (Horizont begradigen) oder rektilinear\n"
+    "  --stauchung WERT      Stauchung der Panini-Projektion, 0 bis 150\n"
+    "  --ausgabegroesse MODUS  eingang (wie Eingangsgröße), maximal oder benutzerdefiniert\n"
+    "  --seitenverhaeltnis WERT  für „benutzerdefiniert“: 1,5 oder 3:2, oder in Prozent 50 bis 200\n"
+    "                        Profilwerte gelten nur für diesen Lauf und werden nicht gespeichert;\n"
+    "                        statt der kurzen Namen gehen auch die Namen aus dem Fenster.\n"
+    "  -j, --jobs N          N Fotos gleichzeitig bearbeiten (Standard 1)\n"
     "  --horizon-row ANTEIL  für „Horizont begradigen“: Höhe des Horizont-Scheitelpunkts in jedem Foto,\n"
     "                        0 = oberste Zeile, 0,5 = Mitte, 1 = unterste Zeile. Ohne diese Angabe\n"
     "                        werden Fotos mit dieser Projektion abgelehnt.\n"
     "  --yes                 erlaubt das Überschreiben der Originale, wenn als Ausgabename\n"
     "                        „Originaldatei überschreiben“ eingestellt ist (sonst wird nichts verändert)\n"
     "  --config PFAD         vorlan.ini oder das Verzeichnis mit ihr (Standard: ~/.config/vorlan/)\n"
-    "  --help                diese Hilfe\n"
+    "  -q, --quiet           nur Fehler ausgeben\n"
+    "  --json                für jedes Foto eine Zeile JSON mit foto, ausgabe, status (entfischt,\n"
+    "                        abgelehnt, fehlgeschlagen) und meldung\n"
+    "  -h, --help            diese Hilfe\n"
+    "  --version             die Version\n"
+    "  --                    alles danach ist ein Foto, auch ein Name, der mit - beginnt\n"
     "\n"
-    "vorlan.ini wird nur gelesen, nie geschrieben. Fehlt sie am Standardort, gelten die Standardwerte mit\n"
-    "nona und exiftool aus dem Suchpfad; fehlt die mit --config genannte, ist das ein Fehler.\n"
+    "Fehlt vorlan.ini am Standardort, wird sie mit den Standardwerten angelegt (nona und exiftool aus dem\n"
+    "Suchpfad); fehlt die mit --config genannte, ist das ein Fehler. Sonst wird sie nur gelesen.\n"
     "\n"
     "Fotonamen müssen UTF-8 sein; andere werden abgelehnt und nicht angerührt. Ein Foto, das mehrfach\n"
     "genannt ist (auch über ./ oder eine Verknüpfung), wird einmal entfischt.\n"
@@ -55,7 +75,7 @@ const char* const Hilfe =
     "Ein zweites Strg+C beendet sofort.\n"
     "\n"
     "Rückgabewert: 0 wenn alle Fotos entfischt wurden, 1 wenn ein Foto abgelehnt wurde oder misslang,\n"
-    "2 bei falschem Aufruf oder unbrauchbaren Einstellungen.\n";
+    "2 bei falschem Aufruf, ungültigem Profilwert oder unbrauchbaren Einstellungen.\n";
 
 std::mutex ausgabeSperre;
 
@@ -116,6 +136,13 @@ QList<Argument> leseArgumente(int argc, char** argv)
 const QString NichtUtf8 = QStringLiteral("abgelehnt: Der Name ist nicht in UTF-8 kodiert (hier mit \\x und den Bytes "
                                          "gezeigt) und kann nicht sicher weitergegeben werden. Bitte die Datei umbenennen.");
 
+// Profile values given for this run only, as typed.
+struct Profilvorgaben {
+    QString objektiv, brennweite, sensor, projektion, stauchung, ausgabegroesse, seitenverhaeltnis;
+};
+
+enum class Ausgabeart { Zeilen, Leise, Json };
+
 struct Optionen {
     QString profil;
     bool profilGesetzt = false;
@@ -124,71 +151,208 @@ struct Optionen {
     bool ja = false;
     QString konfig;
     bool hilfe = false;
+    bool version = false;
+    Ausgabeart ausgabe = Ausgabeart::Zeilen;
+    Profilvorgaben vorgaben;
     QList<Argument> fotos;
 };
+
+// Stands in for an argument whose bytes are not UTF-8 while the parser sees the arguments as text.
+const QString Platzhalter = QStringLiteral("\u0001nicht-utf8-");
 
 // Throws VorlanFehler with the German reason for a wrong call.
 Optionen leseOptionen(const QList<Argument>& argumente)
 {
-    Optionen o;
-    bool nurFotos = false;
-    for (int i = 1; i < argumente.size(); ++i) {
-        QString arg = argumente.at(i).text;
-        if (nurFotos || !arg.startsWith(QStringLiteral("--"))) {
-            o.fotos.append(argumente.at(i));
-            continue;
-        }
-        if (!argumente.at(i).lesbar)
-            throw VorlanFehler(QStringLiteral("Die Option %1 ist nicht in UTF-8 kodiert.").arg(arg));
-        if (arg == QStringLiteral("--")) {
-            nurFotos = true;
-            continue;
-        }
-        QString wert;
-        bool hatWert = false;
-        const qsizetype gleich = arg.indexOf(QLatin1Char('='));
-        if (gleich > 0) {
-            wert = arg.mid(gleich + 1);
-            arg = arg.left(gleich);
-            hatWert = true;
-        }
-        auto brauchtWert = [&]() -> QString {
-            if (hatWert)
-                return wert;
-            if (i + 1 >= argumente.size())
-                throw VorlanFehler(QStringLiteral("Die Option %1 braucht einen Wert.").arg(arg));
-            const Argument& naechstes = argumente.at(++i);
-            if (!naechstes.lesbar)
-                throw VorlanFehler(QStringLiteral("Der Wert %1 der Option %2 ist nicht in UTF-8 kodiert.")
-                                       .arg(naechstes.text, arg));
-            return naechstes.text;
-        };
-        if (arg == QStringLiteral("--help")) {
-            o.hilfe = true;
-        } else if (arg == QStringLiteral("--yes")) {
-            o.ja = true;
-        } else if (arg == QStringLiteral("--profile")) {
-            o.profil = brauchtWert();
-            o.profilGesetzt = true;
-        } else if (arg == QStringLiteral("--config")) {
-            o.konfig = brauchtWert();
-        } else if (arg == QStringLiteral("--jobs")) {
-            const QString text = brauchtWert();
-            bool ok = false;
-            o.jobs = text.toInt(&ok);
-            if (!ok || o.jobs < 1 || o.jobs > 256)
-                throw VorlanFehler(QStringLiteral("--jobs erwartet eine Zahl von 1 bis 256, nicht „%1“.").arg(text));
-        } else if (arg == QStringLiteral("--horizon-row")) {
-            const QString text = brauchtWert();
-            if (!Ini::istDezimal(text) || Ini::zuDezimal(text) < 0 || Ini::zuDezimal(text) > 1)
-                throw VorlanFehler(
-                    QStringLiteral("--horizon-row erwartet einen Anteil von 0 (oben) bis 1 (unten), nicht „%1“.").arg(text));
-            o.horizontAnteil = Ini::zuDezimal(text);
-        } else {
-            throw VorlanFehler(QStringLiteral("Unbekannte Option %1 (siehe --help).").arg(arg));
+    QStringList texte;
+    bool nachTrenner = false;
+    for (qsizetype i = 0; i < argumente.size(); ++i) {
+        const Argument& a = argumente.at(i);
+        if (i > 0 && !nachTrenner && !a.lesbar && a.text.startsWith(QLatin1Char('-')))
+            throw VorlanFehler(QStringLiteral("Die Option %1 ist nicht in UTF-8 kodiert.").arg(a.text));
+        if (i > 0 && a.text == QStringLiteral("--"))
+            nachTrenner = true;
+        texte.append(a.lesbar ? a.text : Platzhalter + QString::number(i));
+    }
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    const QCommandLineOption hilfe(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption ja(QStringLiteral("yes"));
+    const QCommandLineOption leise(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
+    const QCommandLineOption json(QStringLiteral("json"));
+    auto mitWert = [](const QStringList& namen) { return QCommandLineOption(namen, QString(), QStringLiteral("WERT")); };
+    const QCommandLineOption profil = mitWert({QStringLiteral("profile")});
+    const QCommandLineOption konfig = mitWert({QStringLiteral("config")});
+    const QCommandLineOption jobs = mitWert({QStringLiteral("j"), QStringLiteral("jobs")});
+    const QCommandLineOption horizont = mitWert({QStringLiteral("horizon-row")});
+    const QCommandLineOption objektiv = mitWert({QStringLiteral("objektiv")});
+    const QCommandLineOption brennweite = mitWert({QStringLiteral("brennweite")});
+    const QCommandLineOption sensor = mitWert({QStringLiteral("sensor")});
+    const QCommandLineOption projektion = mitWert({QStringLiteral("projektion")});
+    const QCommandLineOption stauchung = mitWert({QStringLiteral("stauchung")});
+    const QCommandLineOption groesse = mitWert({QStringLiteral("ausgabegroesse")});
+    const QCommandLineOption verhaeltnis = mitWert({QStringLiteral("seitenverhaeltnis")});
+    const QList<QCommandLineOption> alle = {hilfe,    version,    ja,       leise,      json,       profil,
+                                            konfig,   jobs,       horizont, objektiv,   brennweite, sensor,
+                                            projektion, stauchung, groesse, verhaeltnis};
+    parser.addOptions(alle);
+
+    // A value option at the very end: the parser's own message would be English without Qt's translation.
+    if (!nachTrenner && texte.size() > 1) {
+        const QString letztes = texte.last();
+        for (const QCommandLineOption& option : alle) {
+            if (option.valueName().isEmpty())
+                continue;
+            for (const QString& name : option.names())
+                if (letztes == (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name)
+                    throw VorlanFehler(QStringLiteral("Die Option %1 braucht einen Wert.").arg(letztes));
         }
     }
+    if (!parser.parse(texte)) {
+        const QStringList unbekannt = parser.unknownOptionNames();
+        if (!unbekannt.isEmpty()) {
+            const QString& name = unbekannt.first();
+            throw VorlanFehler(QStringLiteral("Unbekannte Option %1%2 (siehe --help).")
+                                   .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name));
+        }
+        throw VorlanFehler(AufDeutsch(parser.errorText()) + QStringLiteral(" (siehe --help)"));
+    }
+
+    auto wert = [&parser](const QCommandLineOption& option) {
+        const QStringList werte = parser.values(option);
+        const QString name = QStringLiteral("--") + option.names().constLast();
+        if (werte.size() > 1)
+            throw VorlanFehler(QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(name));
+        const QString text = werte.value(0);
+        if (text.startsWith(Platzhalter))
+            throw VorlanFehler(QStringLiteral("Der Wert der Option %1 ist nicht in UTF-8 kodiert.").arg(name));
+        return text;
+    };
+
+    Optionen o;
+    o.hilfe = parser.isSet(hilfe);
+    o.version = parser.isSet(version);
+    o.ja = parser.isSet(ja);
+    if (parser.isSet(json))
+        o.ausgabe = Ausgabeart::Json;
+    else if (parser.isSet(leise))
+        o.ausgabe = Ausgabeart::Leise;
+    o.profilGesetzt = parser.isSet(profil);
+    o.profil = wert(profil);
+    o.konfig = wert(konfig);
+    if (parser.isSet(jobs)) {
+        const QString text = wert(jobs);
+        bool ok = false;
+        o.jobs = text.toInt(&ok);
+        if (!ok || o.jobs < 1 || o.jobs > 256)
+            throw VorlanFehler(QStringLiteral("--jobs erwartet eine Zahl von 1 bis 256, nicht „%1“.").arg(text));
+    }
+    if (parser.isSet(horizont)) {
+        const QString text = wert(horizont);
+        if (!Ini::istDezimal(text) || Ini::zuDezimal(text) < 0 || Ini::zuDezimal(text) > 1)
+            throw VorlanFehler(
+                QStringLiteral("--horizon-row erwartet einen Anteil von 0 (oben) bis 1 (unten), nicht „%1“.").arg(text));
+        o.horizontAnteil = Ini::zuDezimal(text);
+    }
+    o.vorgaben = {wert(objektiv),  wert(brennweite), wert(sensor),     wert(projektion),
+                  wert(stauchung), wert(groesse),    wert(verhaeltnis)};
+    for (const QString& foto : parser.positionalArguments()) {
+        if (foto.startsWith(Platzhalter))
+            o.fotos.append(argumente.at(foto.mid(Platzhalter.size()).toInt()));
+        else
+            o.fotos.append({foto, true});
+    }
     return o;
+}
+
+// "1,5", "1.5" or "3:2" as a ratio from 0,5 to 2; a whole number as percent from 50 to 200.
+std::optional<int> seitenverhaeltnisInProzent(const QString& text)
+{
+    const QString t = text.trimmed();
+    double verhaeltnis = 0;
+    const qsizetype doppelpunkt = t.indexOf(QLatin1Char(':'));
+    if (doppelpunkt > 0) {
+        const QString a = t.left(doppelpunkt), b = t.mid(doppelpunkt + 1);
+        if (!Ini::istDezimal(a) || !Ini::istDezimal(b) || !(Ini::zuDezimal(b) > 0))
+            return std::nullopt;
+        verhaeltnis = Ini::zuDezimal(a) / Ini::zuDezimal(b);
+    } else if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('.'))) {
+        if (!Ini::istDezimal(t))
+            return std::nullopt;
+        verhaeltnis = Ini::zuDezimal(t);
+    } else {
+        bool ok = false;
+        const int prozent = t.toInt(&ok);
+        if (!ok || prozent < 50 || prozent > 200)
+            return std::nullopt;
+        return prozent;
+    }
+    const long prozent = std::lround(verhaeltnis * 100);
+    if (!(verhaeltnis > 0) || prozent < 50 || prozent > 200)
+        return std::nullopt;
+    return static_cast<int>(prozent);
+}
+
+// The profile with this run's values; each value is checked as the window checks it. Throws VorlanFehler
+// naming the option and the value.
+Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
+{
+    auto falsch = [](const QString& option, const QString& text, const QString& erlaubt) {
+        return VorlanFehler(QStringLiteral("Ungültiger Wert „%1“ für --%2; erlaubt: %3.").arg(text, option, erlaubt));
+    };
+    if (!v.objektiv.isNull()) {
+        const auto wert = objektivAusName(v.objektiv);
+        if (!wert)
+            throw falsch(QStringLiteral("objektiv"), v.objektiv, objektivKurznamen().join(QStringLiteral(", ")));
+        profil.objektiv = *wert;
+    }
+    if (!v.brennweite.isNull()) {
+        if (!Ini::istDezimal(v.brennweite) || !(Ini::zuDezimal(v.brennweite) > 0) || Ini::zuDezimal(v.brennweite) > 1000)
+            throw falsch(QStringLiteral("brennweite"), v.brennweite, QStringLiteral("eine Länge in mm wie 8 oder 7,5"));
+        profil.brennweite = Ini::zuDezimal(v.brennweite);
+    }
+    if (!v.sensor.isNull()) {
+        const auto wert = sensorAusName(v.sensor);
+        if (!wert)
+            throw falsch(QStringLiteral("sensor"), v.sensor,
+                         QStringLiteral("0 bis 3, ") + sensorKurznamen().join(QStringLiteral(", ")));
+        profil.sensor = *wert;
+    }
+    if (!v.projektion.isNull()) {
+        const auto wert = projektionAusName(v.projektion);
+        if (!wert)
+            throw falsch(QStringLiteral("projektion"), v.projektion, projektionKurznamen().join(QStringLiteral(", ")));
+        profil.projektion = *wert;
+    }
+    if (!v.stauchung.isNull()) {
+        bool ok = false;
+        const int wert = v.stauchung.trimmed().toInt(&ok);
+        if (!ok || wert < 0 || wert > 150)
+            throw falsch(QStringLiteral("stauchung"), v.stauchung, QStringLiteral("eine ganze Zahl von 0 bis 150"));
+        profil.stauchung = wert;
+    }
+    if (!v.ausgabegroesse.isNull()) {
+        const auto wert = groessenmodusAusName(v.ausgabegroesse);
+        if (!wert)
+            throw falsch(QStringLiteral("ausgabegroesse"), v.ausgabegroesse,
+                         groessenmodusKurznamen().join(QStringLiteral(", ")));
+        profil.groessenmodus = *wert;
+    }
+    if (!v.seitenverhaeltnis.isNull()) {
+        const auto prozent = seitenverhaeltnisInProzent(v.seitenverhaeltnis);
+        if (!prozent)
+            throw falsch(QStringLiteral("seitenverhaeltnis"), v.seitenverhaeltnis,
+                         QStringLiteral("0,5 bis 2 (etwa 1,5 oder 3:2) oder 50 bis 200 Prozent"));
+        // A ratio alone means the size mode it belongs to.
+        if (v.ausgabegroesse.isNull())
+            profil.groessenmodus = Groessenmodus::Benutzerdefiniert;
+        else if (profil.groessenmodus != Groessenmodus::Benutzerdefiniert)
+            throw VorlanFehler(QStringLiteral("--seitenverhaeltnis gilt nur für die Ausgabegröße „%1“, nicht für „%2“.")
+                                   .arg(alsText(Groessenmodus::Benutzerdefiniert), alsText(profil.groessenmodus)));
+        profil.seitenverhaeltnis = *prozent;
+    }
+    return profil;
 }
 
 // Reports of one photo, kept for its single line.
@@ -220,6 +384,47 @@ private:
     std::optional<double> m_anteil;
 };
 
+// A notice on stderr, which --quiet keeps off the terminal (stdout stays for the results).
+void melde(const Optionen& o, const QString& text)
+{
+    if (o.ausgabe != Ausgabeart::Leise)
+        schreibe(stderr, text);
+}
+
+enum class Status { Entfischt, Abgelehnt, Fehlgeschlagen };
+
+// The result of one photo: a line on the terminal, a JSON object per line for pipelines, or with --quiet
+// only what went wrong (on stderr).
+void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const QString& ausgabe, Status status,
+                      const QString& meldung)
+{
+    switch (art) {
+    case Ausgabeart::Json: {
+        static const char* const namen[] = {"entfischt", "abgelehnt", "fehlgeschlagen"};
+        QJsonObject zeile;
+        zeile.insert(QStringLiteral("foto"), foto);
+        zeile.insert(QStringLiteral("ausgabe"), ausgabe.isEmpty() ? QJsonValue() : QJsonValue(ausgabe));
+        zeile.insert(QStringLiteral("status"), QLatin1String(namen[static_cast<int>(status)]));
+        zeile.insert(QStringLiteral("meldung"), meldung);
+        schreibe(stdout, QString::fromUtf8(QJsonDocument(zeile).toJson(QJsonDocument::Compact)));
+        break;
+    }
+    case Ausgabeart::Leise:
+        if (status != Status::Entfischt)
+            schreibe(stderr, QStringLiteral("%1: %2").arg(foto, meldung));
+        break;
+    case Ausgabeart::Zeilen:
+        if (status == Status::Entfischt)
+            schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4%5")
+                                 .arg(k)
+                                 .arg(n)
+                                 .arg(foto, ausgabe, meldung.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(meldung)));
+        else
+            schreibe(stdout, QStringLiteral("[%1/%2] %3: %4").arg(k).arg(n).arg(foto, meldung));
+        break;
+    }
+}
+
 struct Foto {
     QString eingabe;
     QString ausgabe;
@@ -236,14 +441,13 @@ QStringList profilNamen(const IniDaten& daten)
 
 int lauf(const Optionen& o)
 {
-    // Settings: read only. A vorlan.ini beside the program that was not yet moved still counts.
+    // Settings: read only, created with the defaults when there are none yet. A vorlan.ini beside the
+    // program that was not yet moved still counts.
     // The settings are the desktop program's: ~/.config/vorlan/, whatever this program is called.
     Verzeichnisvorgaben vorgaben = StandardVerzeichnisse();
-    {
-        QDir konfig(vorgaben.konfigVerzeichnis);
-        konfig.cdUp();
-        vorgaben.konfigVerzeichnis = konfig.filePath(QStringLiteral("vorlan")) + QLatin1Char('/');
-    }
+    // (By the text: the folder need not exist yet.)
+    vorgaben.konfigVerzeichnis =
+        QDir::cleanPath(vorgaben.konfigVerzeichnis + QStringLiteral("/../vorlan")) + QLatin1Char('/');
     QString iniPfad;
     if (!o.konfig.isEmpty()) {
         // Named on purpose: missing settings are an error here, not a first start.
@@ -261,6 +465,23 @@ int lauf(const Optionen& o)
     // Unusable settings end the run: going on with another profile would be a wrong result.
     GeladeneEinstellungen geladen = LadeEinstellungen(iniPfad, Unbrauchbar::Abbrechen);
     IniDaten daten = geladen.daten;
+    if (!geladen.ausDatei) {
+        // As the window's first start does: the defaults, with nona and exiftool from PATH.
+        try {
+            if (!QDir().mkpath(QFileInfo(iniPfad).absolutePath()))
+                throw VorlanFehler(QStringLiteral("Das Verzeichnis %1 lässt sich nicht anlegen.")
+                                       .arg(QFileInfo(iniPfad).absolutePath()));
+            daten.speichereInDatei(iniPfad);
+            melde(o, QStringLiteral("Keine Einstellungen gefunden: %1 wurde mit den Standardwerten angelegt "
+                                    "(nona: %2, ExifTool: %3).")
+                         .arg(iniPfad, daten.profilWert(Ini::Profil::PfadZuNona),
+                              daten.profilWert(Ini::Profil::PfadZuExiftool)));
+        } catch (const VorlanFehler& fehler) {
+            schreibe(stderr, QStringLiteral("Warnung: Die Standardeinstellungen ließen sich nicht speichern (%1); "
+                                            "dieser Lauf verwendet sie trotzdem.")
+                                 .arg(fehler.text()));
+        }
+    }
 
     if (o.profilGesetzt) {
         const int nummer = static_cast<int>(ProfilNamen(daten).indexOf(o.profil));
@@ -274,6 +495,20 @@ int lauf(const Optionen& o)
     if (daten.profilBasis() + Ini::BlockZeilen > daten.anzahl()) {
         schreibe(stderr, QStringLiteral("Das aktive Profil fehlt in %1.").arg(iniPfad));
         return 2;
+    }
+    // This run's profile values go into the copy in memory only; the guard is the window's.
+    const Profil profil = mitVorgaben(leseProfil(daten), o.vorgaben);
+    schreibeProfil(daten, profil);
+    {
+        IniDaten geprueft = daten;
+        if (!CheckFocalLength(geprueft))
+            throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist für „%2“ mit der Sensorgröße „%3“ zu kurz; "
+                                              "die kürzeste mögliche ist %4 mm%5.")
+                                   .arg(Ini::alsDezimal(profil.brennweite), alsText(profil.objektiv),
+                                        Ini::Sensoren.at(static_cast<int>(profil.sensor)),
+                                        Ini::alsDezimal(Ini::zuDezimal(geprueft.profilWert(Ini::Profil::Brennweite))),
+                                        o.vorgaben.brennweite.isNull() ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
+                                                                       : QString()));
     }
 
     // Photos: JPEG and TIFF names only.
@@ -300,7 +535,11 @@ int lauf(const Optionen& o)
                                         "wird kein Original überschrieben; nichts wurde verändert."));
         return 1;
     }
-    const bool horizont = daten.profilWert(Ini::Profil::Projektion) == StapelTexte::HorizontProjektion;
+    const bool horizont = profil.projektion == Projektion::HorizontBegradigen;
+    if (o.horizontAnteil && !horizont)
+        schreibe(stderr, QStringLiteral("Warnung: --horizon-row gilt nur für „%1“; das Profil „%2“ projiziert „%3“, "
+                                        "der Wert bleibt unbenutzt.")
+                             .arg(alsText(Projektion::HorizontBegradigen), profil.name, alsText(profil.projektion)));
 
     // Output names are reserved one after the other before any job starts, so parallel jobs never pick
     // the same name; names are compared as the system resolves them ("x.jpg", "./x.jpg", "s/../x.jpg").
@@ -316,7 +555,7 @@ int lauf(const Optionen& o)
         }
         const QString schluessel = KanonischerPfad(eingabe);
         if (schonDa.contains(schluessel)) {
-            schreibe(stderr, QStringLiteral("Doppelt angegeben, wird einmal entfischt: %1").arg(eingabe));
+            melde(o, QStringLiteral("Doppelt angegeben, wird einmal entfischt: %1").arg(eingabe));
             continue;
         }
         schonDa.insert(schluessel);
@@ -356,15 +595,20 @@ int lauf(const Optionen& o)
             ZeilenMelder melder(o.horizontAnteil);
             QString fehler;
             bool fertig = false;
+            bool abgelehnt = false;
             if (!foto.abgelehnt.isEmpty()) {
                 fehler = foto.abgelehnt;
+                abgelehnt = true;
             } else if (horizont && !o.horizontAnteil) {
                 fehler = QStringLiteral("abgelehnt: „Horizont begradigen“ braucht den Scheitelpunkt des Horizonts; "
                                         "bitte --horizon-row ANTEIL angeben (0 oben, 1 unten).");
+                abgelehnt = true;
             } else {
                 try {
                     Stapel stapel(eigene, umgebung, laeufer, melder);
-                    fertig = stapel.verarbeite(foto.eingabe, foto.ausgabe, i + 1, n) == FotoAusgang::Fertig;
+                    const FotoAusgang ausgang = stapel.verarbeite(foto.eingabe, foto.ausgabe, i + 1, n);
+                    fertig = ausgang == FotoAusgang::Fertig;
+                    abgelehnt = ausgang == FotoAusgang::Abgelehnt;
                     if (!fertig)
                         fehler = melder.meldungen.isEmpty() ? melder.fehler : melder.meldungen;
                 } catch (const VorlanFehler& f) {
@@ -374,14 +618,12 @@ int lauf(const Optionen& o)
                 }
             }
             const int k = ++erledigt;
-            if (fertig) {
+            if (fertig)
                 ++gelungen;
-                // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
-                const QString hinweis = melder.meldungen.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(melder.meldungen.simplified());
-                schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4%5").arg(k).arg(n).arg(foto.eingabe, foto.ausgabe, hinweis));
-            } else {
-                schreibe(stdout, QStringLiteral("[%1/%2] %3: %4").arg(k).arg(n).arg(foto.eingabe, fehler.simplified()));
-            }
+            // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
+            const QString meldung = (fertig ? melder.meldungen : fehler).simplified();
+            const Status status = fertig ? Status::Entfischt : abgelehnt ? Status::Abgelehnt : Status::Fehlgeschlagen;
+            schreibeErgebnis(o.ausgabe, k, n, foto.eingabe, fertig ? foto.ausgabe : QString(), status, meldung);
         }
     };
 
@@ -394,10 +636,18 @@ int lauf(const Optionen& o)
     for (auto& faden : faeden)
         faden.join();
 
-    if (unterbrochen)
-        schreibe(stdout, QStringLiteral("Abgebrochen: %1 von %2 Fotos entfischt.").arg(gelungen.load()).arg(n));
-    else
-        schreibe(stdout, QStringLiteral("Fertig: %1 von %2 Fotos entfischt.").arg(gelungen.load()).arg(n));
+    const int fehlend = n - gelungen.load();
+    const QString summe = QStringLiteral("%1: %2 von %3 Fotos entfischt%4.")
+                              .arg(unterbrochen ? QStringLiteral("Abgebrochen") : QStringLiteral("Fertig"))
+                              .arg(gelungen.load())
+                              .arg(n)
+                              .arg(fehlend > 0 && !unterbrochen ? QStringLiteral(", %1 abgelehnt oder misslungen").arg(fehlend)
+                                                                : QString());
+    // Pipelines read only result lines on stdout; scripts asked for silence unless something went wrong.
+    if (o.ausgabe == Ausgabeart::Zeilen)
+        schreibe(stdout, summe);
+    else if (o.ausgabe == Ausgabeart::Json || unterbrochen)
+        schreibe(stderr, summe);
     return gelungen.load() == n ? 0 : 1;
 }
 
@@ -407,10 +657,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vorlan"));
+    InstalliereDeutsch(app);
     try {
         const Optionen o = leseOptionen(leseArgumente(argc, argv));
         if (o.hilfe) {
             std::fputs(Hilfe, stdout);
+            return 0;
+        }
+        if (o.version) {
+            std::fputs("vorlan-batch " VORLAN_VERSION "\n", stdout);
             return 0;
         }
         return lauf(o);

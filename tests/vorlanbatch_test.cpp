@@ -4,6 +4,8 @@
 #include "imaging/BildDatei.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -144,11 +146,18 @@ private slots:
     void hilfe()
     {
         Umgebung u;
-        const Ergebnis e = u.starte({QStringLiteral("--help")});
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+            const Ergebnis e = u.starte({option});
+            QCOMPARE(e.status, 0);
+            for (const char* wort : {"Aufruf: vorlan-batch", "--profile", "--jobs", "--horizon-row", "--yes", "--config",
+                                     "--objektiv", "--seitenverhaeltnis", "--quiet", "--json", "Rückgabewert"})
+                QVERIFY2(e.aus.contains(QString::fromUtf8(wort)), wort);
+        }
+        const Ergebnis e = u.starte({QStringLiteral("--version")});
         QCOMPARE(e.status, 0);
-        for (const char* wort : {"Aufruf: vorlan-batch", "--profile", "--jobs", "--horizon-row", "--yes", "--config",
-                                 "Rückgabewert"})
-            QVERIFY2(e.aus.contains(QString::fromUtf8(wort)), wort);
+        QVERIFY2(QRegularExpression(QStringLiteral("^vorlan-batch \\d+\\.\\d+")).match(e.aus).hasMatch(), qPrintable(e.aus));
+        // Asking for help or the version creates no settings.
+        QVERIFY(!QFileInfo::exists(u.ini()));
     }
 
     void aufrufFehler_data()
@@ -162,6 +171,8 @@ private slots:
         QTest::newRow("Anteil zu groß") << QStringList{"--horizon-row", "1,5", "a.jpg"} << "--horizon-row";
         QTest::newRow("Wert fehlt") << QStringList{"a.jpg", "--profile"} << "--profile";
         QTest::newRow("unbekanntes Profil") << QStringList{"--profile", "Gibts nicht", "a.jpg"} << "„Profil 1“";
+        QTest::newRow("Name mit - ohne --") << QStringList{"-a.jpg"} << "Unbekannte Option -a";
+        QTest::newRow("Option doppelt") << QStringList{"--jobs", "1", "--jobs", "2", "a.jpg"} << "mehrfach";
     }
     void aufrufFehler()
     {
@@ -173,19 +184,123 @@ private slots:
         QVERIFY2(e.fehler.contains(text), qPrintable(e.fehler));
     }
 
-    void ohneIniGeltenDieStandardwerte()
+    // A fresh home: the settings are created with the defaults and the tools from PATH, this run's profile
+    // values are used but not saved.
+    void ohneIniWerdenStandardwerteAngelegt()
     {
         Umgebung u;
+        u.zusatz.insert(QStringLiteral("PATH"), QFileInfo(TestUmgebung::nona()).absolutePath() + QLatin1Char(':') +
+                                                   QFileInfo(TestUmgebung::exiftool()).absolutePath());
         const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
-        const Ergebnis e = u.starte({foto});
+        Ergebnis e = u.starte({QStringLiteral("--objektiv"), QStringLiteral("equisolid"), QStringLiteral("--brennweite"),
+                               QStringLiteral("8"), QStringLiteral("--sensor"), QStringLiteral("2"), foto});
         QCOMPARE(e.status, 0);
         const QStringList zeilen = e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(zeilen, (QStringList{QStringLiteral("[1/1] %1 -> %2").arg(foto, u.foto(QStringLiteral("a_Profil 1.jpg"))),
                                       QStringLiteral("Fertig: 1 von 1 Fotos entfischt.")}));
-        QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
-        // It never writes the settings, and leaves no work files behind.
-        QVERIFY(!QFileInfo::exists(u.ini()));
+        QVERIFY2(e.fehler.contains(QStringLiteral("%1 wurde mit den Standardwerten angelegt").arg(u.ini())),
+                 qPrintable(e.fehler));
+        IniDaten gespeichert;
+        gespeichert.ladeAusDatei(u.ini());
+        QCOMPARE(gespeichert.profilWert(Ini::Profil::PfadZuNona), TestUmgebung::nona());
+        QCOMPARE(gespeichert.profilWert(Ini::Profil::PfadZuExiftool), TestUmgebung::exiftool());
+        QCOMPARE(gespeichert.profilWert(Ini::Profil::Objektiv), Ini::Objektive.at(0));
+        QCOMPARE(gespeichert.profilWert(Ini::Profil::Sensor), QStringLiteral("0"));
+        QCOMPARE(reste(u.fotos), QStringList());
         QCOMPARE(QDir(u.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+        // The second run reads the file and says nothing about it; without the values its result differs.
+        const QByteArray ini = inhalt(u.ini());
+        e = u.starte({foto});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(e.fehler, QString());
+        QCOMPARE(inhalt(u.ini()), ini);
+        QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "a_Profil 1_1.jpg"}));
+        QVERIFY(inhalt(u.foto(QStringLiteral("a_Profil 1.jpg"))) != inhalt(u.foto(QStringLiteral("a_Profil 1_1.jpg"))));
+    }
+
+    // Profile values for one run: checked as the window checks them; a wrong one ends the run with status 2
+    // and a message naming it, before any photo is touched.
+    void falscheProfilwerte_data()
+    {
+        QTest::addColumn<QStringList>("argumente");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Objektiv") << QStringList{"--objektiv", "fisch"} << "Ungültiger Wert „fisch“ für --objektiv";
+        QTest::newRow("Brennweite 0") << QStringList{"--brennweite", "0"} << "„0“ für --brennweite";
+        QTest::newRow("Brennweite Text") << QStringList{"--brennweite=acht"} << "„acht“ für --brennweite";
+        QTest::newRow("Sensor 4") << QStringList{"--sensor", "4"} << "„4“ für --sensor";
+        QTest::newRow("Projektion") << QStringList{"--projektion", "zylinder"} << "„zylinder“ für --projektion";
+        QTest::newRow("Stauchung 151") << QStringList{"--stauchung", "151"} << "„151“ für --stauchung";
+        QTest::newRow("Stauchung -1") << QStringList{"--stauchung", "-1"} << "„-1“ für --stauchung";
+        QTest::newRow("Ausgabegröße") << QStringList{"--ausgabegroesse", "riesig"} << "„riesig“ für --ausgabegroesse";
+        QTest::newRow("Seitenverhältnis 3") << QStringList{"--seitenverhaeltnis", "3"} << "„3“ für --seitenverhaeltnis";
+        QTest::newRow("Seitenverhältnis 5:2") << QStringList{"--seitenverhaeltnis", "5:2"} << "„5:2“ für --seitenverhaeltnis";
+        QTest::newRow("Seitenverhältnis bei maximal")
+            << QStringList{"--seitenverhaeltnis", "1,5", "--ausgabegroesse", "maximal"} << "gilt nur für die Ausgabegröße";
+        QTest::newRow("Brennweite zu kurz") << QStringList{"--objektiv", "equisolid", "--brennweite", "2", "--sensor", "2"}
+                                            << "Die Brennweite 2 mm ist für „equisolides Fischauge“ mit der Sensorgröße "
+                                               "„APS-C Nikon, Pentax, Fuji u.a.“ zu kurz; die kürzeste mögliche ist 5,875 mm.";
+        QTest::newRow("Profilbrennweite zu kurz für den Sensor")
+            << QStringList{"--objektiv", "thoby", "--sensor", "vollformat"} << "ist 12,2448979591837 mm (Profil „Profil 1“)";
+    }
+    void falscheProfilwerte()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(QString, text);
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        const QByteArray ini = inhalt(u.ini());
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte(argumente << foto);
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.contains(text), qPrintable(e.fehler));
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
+        QCOMPARE(inhalt(u.ini()), ini);
+    }
+
+    // Result lines for pipelines and silence for scripts; --horizon-row without horizon mode is a warning.
+    void ausgabearten()
+    {
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        const QString gut = schreibeFoto(u.foto(QStringLiteral("-a.jpg")), 160, 120);
+        const QString kaputt = schreibeKaputtesTiff(u.foto(QStringLiteral("b.tif")));
+        u.arbeitsverzeichnis = u.fotos;
+
+        Ergebnis e = u.starte({QStringLiteral("--json"), QStringLiteral("--projektion"), QStringLiteral("PANINI"),
+                               QStringLiteral("--seitenverhaeltnis"), QStringLiteral("3:2"), QStringLiteral("--"),
+                               QStringLiteral("-a.jpg"), QStringLiteral("b.tif")});
+        QCOMPARE(e.status, 1);
+        const QStringList zeilen = e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(zeilen.size(), 2);
+        QMap<QString, QJsonObject> nachFoto;
+        for (const QString& zeile : zeilen) {
+            QJsonParseError fehler;
+            const QJsonObject o = QJsonDocument::fromJson(zeile.toUtf8(), &fehler).object();
+            QVERIFY2(fehler.error == QJsonParseError::NoError, qPrintable(zeile));
+            nachFoto.insert(o.value(QStringLiteral("foto")).toString(), o);
+        }
+        QCOMPARE(nachFoto.value("-a.jpg").value("status").toString(), QStringLiteral("entfischt"));
+        QCOMPARE(nachFoto.value("-a.jpg").value("ausgabe").toString(), QStringLiteral("-a_Profil 1.jpg"));
+        QCOMPARE(nachFoto.value("b.tif").value("status").toString(), QStringLiteral("abgelehnt"));
+        QVERIFY(nachFoto.value("b.tif").value("ausgabe").isNull());
+        QVERIFY2(nachFoto.value("b.tif").value("meldung").toString().contains("brechen vorzeitig ab"), qPrintable(zeilen.join('\n')));
+        QVERIFY2(e.fehler.contains(QStringLiteral("Fertig: 1 von 2 Fotos entfischt, 1 abgelehnt oder misslungen.")),
+                 qPrintable(e.fehler));
+        // The values of this run were used: 3:2 instead of the photo's 4:3.
+        const QImage aus = LadeBild(u.foto(QStringLiteral("-a_Profil 1.jpg")));
+        QVERIFY2(qAbs(double(aus.width()) / aus.height() - 1.5) < 0.02, qPrintable(QStringLiteral("%1 x %2").arg(aus.width()).arg(aus.height())));
+
+        e = u.starte({QStringLiteral("-q"), QStringLiteral("--horizon-row"), QStringLiteral("0,5"), QStringLiteral("--"),
+                      QStringLiteral("-a.jpg"), QStringLiteral("b.tif")});
+        QCOMPARE(e.status, 1);
+        QCOMPARE(e.aus, QString());
+        const QStringList meldungen = e.fehler.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(meldungen.size(), 2);
+        QVERIFY2(meldungen.at(0).startsWith(QStringLiteral("Warnung: --horizon-row gilt nur für „Horizont begradigen“")),
+                 qPrintable(e.fehler));
+        QVERIFY2(meldungen.at(1).startsWith(QStringLiteral("b.tif: ")), qPrintable(e.fehler));
+        QVERIFY(u.dateien().contains(QStringLiteral("-a_Profil 1_1.jpg")));
         QCOMPARE(reste(u.fotos), QStringList());
     }
 
@@ -238,7 +353,7 @@ private slots:
         QCOMPARE(zeilen.size(), 4);
         QCOMPARE(zeilen.filter(schlecht).size(), 1);
         QVERIFY2(zeilen.filter(schlecht).first().contains(text), qPrintable(e.aus));
-        QCOMPARE(zeilen.last(), QStringLiteral("Fertig: 2 von 3 Fotos entfischt."));
+        QCOMPARE(zeilen.last(), QStringLiteral("Fertig: 2 von 3 Fotos entfischt, 1 abgelehnt oder misslungen."));
         QCOMPARE(reste(u.fotos), QStringList());
     }
 
@@ -504,7 +619,7 @@ private slots:
         const QString aus = QString::fromUtf8(p.readAllStandardOutput());
         QCOMPARE(p.exitCode(), 1);
         QVERIFY2(aus.contains(QStringLiteral("caf\\xE9.jpg: abgelehnt: Der Name ist nicht in UTF-8 kodiert")), qPrintable(aus));
-        QVERIFY2(aus.contains(QStringLiteral("Fertig: 1 von 2 Fotos entfischt.")), qPrintable(aus));
+        QVERIFY2(aus.contains(QStringLiteral("Fertig: 1 von 2 Fotos entfischt, 1 abgelehnt oder misslungen.")), qPrintable(aus));
         QCOMPARE(inhalt(ersatz), ersatzVorher);
         QCOMPARE(roh(latin1), latin1Vorher);
         QCOMPARE(tag(u.foto(kaeseAusgabe), QStringLiteral("Artist")), QStringLiteral("Käserin"));
@@ -614,7 +729,7 @@ private slots:
             QVERIFY2(zeile.first().contains(it.value()), qPrintable(zeile.first()));
             QCOMPARE(inhalt(it.key()), vorher.value(it.key()));
         }
-        QCOMPARE(zeilen.last(), QStringLiteral("Fertig: 1 von 5 Fotos entfischt."));
+        QCOMPARE(zeilen.last(), QStringLiteral("Fertig: 1 von 5 Fotos entfischt, 4 abgelehnt oder misslungen."));
         QCOMPARE(u.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "halb.jpg", "halb.tif", "riesig.jpg",
                                           "verdorben.jpg"}));
         QCOMPARE(reste(u.fotos), QStringList());
