@@ -32,6 +32,7 @@ private slots:
     void fotosFallenLassen();
     void tasten();
     void keineFotosAufDerBefehlszeile();
+    void zusammenfassungAmEnde();
     void endeDurchSignal_data();
     void endeDurchSignal();
 };
@@ -184,6 +185,32 @@ void AlltagTest::keineFotosAufDerBefehlszeile()
     QTRY_COMPARE(h.dialoge.meldungen.size(), 1);
     QVERIFY2(h.dialoge.meldungen.first().contains(text), qPrintable(h.dialoge.meldungen.first()));
     QVERIFY(!h.dialoge.meldungen.first().contains(foto));
+}
+
+// A run from the window that stays open ends with a summary: how many were corrected, why the others were
+// not, and a button that shows the output folder.
+void AlltagTest::zusammenfassungAmEnde()
+{
+    Hauptfenster h;
+    h.schreibeIni(Hauptfenster::standard());
+    TGrundeinstellungen& f = h.starte({}, true);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QString gut = h.foto(QStringLiteral("gut.jpg"), 320, 240);
+    const QString kaputt = h.ordner.pfad(QStringLiteral("kaputt.jpg"));
+    Hauptfenster::schreibe(kaputt, "kein Foto");
+    h.dialoge.dateienAntworten.enqueue({gut, kaputt});
+    QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+    QTRY_COMPARE(h.finde<QLineEdit>("Bilderauswahl")->text(), QStringLiteral("gut.jpg;kaputt.jpg;"));
+
+    h.dialoge.knopfAntworten.enqueue(true);
+    h.finde<QPushButton>("Entzerren")->click();
+    QTRY_VERIFY2_WITH_TIMEOUT(h.dialoge.zusammenfassungen.size() == 1, qPrintable(h.dialoge.meldungen.join(" // ")), 30000);
+    QCOMPARE(h.dialoge.zusammenfassungen.first(),
+             QStringLiteral("Entfischen beendet|1 von 2 Fotos entfischt.\n\n1 nicht entfischt:\n"
+                            "kaputt.jpg: Bilddatei Fehlerhaft!|Ausgabeordner öffnen"));
+    QCOMPARE(h.dialoge.gezeigteOrdner, QStringList{QFileInfo(gut).absolutePath()});
+    QVERIFY(QFile::exists(h.ordner.pfad(QStringLiteral("gut_Profil 1.jpg"))));
 }
 
 void AlltagTest::endeDurchSignal_data()

@@ -35,10 +35,12 @@ struct Fenster {
     QProgressBar* balken() const { return fortschritt.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")); }
     QLabel* prozent() const { return fortschritt.findChild<QLabel*>(QStringLiteral("Prozent")); }
     QPushButton* abbrechen() const { return fortschritt.findChild<QPushButton*>(QStringLiteral("Abbrechen")); }
+    QLabel* schritt() const { return fortschritt.findChild<QLabel*>(QStringLiteral("Schritt")); }
     QString zustand() const
     {
-        return QStringLiteral("%1 %2 %3").arg(balken()->value()).arg(prozent() ? prozent()->text() : QStringLiteral("-"),
-                                                                      fortschritt.windowTitle());
+        return QStringLiteral("%1 %2 %3 | %4")
+            .arg(balken()->value())
+            .arg(prozent() ? prozent()->text() : QStringLiteral("-"), fortschritt.windowTitle(), schritt()->text());
     }
     void lauf(const QStringList& liste) { fortschritt.zeigeModal(daten, liste, ordner.umgebung); }
 };
@@ -88,10 +90,13 @@ private slots:
         f.lauf(liste);
 
         QVERIFY(sichtbarUndModal);
-        QCOMPARE(beiNona, (QStringList{"33 0% #1/3: Entfische Bild", "67 33% #2/3: Entfische Bild",
-                                       "100 67% #3/3: Entfische Bild"}));
-        QCOMPARE(beiExiftool, (QStringList{"33 0% #1/3: Kopiere Exif-Daten", "67 33% #2/3: Kopiere Exif-Daten",
-                                           "100 67% #3/3: Kopiere Exif-Daten"}));
+        // The bar moves by photos and by the steps inside each; the label in the window names both.
+        QCOMPARE(beiNona, (QStringList{"3 3% #1/3: Entfische Bild | Foto 1 von 3: Entfische Bild",
+                                       "37 37% #2/3: Entfische Bild | Foto 2 von 3: Entfische Bild",
+                                       "70 70% #3/3: Entfische Bild | Foto 3 von 3: Entfische Bild"}));
+        QCOMPARE(beiExiftool, (QStringList{"27 27% #1/3: Kopiere Exif-Daten | Foto 1 von 3: Kopiere Exif-Daten",
+                                           "60 60% #2/3: Kopiere Exif-Daten | Foto 2 von 3: Kopiere Exif-Daten",
+                                           "93 93% #3/3: Kopiere Exif-Daten | Foto 3 von 3: Kopiere Exif-Daten"}));
         QCOMPARE(prozentFlaeche.size(), f.balken()->size());
         // At the end the bar stands at 100, the label is gone and the window is closed.
         QCOMPARE(f.balken()->value(), 100);
@@ -136,6 +141,8 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             liste << schreibeFoto(f.foto(QStringLiteral("p%1.jpg").arg(i)), 160, 120);
         QStringList meldungenBeiExiftool;
+        QString zustandBeiExiftool;
+        bool knopfBeiExiftool = true;
         f.laeufer.vorStart = [&](const QString& programm, const QStringList&) {
             if (programm == QLatin1String("nona") && f.laeufer.anzahl(QStringLiteral("nona")) == 1) {
                 // The press arrives while the remapper of the first photo runs.
@@ -145,13 +152,22 @@ private slots:
                 else
                     QMetaObject::invokeMethod(f.abbrechen(), &QPushButton::click, Qt::QueuedConnection);
             }
-            if (programm == QLatin1String("exiftool"))
+            if (programm == QLatin1String("exiftool")) {
                 meldungenBeiExiftool = f.dialoge.meldungen;
+                zustandBeiExiftool = f.schritt()->text();
+                knopfBeiExiftool = f.abbrechen()->isEnabled();
+            }
         };
         f.lauf(liste);
-        // Handled while Nona ran (before the metadata copy), yet the first photo was finished.
-        QCOMPARE(meldungenBeiExiftool, QStringList{QStringLiteral("Verarbeitung vom Nutzer abgebrochen!")});
-        QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Verarbeitung vom Nutzer abgebrochen!")});
+        // Handled while Nona ran (before the metadata copy): the window says so at once, the first photo is
+        // finished, and then the message names what stays.
+        QCOMPARE(meldungenBeiExiftool, QStringList());
+        QCOMPARE(zustandBeiExiftool, QStringLiteral("Wird nach diesem Foto abgebrochen …"));
+        QVERIFY(!knopfBeiExiftool);
+        QCOMPARE(f.dialoge.meldungen,
+                 QStringList{QStringLiteral("Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen "
+                                            "Ergebnisse im Ordner %1:\np1_Profil 1.jpg\n\nNicht bearbeitet: 2 von 3 Fotos.")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(f.fotos).absolutePath()))});
         QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
         QCOMPARE(f.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));
         QCOMPARE(f.balken()->value(), 33);

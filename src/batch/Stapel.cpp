@@ -116,6 +116,15 @@ bool Stapel::nonaVorhanden() const
     return QFileInfo(m_daten.profilWert(Ini::Profil::PfadZuNona)).isFile();
 }
 
+void Stapel::schritt(int k, int n, const QString& name, int zwanzigstel)
+{
+    m_schritt = name;
+    m_melder.schritt(k, n, name);
+    const int p = Prozent((k - 1) * 20 + zwanzigstel, n * 20);
+    m_melder.fortschritt(p, p);
+    m_melder.ereignisse();
+}
+
 QString Stapel::schrittTitel(int k, int n, const QString& schritt) const
 {
     return QStringLiteral("#%1/%2: %3").arg(k).arg(n).arg(schritt);
@@ -177,7 +186,7 @@ void Stapel::lauf(const QStringList& bildliste)
 FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
     const bool horizont = m_daten.profilWert(Ini::Profil::Projektion) == StapelTexte::HorizontProjektion;
-    m_schritt = QStringLiteral("Lese Bildgröße");
+    schritt(k, n, QStringLiteral("Lese Bildgröße"), 0);
     QString fehlerText;
     try {
         const FotoAusgang ausgang = horizont ? horizontWeg(eingabe, ausgabe, k, n) : gewoehnlicherWeg(eingabe, ausgabe, k, n);
@@ -213,18 +222,14 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     }
     const int w = groesse.breite;
     const int h = groesse.hoehe;
-    m_schritt = QStringLiteral("Bild prüfen");
+    schritt(k, n, QStringLiteral("Bild prüfen"), 0);
     pruefeEingabe(eingabe, w, h);
     meldeSeiten(eingabe);
 
-    // While the remapper runs, the bar already counts this photo, the label not yet.
-    m_melder.fortschritt(Prozent(k, n), Prozent(k - 1, n));
-    m_melder.ereignisse();
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Entfische Bild")));
-    m_melder.ereignisse();
+    schritt(k, n, QStringLiteral("Entfische Bild"), 2);
 
     // Replacing a photo that is a link replaces the file it points to; the link stays.
-    m_schritt = QStringLiteral("Entfische Bild");
     const bool ersetzt = ausgabe == eingabe;
     const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
     const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
@@ -245,16 +250,16 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     };
     const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
 
-    m_schritt = QStringLiteral("Kopiere Exif-Daten");
-    m_melder.titel(schrittTitel(k, n, m_schritt));
+    m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
+    schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
     CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
 
-    m_schritt = QStringLiteral("Ausrichtung schreiben");
+    schritt(k, n, QStringLiteral("Ausrichtung schreiben"), 18);
     schreibeAusrichtung(eingabe, ziel, w, h, tag);
 
-    m_schritt = QStringLiteral("Ergebnis prüfen");
+    schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
     pruefeErgebnis(eingabe, ziel, erwartet);
-    m_schritt = QStringLiteral("Ausgabe ablegen");
+    schritt(k, n, QStringLiteral("Ausgabe ablegen"), 19);
     legeAb(ziel, eingabe, ablage, ersetzt);
     return FotoAusgang::Fertig;
 }
@@ -270,12 +275,12 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     }
     const int w = groesse.breite;
     const int h = groesse.hoehe;
-    m_schritt = QStringLiteral("Bild prüfen");
+    schritt(k, n, QStringLiteral("Bild prüfen"), 0);
     pruefeEingabe(eingabe, w, h);
     meldeSeiten(eingabe);
 
     // The landscape rule and the straightening both go by the photo as it is shown.
-    m_schritt = QStringLiteral("Ausrichtung lesen");
+    schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);
     const int tag = ReadOrientation(m_daten, m_laeufer, eingabe);
     const Orientierung original = Orientierung::ausExif(tag);
     const QSize gezeigt = original.angezeigt(QSize(w, h));
@@ -285,17 +290,15 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
         return FotoAusgang::Abgelehnt;
     }
 
-    m_schritt = QStringLiteral("Lade Datei");
+    schritt(k, n, QStringLiteral("Lade Datei"), 1);
     m_melder.titel(QStringLiteral("Lade Datei ") + DateiName(eingabe) + QStringLiteral("..."));
     m_melder.ereignisse();
     m_melder.beschaeftigt();
     QImage bild = LoadHorizonPicture(eingabe, original);
 
     m_melder.titel(StapelTexte::Fenstertitel);
-    const int p = Prozent(k - 1, n);
-    m_melder.fortschritt(p, p);
 
-    m_schritt = QStringLiteral("Horizont wählen");
+    schritt(k, n, QStringLiteral("Horizont wählen"), 2);
     const std::optional<int> scheitel = m_melder.horizontScheitel(bild, eingabe);
     const int bildHoehe = bild.height();
     bild = QImage(); // the remapper reads the photo itself and needs the memory
@@ -304,9 +307,8 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     if (m_abbruch)
         return FotoAusgang::Angehalten;
 
-    m_schritt = QStringLiteral("Entfische Bild");
-    m_melder.titel(schrittTitel(k, n, m_schritt));
-    m_melder.ereignisse();
+    m_melder.titel(schrittTitel(k, n, QStringLiteral("Entfische Bild")));
+    schritt(k, n, QStringLiteral("Entfische Bild"), 3);
     const bool ersetzt = ausgabe == eingabe;
     const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
     const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
@@ -322,17 +324,16 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     auftrag.scheitelAnteil = ScheitelAnteil(*scheitel, bildHoehe);
     const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
 
-    m_schritt = QStringLiteral("Kopiere Exif-Daten");
-    m_melder.titel(schrittTitel(k, n, m_schritt));
-    m_melder.ereignisse();
+    m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
+    schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
     CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
 
-    m_schritt = QStringLiteral("Ausrichtung schreiben");
+    schritt(k, n, QStringLiteral("Ausrichtung schreiben"), 18);
     schreibeAusrichtung(eingabe, ziel, w, h, tag);
 
-    m_schritt = QStringLiteral("Ergebnis prüfen");
+    schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
     pruefeErgebnis(eingabe, ziel, erwartet);
-    m_schritt = QStringLiteral("Ausgabe ablegen");
+    schritt(k, n, QStringLiteral("Ausgabe ablegen"), 19);
     legeAb(ziel, eingabe, ablage, ersetzt);
     return FotoAusgang::Fertig;
 }

@@ -25,6 +25,8 @@ public:
     // Start and end of a batch (the percentage label exists in between).
     virtual void beginn() {}
     virtual void ende() {}
+    // Photo k of n enters a step ("Entfische Bild", "Kopiere Exif-Daten", …).
+    virtual void schritt(int /*k*/, int /*n*/, const QString& /*schritt*/) {}
     // Decoding a photo for the picker takes a while.
     virtual void beschaeftigt() {}
     // The vertex row of the horizon in `bild` (the photo as shown), or nothing when the user gave none.
@@ -80,6 +82,8 @@ private:
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     QString schrittTitel(int k, int n, const QString& schritt) const;
+    // A step of photo k begins; `zwanzigstel`: how much of the photo's share of the bar is behind it.
+    void schritt(int k, int n, const QString& name, int zwanzigstel);
     // A multi-page TIFF: only its first page is remapped, and the user is told so.
     void meldeSeiten(const QString& eingabe);
     // The output's orientation tag after the metadata copy; `tag`: the original's, when already read.

@@ -47,6 +47,15 @@ public:
         delete m_f.m_prozent;
         m_f.m_prozent = nullptr;
     }
+    void schritt(int k, int n, const QString& schritt) override
+    {
+        if (!m_f.m_bericht.abgebrochen)
+            m_f.m_schritt->setText(QStringLiteral("Foto %1 von %2: %3").arg(k).arg(n).arg(schritt));
+    }
+    void fotoFertig(const QString& eingabe, const QString& ausgabe, const QString& fehler) override
+    {
+        m_f.m_bericht.ergebnisse.append({eingabe, fehler.isEmpty() ? ausgabe : QString(), fehler});
+    }
     void beschaeftigt() override
     {
         // Once per batch: it stays until the window closes (the picker shows the normal cursor meanwhile).
@@ -86,6 +95,12 @@ TFortschrittEntfische::TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWid
     m_balken->setValue(0);
     m_balken->setTextVisible(false);
 
+    m_schritt = new QLabel(this);
+    m_schritt->setObjectName(QStringLiteral("Schritt"));
+    m_schritt->setGeometry(8, 56, 384, 22);
+    m_schritt->setAlignment(Qt::AlignCenter);
+    m_schritt->setTextFormat(Qt::PlainText);
+
     m_abbrechen = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Abbrechen"), this);
     m_abbrechen->setObjectName(QStringLiteral("Abbrechen"));
     m_abbrechen->setGeometry(150, 24, 100, 30);
@@ -101,8 +116,13 @@ void TFortschrittEntfische::zeigeModal(IniDaten& daten, const QStringList& bildl
     m_umgebung = &umgebung;
     m_bildliste = bildliste;
     m_gestartet = false;
+    m_bericht = Laufbericht();
+    m_bericht.anzahl = static_cast<int>(bildliste.size());
+    m_stillAbgebrochen = false;
     setWindowTitle(StapelTexte::Fenstertitel);
     m_balken->setValue(0);
+    m_schritt->clear();
+    m_abbrechen->setEnabled(true);
     exec();
     m_daten = nullptr;
     m_umgebung = nullptr;
@@ -134,6 +154,9 @@ void TFortschrittEntfische::VorlanBatch()
     m_stapel = &stapel;
     sicherAusfuehren(m_dialoge, [&] { stapel.lauf(m_bildliste); });
     m_stapel = nullptr;
+    // Said once the photo in hand is finished, so that the list of kept outputs is complete.
+    if (m_bericht.abgebrochen && !m_stillAbgebrochen)
+        m_dialoge.meldung(m_bericht.abbruchText());
     while (m_cursorStufen > 0) {
         QApplication::restoreOverrideCursor();
         --m_cursorStufen;
@@ -143,18 +166,26 @@ void TFortschrittEntfische::VorlanBatch()
 
 void TFortschrittEntfische::AbbrechenClick()
 {
-    m_dialoge.meldung(StapelTexte::Abgebrochen);
     if (m_stapel) {
         // Takes effect before the next photo; the window closes when the batch has returned.
-        m_stapel->abbrechen();
+        if (!m_bericht.abgebrochen) {
+            m_bericht.abgebrochen = true;
+            m_stapel->abbrechen();
+            m_abbrechen->setEnabled(false);
+            m_schritt->setText(QStringLiteral("Wird nach diesem Foto abgebrochen …"));
+        }
         return;
     }
+    m_bericht.abgebrochen = true;
+    m_dialoge.meldung(StapelTexte::Abgebrochen);
     if (isVisible())
         done(QDialog::Rejected);
 }
 
 void TFortschrittEntfische::brichStillAb()
 {
+    m_stillAbgebrochen = true;
+    m_bericht.abgebrochen = true;
     if (m_stapel)
         m_stapel->abbrechen();
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Progress window of the batch: shows the step, the bar and the percentage, and takes the cancel press.
+// Progress window of the batch: shows the photo and its step, the bar and the percentage, and takes the
+// cancel press; after a cancel it says which outputs were finished and stay.
 // The work itself is done by Stapel.
 #include "app/ProzessLaeufer.h"
+#include "batch/Laufbericht.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -26,6 +28,8 @@ public:
     // The runner for Nona and ExifTool (default: one that keeps the window painting and the cancel button live).
     void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_laeufer = &laeufer; }
     bool laeuft() const { return m_stapel != nullptr; }
+    // What the last run did.
+    const Laufbericht& bericht() const { return m_bericht; }
     // The program is asked to end: no further photo is started, without the cancel message.
     void brichStillAb();
 
@@ -50,6 +54,9 @@ private:
     QProgressBar* m_balken = nullptr;
     QPushButton* m_abbrechen = nullptr;
     QLabel* m_prozent = nullptr;
+    QLabel* m_schritt = nullptr;
+    Laufbericht m_bericht;
+    bool m_stillAbgebrochen = false;
 
     // One display's job.
     IniDaten* m_daten = nullptr;

@@ -3,6 +3,8 @@
 #include "app/Deutsch.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -50,6 +52,21 @@ bool QtDialoge::frageJaNein(const QString& titel, const QString& text)
     box.setEscapeButton(nein); // Esc and the close button count as "Nein"
     box.exec();
     return box.clickedButton() == ja;
+}
+
+bool QtDialoge::meldungMitKnopf(const QString& titel, const QString& text, const QString& knopf)
+{
+    QMessageBox box(QMessageBox::Information, titel, AufDeutsch(text), QMessageBox::Ok, m_eltern);
+    QPushButton* zweiter = knopf.isEmpty() ? nullptr : box.addButton(knopf, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return zweiter && box.clickedButton() == zweiter;
+}
+
+bool QtDialoge::zeigeOrdner(const QString& ordner)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ordner));
 }
 
 QString QtDialoge::oeffneDatei(const QString& titel, const QString& filter, const QString& startVerzeichnis)

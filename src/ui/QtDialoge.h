@@ -11,6 +11,8 @@ public:
 
     void meldung(const QString& text) override;
     bool frageJaNein(const QString& titel, const QString& text) override;
+    bool meldungMitKnopf(const QString& titel, const QString& text, const QString& knopf) override;
+    bool zeigeOrdner(const QString& ordner) override;
     QString oeffneDatei(const QString& titel, const QString& filter, const QString& startVerzeichnis) override;
     QStringList oeffneDateien(const QString& titel, const QString& filter) override;
 

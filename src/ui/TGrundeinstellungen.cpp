@@ -484,9 +484,10 @@ void TGrundeinstellungen::setzeTastenkuerzel()
         connect(kuerzel, &QShortcut::activated, this, [this, handler] { sicher(handler); });
     };
     taste(QKeySequence::Open, [this] { BilderauswahlClick(); });
+    // Queued: the run starts once the key event is handled, as after a mouse click on the button.
     const auto entfischen = [this] {
         if (Entzerren->isVisible() && Entzerren->isEnabled())
-            Entzerren->click();
+            QMetaObject::invokeMethod(Entzerren, &QPushButton::click, Qt::QueuedConnection);
     };
     taste(QKeySequence(Qt::CTRL | Qt::Key_Return), entfischen);
     taste(QKeySequence(Qt::CTRL | Qt::Key_Enter), entfischen);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -87,10 +88,31 @@ void TGrundeinstellungen::PfadZuExiftoolContextPopup(QPoint, bool& behandelt)
 
 void TGrundeinstellungen::EntzerrenClick()
 {
-    if (m_fortschritt)
-        m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung);
-    if (!m_argumente.isEmpty() || m_endeNachStapel)
+    if (!m_fortschritt)
+        return;
+    m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung);
+    if (!m_argumente.isEmpty() || m_endeNachStapel) {
         close();
+        return;
+    }
+    // The window stays: what was done, and the way to the results. Shown once the event that started
+    // the run is handled, so that a key still on its way (the release of Strg+Eingabe) cannot close it.
+    const Laufbericht bericht = m_fortschritt->bericht();
+    if (bericht.abgebrochen || bericht.ergebnisse.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, bericht] {
+        sicher([&] {
+            if (geschlossen())
+                return;
+            const QString ordner = bericht.ausgabeordner();
+            if (m_dialoge.meldungMitKnopf(LaufberichtTexte::Titel, bericht.zusammenfassung(),
+                                          ordner.isEmpty() ? QString() : LaufberichtTexte::OrdnerOeffnen)
+                && !m_dialoge.zeigeOrdner(ordner))
+                m_dialoge.meldung(
+                    QStringLiteral("Der Ordner %1 lässt sich nicht öffnen: Es ist kein Dateimanager eingerichtet.")
+                        .arg(QDir::toNativeSeparators(ordner)));
+        });
+    });
 }
 
 void TGrundeinstellungen::EinstellungenClick()

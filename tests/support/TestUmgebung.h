@@ -93,6 +93,19 @@ public:
         fragen.append(titel + QLatin1Char('|') + text);
         return antworten.isEmpty() ? false : antworten.dequeue();
     }
+    QStringList zusammenfassungen;    // "titel|text|knopf"
+    QQueue<bool> knopfAntworten;      // answers for meldungMitKnopf; OK when empty
+    QStringList gezeigteOrdner;
+    bool meldungMitKnopf(const QString& titel, const QString& text, const QString& knopf) override
+    {
+        zusammenfassungen.append(titel + QLatin1Char('|') + text + QLatin1Char('|') + knopf);
+        return knopfAntworten.isEmpty() ? false : knopfAntworten.dequeue();
+    }
+    bool zeigeOrdner(const QString& ordner) override
+    {
+        gezeigteOrdner.append(ordner);
+        return true;
+    }
     QString oeffneDatei(const QString&, const QString&, const QString&) override
     {
         return dateiAntworten.isEmpty() ? QString() : dateiAntworten.dequeue();

@@ -32,10 +32,11 @@ for schirm in 1024x768 1280x1024; do
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
       done
-      echo "$SCHIRM: Fenster \"$2\" erscheint nicht" >&2
+      echo "$SCHIRM: Fenster \"$2\" erscheint nicht; sichtbar sind:" >&2
+      for w in $(xdotool search --all --onlyvisible --pid "$1" --name "" 2>/dev/null); do xdotool getwindowname "$w" >&2; done
       return 1
     }
-    bild() { [ -z "$BILDER" ] || import -window "$1" "$BILDER/$2"; }
+    bild() { [ -z "$BILDER" ] || timeout 30 import -window "$1" "$BILDER/$2" || echo "$SCHIRM: kein Bildschirmfoto $2" >&2; }
 
     "$PROGRAMM" &
     pid=$!
@@ -103,7 +104,9 @@ for schirm in 1024x768 1280x1024; do
 
     # Strg+Eingabe: both photos corrected.
     xdotool windowfocus --sync "$haupt" 2>/dev/null || true
-    xdotool key --window "$haupt" ctrl+Return
+    # Typed as a keyboard does (XTEST): keys sent to a window as synthetic events also reach the next
+    # window of the program, and the Return would close the summary at once.
+    xdotool key ctrl+Return
     for _ in $(seq 1 3000); do
       [ -f "$LAUF/fotos/eins_Profil 1.jpg" ] && [ -f "$LAUF/fotos/zwei_Profil 1.jpg" ] && break
       sleep 0.1
@@ -114,6 +117,12 @@ for schirm in 1024x768 1280x1024; do
       exit 1
     fi
     echo "$SCHIRM: zwei gezogene Fotos mit Strg+Eingabe entfischt"
+    # The window stays open: a summary with the way to the output folder; Enter closes it.
+    summe=$(warte_auf_fenster "$pid" "^Entfischen beendet$")
+    sleep 0.5
+    bild root "zusammenfassung_${SCHIRM}.png"
+    xdotool key Return
+    sleep 0.5
     # Strg+Q ends the run as "Speichern/Ende" does, once the progress window has closed.
     for _ in $(seq 1 15); do
       kill -0 "$pid" 2>/dev/null || break
