@@ -29,6 +29,7 @@ public:
     QStringList programme;
     QStringList titel;
     QList<bool> sanduhr;
+    QStringList ansicht; // "Hinweis" when the busy note is shown, "Bild" when the picture so far stays
 
     ProzessErgebnis fuehreAus(const QString& programm, const QStringList& argumente) override
     {
@@ -36,6 +37,14 @@ public:
         titel.append(fenster ? fenster->windowTitle() : QString());
         const QCursor* zeiger = QApplication::overrideCursor();
         sanduhr.append(zeiger && zeiger->shape() == Qt::WaitCursor);
+        QStringList sichtbar;
+        if (fenster) {
+            if (auto* hinweis = fenster->findChild<QWidget*>(QStringLiteral("VorschauBerechnung")); hinweis && hinweis->isVisible())
+                sichtbar << QStringLiteral("Hinweis");
+            if (auto* bild = fenster->findChild<QWidget*>(QStringLiteral("Vorschau")); bild && bild->isVisible())
+                sichtbar << QStringLiteral("Bild");
+        }
+        ansicht.append(sichtbar.join(QLatin1Char('+')));
         return m_echt.fuehreAus(programm, argumente);
     }
     int laeufe(const QString& name) const { return int(programme.count(name)); }
@@ -44,6 +53,7 @@ public:
         programme.clear();
         titel.clear();
         sanduhr.clear();
+        ansicht.clear();
     }
 
 private:

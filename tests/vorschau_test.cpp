@@ -367,6 +367,9 @@ void VorschauTest::titelUndSanduhr()
     QCOMPARE(f.laeufer.programme, (QStringList{QStringLiteral("nona"), QStringLiteral("exiftool")}));
     QCOMPARE(f.laeufer.titel.at(0), QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"));
     QCOMPARE(f.laeufer.sanduhr, (QList<bool>{true, true}));
+    // The note lies over the picture of the first photo until the second one's is ready.
+    QCOMPARE(f.laeufer.ansicht, (QStringList{QStringLiteral("Hinweis+Bild"), QStringLiteral("Hinweis+Bild")}));
+    QVERIFY(!w.VorschauBerechnung->isVisible());
     pruefeRuhezustand(w);
 }
 
@@ -397,14 +400,16 @@ void VorschauTest::orientierungEinmalProFoto()
 void VorschauTest::keineVorschau_data()
 {
     QTest::addColumn<QString>("fall");
-    QTest::newRow("Vorschau aus") << "aus";
-    QTest::newRow("kein Nona") << "keinNona";
-    QTest::newRow("kein Foto") << "keinFoto";
+    QTest::addColumn<QString>("grund"); // empty: the frame stays empty, as the user chose
+    QTest::newRow("Vorschau aus") << "aus" << "";
+    QTest::newRow("kein Nona") << "keinNona" << "Nona wurde nicht gefunden";
+    QTest::newRow("kein Foto") << "keinFoto" << "noch keine Fotos gewählt";
 }
 
 void VorschauTest::keineVorschau()
 {
     QFETCH(QString, fall);
+    QFETCH(QString, grund);
     VorschauFenster f;
     IniDaten einstellungen = TestUmgebung::standardEinstellungen();
     QStringList fotos{f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))};
@@ -419,6 +424,9 @@ void VorschauTest::keineVorschau()
     QVERIFY(!QFile::exists(f.vorschauDatei()));
     QVERIFY(!QFile::exists(f.ergebnisDatei()));
     QCOMPARE(f.dialoge.meldungen, QStringList());
+    QCOMPARE(w.noPreview->isVisible(), !grund.isEmpty());
+    if (!grund.isEmpty())
+        QVERIFY2(w.VorschauGrund->isVisible() && w.VorschauGrund->text().contains(grund), qPrintable(w.VorschauGrund->text()));
 
     // Nothing runs on a later setting change either.
     w.ShowPicture();
@@ -464,6 +472,12 @@ void VorschauTest::defektesFoto()
     QVERIFY(!w.Vorschau->isVisible());
     QVERIFY(w.noPreview->isVisible());
     QCOMPARE(w.noPreview->text(), QStringLiteral("Vorschau nicht möglich!"));
+    // Under it, why.
+    QVERIFY(w.VorschauGrund->isVisible());
+    if (meldung.startsWith(QLatin1Char('*')))
+        QVERIFY2(w.VorschauGrund->text().contains(meldung.mid(1)), qPrintable(w.VorschauGrund->text()));
+    else
+        QVERIFY2(!w.VorschauGrund->text().isEmpty(), qPrintable(name));
     pruefeRuhezustand(w);
 }
 

@@ -212,6 +212,24 @@ void TGrundeinstellungen::baueOberflaeche()
     Vorschau->setAlignment(Qt::AlignCenter);
     Vorschau->raise(); // lies on top of noPreview
 
+    // Why there is no preview, under the fixed caption; shown and hidden with it.
+    VorschauGrund = new QLabel(noPreview);
+    VorschauGrund->setObjectName(QStringLiteral("VorschauGrund"));
+    VorschauGrund->setGeometry(40, 345, 560, 160);
+    VorschauGrund->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    VorschauGrund->setWordWrap(true);
+    VorschauGrund->setTextFormat(Qt::PlainText);
+    noPreview->installEventFilter(this);
+
+    // Over the picture while a new one is computed: the old one stays visible until then.
+    VorschauBerechnung = new QLabel(QStringLiteral("Vorschau wird berechnet …"), this);
+    VorschauBerechnung->setObjectName(QStringLiteral("VorschauBerechnung"));
+    VorschauBerechnung->setGeometry(520, 28, 320, 30);
+    VorschauBerechnung->setAlignment(Qt::AlignCenter);
+    VorschauBerechnung->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; border-radius: 6px; }"));
+    VorschauBerechnung->hide();
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
@@ -382,6 +400,8 @@ void TGrundeinstellungen::verbindeEreignisse()
 bool TGrundeinstellungen::eventFilter(QObject* objekt, QEvent* ereignis)
 {
     const QEvent::Type art = ereignis->type();
+    if (objekt == noPreview && art == QEvent::Show)
+        VorschauGrund->setText(keineVorschauGrund());
 
     if (art == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ereignis)->button() == Qt::LeftButton) {
         auto* maus = static_cast<QMouseEvent*>(ereignis);

@@ -231,6 +231,8 @@ public:
     QGroupBox* GroupBox1 = nullptr;
     Vorschaubild* Vorschau = nullptr;
     QLabel* noPreview = nullptr;
+    QLabel* VorschauGrund = nullptr;      // inside noPreview: why there is none
+    QLabel* VorschauBerechnung = nullptr; // over the picture while a preview is computed
     QTimer* Timer1 = nullptr; // single shot, 1000 ms, stopped at start
 
     // The two file dialogs, as the parameters handed to Dialoge.
@@ -288,6 +290,7 @@ private:
     void baueVorschau();
     bool vorschauVorbedingungen() const;
     void zeigeVorschauFehlgeschlagen();
+    QString keineVorschauGrund() const;
     QString vorschauTitel(const QString& leittext) const;
     QString aktuellesFoto() const;
     int orientierungVon(const QString& foto);
@@ -303,6 +306,7 @@ private:
     bool m_vorschauLaeuft = false;
     bool m_vorschauNochmal = false;
     bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
+    QString m_vorschauFehler;              // and the reason
     QString m_orientierungFuer;            // photo and ExifTool path whose orientation is known
     int m_orientierungWert = 0;
     bool m_brennweiteFertigLaeuft = false;

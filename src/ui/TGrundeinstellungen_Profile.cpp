@@ -42,7 +42,8 @@ void TGrundeinstellungen::ShowProfile()
 
     if (istDatei(PfadZuNona->text())) {
         BerechneVorschau->setEnabled(true);
-        noPreview->hide();
+        // Without photos the frame says how to get some.
+        noPreview->setVisible(m_bildliste.isEmpty());
         if (BerechneVorschau->isChecked()) {
             nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
             lastImage->setVisible(Bildindex > 0);

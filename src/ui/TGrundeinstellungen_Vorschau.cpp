@@ -83,17 +83,44 @@ void TGrundeinstellungen::ShowPicture()
         m_vorschauNochmal = false;
         if (geschlossen())
             return;
-        if (!sicherAusfuehren(m_dialoge, [this] { baueVorschau(); }))
+        QString grund;
+        m_vorschauFehler.clear();
+        const bool gelungen = sicherAusfuehren(m_dialoge, [&] {
+            try {
+                baueVorschau();
+            } catch (const VorlanFehler& fehler) {
+                grund = fehler.text();
+                throw;
+            }
+        });
+        if (!gelungen) {
+            m_vorschauFehler = grund;
             zeigeVorschauFehlgeschlagen();
+        }
     } while (m_vorschauNochmal);
 }
 
 void TGrundeinstellungen::zeigeVorschauFehlgeschlagen()
 {
     // The check box stays usable, so that another photo or other settings can try again.
-    Vorschau->hide();
-    noPreview->show();
     m_vorschauFehlgeschlagen = true;
+    Vorschau->hide();
+    if (noPreview->isVisible())
+        VorschauGrund->setText(keineVorschauGrund());
+    noPreview->show();
+}
+
+QString TGrundeinstellungen::keineVorschauGrund() const
+{
+    if (m_bildliste.isEmpty())
+        return QStringLiteral("Es sind noch keine Fotos gewählt: „Fisheye-Bilder“ (Strg+O) oder Fotos auf das Fenster "
+                              "ziehen.");
+    if (!QFileInfo(PfadZuNona->text()).isFile())
+        return QStringLiteral("Nona wurde nicht gefunden. Bitte den Pfad zu Nona.exe angeben.");
+    if (m_vorschauFehlgeschlagen)
+        return m_vorschauFehler.isEmpty() ? QStringLiteral("Das Foto %1 lässt sich nicht lesen.").arg(DateiName(aktuellesFoto()))
+                                          : m_vorschauFehler;
+    return QString();
 }
 
 void TGrundeinstellungen::baueVorschau()
@@ -124,6 +151,10 @@ void TGrundeinstellungen::baueVorschau()
     setWindowTitle(vorschauTitel(QStringLiteral("Berechne Vorschau für Bild #")));
     {
         Sanduhr sanduhr;
+        VorschauBerechnung->show();
+        VorschauBerechnung->raise();
+        VorschauBerechnung->repaint();
+        const auto fertig = qScopeGuard([this] { VorschauBerechnung->hide(); });
         // A failed run must not leave the result of earlier settings to be shown as current.
         if (QFile::exists(d) && !QFile::remove(d))
             throw VorlanFehler(QStringLiteral("Die alte Vorschau %1 kann nicht gelöscht werden.").arg(d));
@@ -145,10 +176,8 @@ void TGrundeinstellungen::baueVorschau()
         LoadVorschau(d);
         dreheNachVorschauRegel();
         Vorschau->show();
-        if (m_vorschauFehlgeschlagen) {
-            noPreview->hide();
-            m_vorschauFehlgeschlagen = false;
-        }
+        noPreview->hide();
+        m_vorschauFehlgeschlagen = false;
         setWindowTitle(Fenstertitel);
     }
     zeichneHilfslinie();
