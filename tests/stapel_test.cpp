@@ -206,15 +206,16 @@ private slots:
         };
         a.stapel.lauf(liste);
 
-        // While Nona runs, the bar already counts the photo, the label does not yet.
-        QCOMPARE(zustandBeiNona, (QStringList{"33/0 #1/3: Entfische Bild", "67/33 #2/3: Entfische Bild",
-                                              "100/67 #3/3: Entfische Bild"}));
+        // The bar moves by photos and by each photo's steps.
+        QCOMPARE(zustandBeiNona, (QStringList{"3/3 #1/3: Entfische Bild", "37/37 #2/3: Entfische Bild",
+                                              "70/70 #3/3: Entfische Bild"}));
         QCOMPARE(titelBeiExiftool,
                  (QStringList{"#1/3: Kopiere Exif-Daten", "#2/3: Kopiere Exif-Daten", "#3/3: Kopiere Exif-Daten"}));
         QCOMPARE(a.melder.protokoll.first(), QStringLiteral("beginn"));
         QCOMPARE(a.melder.protokoll.last(), QStringLiteral("ende"));
+        // Each photo's steps (size, check, remap, metadata, tag, result check, placing), then the photo done.
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")),
-                 (QStringList{"33/0", "33/33", "67/33", "67/67", "100/67", "100/100"}));
+                 (QStringList{"0/0", "0/0", "3/3", "27/27", "30/30", "30/30", "32/32", "33/33", "33/33", "33/33", "37/37", "60/60", "63/63", "63/63", "65/65", "67/67", "67/67", "67/67", "70/70", "93/93", "97/97", "97/97", "98/98", "100/100"}));
         QVERIFY(a.melder.meldungen.isEmpty());
         QCOMPARE(a.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p2_Profil 1.jpg", "p3.jpg",
                                           "p3_Profil 1.jpg"}));
@@ -489,7 +490,9 @@ private slots:
         QCOMPARE(a.melder.nur(QStringLiteral("titel:")),
                  (QStringList{"Lade Datei P1.JPG...", "Entfische Bilder", "#1/1: Entfische Bild",
                               "#1/1: Kopiere Exif-Daten"}));
-        QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")), (QStringList{"0/0", "100/100"}));
+        // Reading, picking and remapping, the metadata and the checks each move the bar on.
+        QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")),
+                 (QStringList{"0/0", "0/0", "0/0", "5/5", "10/10", "15/15", "80/80", "90/90", "90/90", "95/95", "100/100"}));
         const QImage aus = LadeBild(a.foto(QStringLiteral("P1_Profil 1.JPG")));
         // Size mode "wie Eingangsgröße": the photo's own size.
         QCOMPARE(aus.size(), QSize(200, 120));
