@@ -3,6 +3,7 @@
 #include "TestUmgebung.h"
 #include "app/Fehler.h"
 #include "app/Pfade.h"
+#include "batch/Laufbericht.h"
 #include "batch/Stapel.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
@@ -11,6 +12,8 @@
 #include <QQueue>
 #include <QRegularExpression>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(Fotoergebnis)
 
 using namespace StapelHilfen;
 
@@ -160,6 +163,43 @@ class StapelTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // What the window says after a cancel and at the end: long lists are cut, one folder is named once.
+    void laufbericht_data()
+    {
+        QTest::addColumn<QList<Fotoergebnis>>("ergebnisse");
+        QTest::addColumn<int>("anzahl");
+        QTest::addColumn<QString>("abbruch");
+        QTest::addColumn<QString>("summe");
+        const auto fertig = [](const QString& name) { return Fotoergebnis{"/f/" + name + ".jpg", "/f/" + name + "_P.jpg", {}}; };
+        QList<Fotoergebnis> viele;
+        for (int i = 1; i <= 14; ++i)
+            viele.append(fertig(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0'))));
+        QTest::newRow("nichts fertig") << QList<Fotoergebnis>{{"/f/a.jpg", {}, "Bilddatei Fehlerhaft!\n/f/a.jpg"}} << 3
+                                       << "Verarbeitung vom Nutzer abgebrochen!\n\nEs wurde kein Foto entfischt; kein Original "
+                                          "wurde verändert.\n\nNicht bearbeitet: 2 von 3 Fotos."
+                                       << "0 von 3 Fotos entfischt.\n\n1 nicht entfischt:\na.jpg: Bilddatei Fehlerhaft!"
+                                          "\n\nNicht bearbeitet: 2.";
+        QTest::newRow("zwei Ordner") << QList<Fotoergebnis>{fertig("a"), {"/g/b.jpg", "/g/b_P.jpg", {}}} << 2
+                                     << "Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen Ergebnisse:"
+                                        "\n/f/a_P.jpg\n/g/b_P.jpg"
+                                     << "2 von 2 Fotos entfischt.";
+        QTest::newRow("vierzehn") << viele << 14
+                                  << "Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen Ergebnisse im "
+                                     "Ordner /f:\nb01_P.jpg\nb02_P.jpg\nb03_P.jpg\nb04_P.jpg\nb05_P.jpg\nb06_P.jpg\n"
+                                     "b07_P.jpg\nb08_P.jpg\nb09_P.jpg\nb10_P.jpg\nb11_P.jpg\n… und 3 weitere"
+                                  << "14 von 14 Fotos entfischt.";
+    }
+    void laufbericht()
+    {
+        QFETCH(QList<Fotoergebnis>, ergebnisse);
+        QFETCH(int, anzahl);
+        QFETCH(QString, abbruch);
+        QFETCH(QString, summe);
+        Laufbericht bericht{ergebnisse, anzahl, true};
+        QCOMPARE(bericht.abbruchText(), abbruch);
+        QCOMPARE(bericht.zusammenfassung(), summe);
+    }
+
     void initTestCase()
     {
         if (TestUmgebung::nona().isEmpty() || TestUmgebung::exiftool().isEmpty())
