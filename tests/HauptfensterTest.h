@@ -5,8 +5,8 @@
 #include "TestUmgebung.h"
 
 #include "app/Start.h"
-#include "batch/TBild.h"
-#include "batch/TFortschrittEntfische.h"
+#include "ui/TBild.h"
+#include "ui/TFortschrittEntfische.h"
 #include "ui/TExpertenEinstellungen.h"
 #include "ui/TGrundeinstellungen.h"
 

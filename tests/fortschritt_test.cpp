@@ -1,8 +1,8 @@
 // The progress window on the offscreen platform, with the real Nona and ExifTool.
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
-#include "batch/TBild.h"
-#include "batch/TFortschrittEntfische.h"
+#include "ui/TBild.h"
+#include "ui/TFortschrittEntfische.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -6,8 +6,8 @@
 #include "TestUmgebung.h"
 #include "app/Fehler.h"
 #include "batch/Horizont.h"
-#include "batch/TBild.h"
-#include "batch/TFortschrittEntfische.h"
+#include "ui/TBild.h"
+#include "ui/TFortschrittEntfische.h"
 #include "imaging/BildDatei.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
-#include "batch/TFortschrittEntfische.h"
+#include "ui/TFortschrittEntfische.h"
 #include "ui/TExpertenEinstellungen.h"
 #include "ui/Vorschaubild.h"
 

@@ -4,7 +4,7 @@
 #include "app/Dialoge.h"
 #include "app/Fensterplatz.h"
 #include "app/Pfade.h"
-#include "batch/TFortschrittEntfische.h"
+#include "ui/TFortschrittEntfische.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
-#include "batch/TBild.h"
+#include "ui/TBild.h"
 #include "geometry/Orientierung.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/BildDatei.h"

@@ -1,4 +1,4 @@
-#include "batch/TBild.h"
+#include "ui/TBild.h"
 
 #include <QApplication>
 #include <QCloseEvent>

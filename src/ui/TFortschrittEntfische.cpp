@@ -1,11 +1,11 @@
-#include "batch/TFortschrittEntfische.h"
+#include "ui/TFortschrittEntfische.h"
 
 #include "app/Arbeitsumgebung.h"
 #include "app/Dialoge.h"
 #include "app/IniDaten.h"
 #include "app/Sicher.h"
 #include "batch/Stapel.h"
-#include "batch/TBild.h"
+#include "ui/TBild.h"
 #include "geometry/RemapSkript.h"
 
 #include <QApplication>
