@@ -64,7 +64,15 @@ TGrundeinstellungen::TGrundeinstellungen(const QStringList& argumente, Dialoge& 
     FormCreate(argumente, vorgaben);
 }
 
-TGrundeinstellungen::~TGrundeinstellungen() = default;
+TGrundeinstellungen::~TGrundeinstellungen()
+{
+    // QWidget deletes the children after this part of the object is gone; what they still send on the way
+    // (a line edit losing the focus as the window closes) must not reach it.
+    for (QObject* kind : findChildren<QObject*>()) {
+        disconnect(kind, nullptr, this, nullptr);
+        kind->removeEventFilter(this);
+    }
+}
 
 void TGrundeinstellungen::setzeFenster(TBild* bild, TFortschrittEntfische* fortschritt,
                                        TExpertenEinstellungen* experten)

@@ -8,6 +8,12 @@ programm=$1
 ziehquelle=$2
 bilder=${3:-}
 wurzel=$(cd "$(dirname "$0")/../.." && pwd)
+# Under AddressSanitizer: libxkbcommon-x11 hands X replies that are not NUL-terminated to strndup with their
+# length, which is correct; the strict string check would stop the program at its first connection.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+
 for werkzeug in xvfb-run xdotool import; do
   command -v "$werkzeug" >/dev/null || { echo "$werkzeug fehlt" >&2; exit 1; }
 done
