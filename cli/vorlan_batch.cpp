@@ -11,6 +11,7 @@
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
 #include "geometry/Objektiv.h"
+#include "geometry/Remapper.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -525,7 +526,7 @@ int lauf(const Optionen& o)
     }
 
     const QString nona = daten.profilWert(Ini::Profil::PfadZuNona);
-    if (!QFileInfo(nona).isFile()) {
+    if (!RemapperVorhanden(nona)) {
         schreibe(stderr, StapelTexte::NonaFehlt + QStringLiteral(" (Pfad im Profil: %1)").arg(nona));
         return 1;
     }

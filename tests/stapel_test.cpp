@@ -510,6 +510,70 @@ private slots:
         QCOMPARE(a.dateien(), (QStringList{"a.jpg", "b.jpg", "b_Profil 1.jpg"}));
     }
 
+    // The remapper built into the program, chosen by the Nona path "<eingebaut>": the same batch runs without
+    // nona and gives nona's picture within its dither, with the metadata copied as before.
+    void eingebauterRemapper_data()
+    {
+        QTest::addColumn<QString>("projektion");
+        QTest::addColumn<QString>("groesse");
+        QTest::addColumn<bool>("tiff");
+        QTest::newRow("Panini") << "Panini" << "wie Eingangsgröße" << false;
+        QTest::newRow("Panini maximal") << "Panini" << "maximal" << false;
+        QTest::newRow("rektilinear") << "rectilinear" << "wie Eingangsgröße" << false;
+        QTest::newRow("Panini TIFF 16 Bit") << "Panini" << "wie Eingangsgröße" << true;
+    }
+    void eingebauterRemapper()
+    {
+        QFETCH(QString, projektion);
+        QFETCH(QString, groesse);
+        QFETCH(bool, tiff);
+        Aufbau eingebaut, nona;
+        const QString name = tiff ? QStringLiteral("r.tif") : QStringLiteral("r.jpg");
+        for (Aufbau* a : {&eingebaut, &nona}) {
+            a->daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
+            a->daten.setzeProfilWert(Ini::Profil::Groessenmodus, groesse);
+            schreibeFoto(a->foto(name), 400, 300, tiff);
+            if (!tiff)
+                exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Vorlan-Testkamera"), a->foto(name)});
+        }
+        eingebaut.daten.setzeProfilWert(Ini::Profil::PfadZuNona, QStringLiteral("<eingebaut>"));
+        eingebaut.stapel.lauf({eingebaut.foto(name)});
+        nona.stapel.lauf({nona.foto(name)});
+        QCOMPARE(eingebaut.melder.meldungen, QStringList());
+        QCOMPARE(eingebaut.laeufer.anzahl(QStringLiteral("nona")), 0);
+        QCOMPARE(nona.laeufer.anzahl(QStringLiteral("nona")), 1);
+
+        const QString ausName = tiff ? QStringLiteral("r_Profil 1.tif") : QStringLiteral("r_Profil 1.jpg");
+        const QImage a = LadeBild(eingebaut.foto(ausName)).convertToFormat(QImage::Format_RGBA64);
+        const QImage b = LadeBild(nona.foto(ausName)).convertToFormat(QImage::Format_RGBA64);
+        QVERIFY(!a.isNull());
+        QCOMPARE(a.size(), b.size());
+        double summe = 0;
+        int groesste = 0;
+        long werte = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgba64 p = a.pixelColor(x, y).rgba64(), q = b.pixelColor(x, y).rgba64();
+                if (p.alpha() == 0 || q.alpha() == 0) {
+                    QCOMPARE(p.alpha(), q.alpha());
+                    continue;
+                }
+                for (const int d : {p.red8() - q.red8(), p.green8() - q.green8(), p.blue8() - q.blue8()}) {
+                    summe += std::abs(d);
+                    groesste = std::max(groesste, std::abs(d));
+                    ++werte;
+                }
+            }
+        const QString text = QStringLiteral("Mittel %1, größte %2").arg(summe / werte).arg(groesste);
+        QVERIFY2(werte > 0 && summe / werte < 1.0, qPrintable(text));
+        QVERIFY2(groesste <= (tiff ? 2 : 12), qPrintable(text)); // JPEG: two encodings of nearly equal pixels
+        if (!tiff)
+            QCOMPARE(exiftool({QStringLiteral("-s3"), QStringLiteral("-Make"), eingebaut.foto(ausName)}).trimmed(),
+                     QByteArray("Vorlan-Testkamera"));
+        QCOMPARE(reste(eingebaut.fotos), QStringList());
+        QCOMPARE(eingebaut.arbeitsdateien(), QStringList());
+    }
+
     void sehrBreitesFotoOhneRiesenleinwand()
     {
         // The photo itself is remapped: a 4000 x 100 strip needs no 4000 x 160000 canvas and is not refused.

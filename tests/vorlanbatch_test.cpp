@@ -357,6 +357,22 @@ private slots:
         QCOMPARE(reste(u.fotos), QStringList());
     }
 
+    // With the built-in remapper the run needs no nona at all.
+    void eingebauterRemapperOhneNona()
+    {
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, QStringLiteral("<eingebaut>"));
+        u.speichere(daten);
+        u.zusatz.insert(QStringLiteral("PATH"), QFileInfo(TestUmgebung::exiftool()).absolutePath());
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 320, 240);
+        const Ergebnis e = u.starte({foto});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
+        QCOMPARE(LadeBild(u.foto(QStringLiteral("a_Profil 1.jpg"))).size(), QSize(320, 240));
+        QCOMPARE(reste(u.fotos), QStringList());
+    }
+
     void nonaFehlt()
     {
         Umgebung u;

@@ -86,6 +86,7 @@ private slots:
     void arbeitskopieBleibtFuerDasFoto();
     void titelUndSanduhr();
     void orientierungEinmalProFoto();
+    void eingebauterRemapper();
     void keineVorschau_data();
     void keineVorschau();
     void defektesFoto_data();
@@ -395,6 +396,20 @@ void VorschauTest::orientierungEinmalProFoto()
     QTest::mouseClick(w.lastImage, Qt::LeftButton);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 2);
     QCOMPARE(w.BildOrientierung, 1);
+}
+
+// The preview with the built-in remapper: computed in the program, no nona started.
+void VorschauTest::eingebauterRemapper()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, QStringLiteral("<eingebaut>"));
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))}, einstellungen);
+    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(!w.noPreview->isVisible());
+    QVERIFY(!w.Vorschau->pixmap().isNull());
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
 }
 
 void VorschauTest::keineVorschau_data()

@@ -113,7 +113,7 @@ Stapel::Stapel(IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer&
 
 bool Stapel::nonaVorhanden() const
 {
-    return QFileInfo(m_daten.profilWert(Ini::Profil::PfadZuNona)).isFile();
+    return RemapperVorhanden(m_daten.profilWert(Ini::Profil::PfadZuNona));
 }
 
 void Stapel::schritt(int k, int n, const QString& name, int zwanzigstel)
@@ -248,7 +248,8 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
             tag = ReadOrientation(m_daten, m_laeufer, eingabe);
         return *tag;
     };
-    const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
+    const std::unique_ptr<Remapper> remapper = RemapperFuer(m_daten.profilWert(Ini::Profil::PfadZuNona), m_laeufer);
+    const QSize erwartet = RemapImage(m_daten, m_umgebung, *remapper, auftrag);
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
@@ -322,7 +323,8 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     auftrag.quellFoto = eingabe;
     auftrag.orientierung = [tag] { return tag; };
     auftrag.scheitelAnteil = ScheitelAnteil(*scheitel, bildHoehe);
-    const QSize erwartet = RemapImage(m_daten, m_umgebung, m_laeufer, auftrag);
+    const std::unique_ptr<Remapper> remapper = RemapperFuer(m_daten.profilWert(Ini::Profil::PfadZuNona), m_laeufer);
+    const QSize erwartet = RemapImage(m_daten, m_umgebung, *remapper, auftrag);
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);

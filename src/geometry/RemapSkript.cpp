@@ -7,6 +7,7 @@
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Nona.h"
 #include "geometry/Objektiv.h"
+#include "geometry/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 
@@ -175,9 +176,22 @@ QSize SkriptBildgroesse(const QStringList& zeilen)
 QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                 const RemapAuftrag& auftrag)
 {
+    std::unique_ptr<Remapper> remapper;
+    try {
+        remapper = RemapperFuer(daten.profilWert(Ini::Profil::PfadZuNona), laeufer);
+    } catch (const VorlanFehler& e) {
+        const QString foto = QDir::toNativeSeparators(auftrag.quellFoto.isEmpty() ? auftrag.eingabe : auftrag.quellFoto);
+        throw VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(foto, e.text()));
+    }
+    return RemapImage(daten, umgebung, *remapper, auftrag);
+}
+
+QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Remapper& remapper, const RemapAuftrag& auftrag)
+{
     const QString foto = QDir::toNativeSeparators(auftrag.quellFoto.isEmpty() ? auftrag.eingabe : auftrag.quellFoto);
+    const QString wer = remapper.name();
     auto fehler = [&](const QString& grund) {
-        return VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(foto, grund));
+        return VorlanFehler(QStringLiteral("%1 konnte %2 nicht entzerren: %3").arg(wer, foto, grund));
     };
 
     QStringList zeilen;
@@ -220,20 +234,21 @@ QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Prozess
                              .arg(QDir::toNativeSeparators(skript), datei.errorString()));
     }
 
-    ProzessErgebnis ergebnis;
+    QByteArray gesagt;
     try {
-        ergebnis = RunNona(daten, laeufer, skript, arbeitsname);
+        gesagt = remapper.fuehreAus(skript, arbeitsname);
     } catch (const VorlanFehler& e) {
         throw fehler(e.text());
     }
 
     const QFileInfo info(geschrieben);
     if (!info.exists() || info.size() == 0) {
-        QString grund = info.exists() ? QStringLiteral("Nona hat eine leere Datei geschrieben.")
-                                      : QStringLiteral("Nona hat keine Ausgabedatei geschrieben.");
-        const QString ende = NonaMeldungsende(ergebnis.fehlerAusgabe);
+        QString grund = (info.exists() ? QStringLiteral("%1 hat eine leere Datei geschrieben.")
+                                       : QStringLiteral("%1 hat keine Ausgabedatei geschrieben."))
+                            .arg(wer);
+        const QString ende = NonaMeldungsende(gesagt);
         if (!ende.isEmpty())
-            grund += QStringLiteral("\nMeldung von Nona:\n") + ende;
+            grund += QStringLiteral("\nMeldung von %1:\n").arg(wer) + ende;
         throw fehler(grund);
     }
     // A remapper that exits 0 may still leave a cut-off file (a full disk, a decoder that only warned).
@@ -241,10 +256,11 @@ QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Prozess
     try {
         geschriebenGroesse = PruefeBilddaten(geschrieben);
     } catch (const VorlanFehler& e) {
-        throw fehler(QStringLiteral("Nona hat kein vollständiges Bild geschrieben.\n") + e.text());
+        throw fehler(QStringLiteral("%1 hat kein vollständiges Bild geschrieben.\n").arg(wer) + e.text());
     }
     if (geschriebenGroesse != leinwand)
-        throw fehler(QStringLiteral("Nona hat ein Bild von %1 × %2 statt %3 × %4 Pixeln geschrieben.")
+        throw fehler(QStringLiteral("%1 hat ein Bild von %2 × %3 statt %4 × %5 Pixeln geschrieben.")
+                         .arg(wer)
                          .arg(geschriebenGroesse.width())
                          .arg(geschriebenGroesse.height())
                          .arg(leinwand.width())

@@ -4,6 +4,7 @@
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/Orientierung.h"
+#include "geometry/Remapper.h"
 
 #include <QSize>
 #include <QString>
@@ -51,5 +52,8 @@ QSize SkriptBildgroesse(const QStringList& zeilen);
 // the script's size), puts it at auftrag.ausgabe (replacing a file there only after success) and deletes the
 // script. Refuses an unknown projection text, and (as VorlanAblehnung) a canvas above MaxBildPixel before the
 // remapper starts. Throws VorlanFehler with a German message naming the photo. Returns the result's size.
+QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Remapper& remapper,
+                const RemapAuftrag& auftrag);
+// The same with the remapper the profile's Nona path names (see RemapperFuer).
 QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                 const RemapAuftrag& auftrag);

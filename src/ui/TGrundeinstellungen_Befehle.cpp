@@ -1,6 +1,8 @@
 // Program paths, the batch, the expert dialog, the naming mode and the preview box.
 #include "ui/TGrundeinstellungen.h"
 
+#include "geometry/Remapper.h"
+
 #include "app/Dialoge.h"
 #include "ui/TFortschrittEntfische.h"
 #include "ui/TExpertenEinstellungen.h"
@@ -70,7 +72,7 @@ void TGrundeinstellungen::PfadZuExiftoolClick()
 
 void TGrundeinstellungen::PfadZuNonaEditingDone()
 {
-    if (istDatei(PfadZuNona->text()))
+    if (RemapperVorhanden(PfadZuNona->text()))
         setzeVorschauMoeglich();
     else
         setzeVorschauUnmoeglich();

@@ -1,6 +1,8 @@
 // Showing the active profile in the controls, choosing, creating, renaming and deleting profiles.
 #include "ui/TGrundeinstellungen.h"
 
+#include "geometry/Remapper.h"
+
 #include "app/Profile.h"
 #include "ui/Vorschaubild.h"
 
@@ -14,11 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-bool istDatei(const QString& pfad)
-{
-    return !pfad.isEmpty() && QFileInfo(pfad).isFile();
-}
 
 // Selecting an item from code runs no handler.
 void waehle(QComboBox* liste, int index)
@@ -40,7 +37,7 @@ void TGrundeinstellungen::ShowProfile()
     PfadZuNona->setText(m_ini.profilWert(Ini::Profil::PfadZuNona));
     PfadZuExiftool->setText(m_ini.profilWert(Ini::Profil::PfadZuExiftool));
 
-    if (istDatei(PfadZuNona->text())) {
+    if (RemapperVorhanden(PfadZuNona->text())) {
         BerechneVorschau->setEnabled(true);
         // Without photos the frame says how to get some.
         noPreview->setVisible(m_bildliste.isEmpty());

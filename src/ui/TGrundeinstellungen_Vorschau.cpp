@@ -7,6 +7,7 @@
 #include "ui/TBild.h"
 #include "geometry/Orientierung.h"
 #include "geometry/RemapSkript.h"
+#include "geometry/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
@@ -67,7 +68,7 @@ int TGrundeinstellungen::orientierungVon(const QString& foto)
 bool TGrundeinstellungen::vorschauVorbedingungen() const
 {
     const QString nona = PfadZuNona->text();
-    return !nona.isEmpty() && QFileInfo(nona).isFile() && BerechneVorschau->isChecked() && BerechneVorschau->isEnabled()
+    return RemapperVorhanden(nona) && BerechneVorschau->isChecked() && BerechneVorschau->isEnabled()
         && Bildindex >= 0 && Bildindex < m_bildliste.size();
 }
 
@@ -115,7 +116,7 @@ QString TGrundeinstellungen::keineVorschauGrund() const
     if (m_bildliste.isEmpty())
         return QStringLiteral("Es sind noch keine Fotos gewählt: „Fisheye-Bilder“ (Strg+O) oder Fotos auf das Fenster "
                               "ziehen.");
-    if (!QFileInfo(PfadZuNona->text()).isFile())
+    if (!RemapperVorhanden(PfadZuNona->text()))
         return QStringLiteral("Nona wurde nicht gefunden. Bitte den Pfad zu Nona.exe angeben.");
     if (m_vorschauFehlgeschlagen)
         return m_vorschauFehler.isEmpty() ? QStringLiteral("Das Foto %1 lässt sich nicht lesen.").arg(DateiName(aktuellesFoto()))

@@ -1,0 +1,55 @@
+#include "geometry/Remapper.h"
+
+#include "app/Fehler.h"
+#include "app/IniDaten.h"
+#include "geometry/Nona.h"
+#include "remap/RemapParameter.h"
+#include "remap/Remapper.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QByteArray NonaRemapper::fuehreAus(const QString& skript, const QString& ausgabePraefix)
+{
+    if (m_programm.isEmpty() || m_programm == Ini::Keiner)
+        throw VorlanFehler(QStringLiteral("Im Profil ist kein Pfad zu Nona eingestellt."));
+    const ProzessErgebnis ergebnis = m_laeufer.fuehreAus(m_programm, NonaArgumente(ausgabePraefix, skript));
+    const QString fehler = NonaFehlerText(m_programm, ergebnis);
+    if (!fehler.isEmpty())
+        throw VorlanFehler(fehler);
+    return ergebnis.fehlerAusgabe;
+}
+
+QByteArray EingebauterRemapper::fuehreAus(const QString& skript, const QString& ausgabePraefix)
+{
+    QFile datei(skript);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw VorlanFehler(QStringLiteral("Das Skript %1 lässt sich nicht lesen (%2).").arg(skript, datei.errorString()));
+    const QByteArray text = datei.readAll();
+    const std::string name = QFile::encodeName(QFileInfo(skript).fileName()).toStdString();
+    Remap::RemapParameter p = Remap::LiesRemapSkript(text.toStdString(), name);
+    // Image names in a script are relative to the script's folder, as nona reads them.
+    const QString eingabe = QFile::decodeName(QByteArray::fromStdString(p.eingabe));
+    if (!QFileInfo(eingabe).isAbsolute())
+        p.eingabe = QFile::encodeName(QFileInfo(skript).absoluteDir().filePath(eingabe)).toStdString();
+    Remap::RemapOptionen optionen;
+    optionen.abbrechen = &m_abbruch;
+    const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), p.format);
+    if (!Remap::RemapDatei(p, ziel, optionen))
+        throw VorlanFehler(QStringLiteral("Abgebrochen."));
+    return {};
+}
+
+std::unique_ptr<Remapper> RemapperFuer(const QString& nonaPfad, ProzessLaeufer& laeufer)
+{
+    if (nonaPfad == EingebauterRemapperPfad)
+        return std::make_unique<EingebauterRemapper>();
+    if (nonaPfad.isEmpty() || nonaPfad == Ini::Keiner)
+        throw VorlanFehler(QStringLiteral("Im Profil ist kein Pfad zu Nona eingestellt."));
+    return std::make_unique<NonaRemapper>(nonaPfad, laeufer);
+}
+
+bool RemapperVorhanden(const QString& nonaPfad)
+{
+    return nonaPfad == EingebauterRemapperPfad || (!nonaPfad.isEmpty() && QFileInfo(nonaPfad).isFile());
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The remappers behind one interface: the script of a photo becomes its output file, named as "nona -o"
+// names it. The batch, the preview and vorlan-batch see only this; the profile's Nona path chooses the
+// implementation: nona at that path, or the remapper built into the program for "<eingebaut>".
+#include "app/ProzessLaeufer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+// The Nona path that chooses the built-in remapper; stored in the same settings line as a path.
+inline const QString EingebauterRemapperPfad = QStringLiteral("<eingebaut>");
+
+class Remapper {
+public:
+    virtual ~Remapper() = default;
+    // For messages: "Nona", "Der eingebaute Remapper".
+    virtual QString name() const = 0;
+    // Remaps the script file into `ausgabePraefix` with the format's extension (see NonaGeschriebeneDatei).
+    // Returns what the remapper said on the way (may explain a missing file); throws VorlanFehler when it failed
+    // or was cancelled.
+    virtual QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) = 0;
+    // Asks a running remap to stop; safe from another thread.
+    virtual void brichAb() {}
+};
+
+// Hugin's nona, started through the runner with an argument list.
+class NonaRemapper : public Remapper {
+public:
+    NonaRemapper(QString programm, ProzessLaeufer& laeufer) : m_programm(std::move(programm)), m_laeufer(laeufer) {}
+    QString name() const override { return QStringLiteral("Nona"); }
+    QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) override;
+
+private:
+    QString m_programm;
+    ProzessLaeufer& m_laeufer;
+};
+
+// The remapper of src/remap, in this process.
+class EingebauterRemapper : public Remapper {
+public:
+    QString name() const override { return QStringLiteral("Der eingebaute Remapper"); }
+    QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) override;
+    void brichAb() override { m_abbruch = true; }
+
+private:
+    std::atomic<bool> m_abbruch{false};
+};
+
+// The remapper a profile's Nona path names. Throws VorlanFehler when the path is empty or "<keiner>".
+std::unique_ptr<Remapper> RemapperFuer(const QString& nonaPfad, ProzessLaeufer& laeufer);
+// Whether the path names a remapper that can run: "<eingebaut>" or an existing file.
+bool RemapperVorhanden(const QString& nonaPfad);
