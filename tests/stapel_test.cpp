@@ -565,6 +565,7 @@ private slots:
                 }
             }
         const QString text = QStringLiteral("Mittel %1, größte %2").arg(summe / werte).arg(groesste);
+        qInfo("%s", qPrintable(text));
         QVERIFY2(werte > 0 && summe / werte < 1.0, qPrintable(text));
         QVERIFY2(groesste <= (tiff ? 2 : 12), qPrintable(text)); // JPEG: two encodings of nearly equal pixels
         if (!tiff)

@@ -6,6 +6,7 @@
 #include "remap/RemapParameter.h"
 #include "remap/Remapper.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
