@@ -8,6 +8,7 @@
 #include "geometry/RemapSkript.h"
 #include "imaging/BildDatei.h"
 
+#include "Messung.h"
 #include "SynthetischesFisheye.h"
 
 #include <QElapsedTimer>
@@ -24,20 +25,9 @@
 
 namespace {
 
-double median(std::vector<double> werte)
-{
-    std::sort(werte.begin(), werte.end());
-    const size_t n = werte.size();
-    return n % 2 ? werte[n / 2] : (werte[n / 2 - 1] + werte[n / 2]) / 2;
-}
+using Messung::median;
+using Messung::sekunden;
 
-double sekunden(const std::function<void()>& arbeit)
-{
-    QElapsedTimer t;
-    t.start();
-    arbeit();
-    return t.nsecsElapsed() / 1e9;
-}
 
 } // namespace
 
@@ -77,11 +67,7 @@ int main(int argc, char** argv)
     auftrag.hoehe = hoehe;
     auftrag.orientierung = [] { return 1; };
     const QString skript = ordner.filePath(QStringLiteral("bare.pto"));
-    {
-        QFile datei(skript);
-        datei.open(QIODevice::WriteOnly);
-        datei.write((RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    }
+    SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), skript);
     const QString ausgabe = ordner.filePath(QStringLiteral("bare.jpg"));
 
     QProzessLaeufer laeufer;

@@ -8,6 +8,7 @@
 #include "geometry/RemapSkript.h"
 #include "imaging/ExifTool.h"
 
+#include "Messung.h"
 #include "SynthetischesFisheye.h"
 
 #include <QElapsedTimer>
@@ -23,12 +24,7 @@
 
 namespace {
 
-double median(std::vector<double> werte)
-{
-    std::sort(werte.begin(), werte.end());
-    const size_t n = werte.size();
-    return n % 2 ? werte[n / 2] : (werte[n / 2 - 1] + werte[n / 2]) / 2;
-}
+using Messung::median;
 
 bool laufOk(const ProzessErgebnis& e) { return e.gestartet && e.normalBeendet && e.exitCode == 0; }
 
@@ -84,11 +80,7 @@ int main(int argc, char** argv)
 
     // The bare commands get the very script and arguments the program uses.
     const QString skript = ordner.filePath(QStringLiteral("bare.pto"));
-    {
-        QFile datei(skript);
-        datei.open(QIODevice::WriteOnly);
-        datei.write((RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-    }
+    SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), skript);
     const QString ausgabeProgramm = ordner.filePath(QStringLiteral("programm.jpg"));
     const QString ausgabeBlank = ordner.filePath(QStringLiteral("blank.jpg"));
     auftrag.ausgabe = ausgabeProgramm;

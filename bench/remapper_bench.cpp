@@ -8,6 +8,7 @@
 #include "remap/Remapper.h"
 #include "remap/Vorschau.h"
 
+#include "Messung.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
 
@@ -27,14 +28,9 @@
 
 namespace {
 
-double median(std::vector<double> werte)
-{
-    std::sort(werte.begin(), werte.end());
-    const size_t n = werte.size();
-    return n % 2 ? werte[n / 2] : (werte[n / 2 - 1] + werte[n / 2]) / 2;
-}
+using Messung::median;
+using Messung::sekunden;
 
-double sekunden(const QElapsedTimer& uhr) { return uhr.nsecsElapsed() / 1e9; }
 
 void last()
 {
@@ -102,9 +98,7 @@ QString skript(const QString& ordner, const QString& name, const QString& photo,
     auftrag.hoehe = h;
     auftrag.orientierung = [] { return 1; };
     const QString pfad = ordner + QLatin1Char('/') + name;
-    QFile datei(pfad);
-    datei.open(QIODevice::WriteOnly);
-    datei.write((RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), pfad);
     return pfad;
 }
 

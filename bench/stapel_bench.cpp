@@ -6,6 +6,7 @@
 //     peak (VmHWM) and the largest process of its tree (wait4, i.e. usually Nona), against nona alone on
 //     the same photo with the same script.
 // Usage: stapel_bench [--nur-horizont] [WORKDIR]   (default: a temporary folder; needs about 500 MB of disk)
+#include "Messung.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
 #include "app/Arbeitsumgebung.h"
@@ -31,6 +32,8 @@
 #include <cstdio>
 
 namespace {
+
+using Messung::sekunden;
 
 constexpr int Breite = 6000;
 constexpr int Hoehe = 4000;
@@ -132,10 +135,6 @@ double spitzeMb(const QString& programm, const QStringList& argumente, QByteArra
     return verbrauch.ru_maxrss / 1024.0;
 }
 
-double sekunden(const QElapsedTimer& uhr)
-{
-    return uhr.nsecsElapsed() / 1e9;
-}
 
 // The real runner, adding up the time spent inside the tools, so that the batch's own share can be told
 // apart from the tools even when other work on the machine slows the tools down.
@@ -210,10 +209,7 @@ int main(int argc, char** argv)
         auftrag.orientierung = [] { return 1; };
         auftrag.scheitelAnteil = ScheitelAnteil(Hoehe / 2, Hoehe);
         const QString skript = ordner + QStringLiteral("/Vorlan.pto");
-        QFile datei(skript);
-        datei.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        datei.write((RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-        datei.close();
+        SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), skript);
         uhr.restart();
         const double nonaAllein =
             spitzeMb(TestUmgebung::nona(), {QStringLiteral("-o"), ordner + QStringLiteral("/nackt"), skript});
@@ -254,10 +250,7 @@ int main(int argc, char** argv)
         auftrag.quellFoto = foto;
         auftrag.orientierung = [] { return 1; };
         const QString skript = uNackt.arbeitsDatei(QStringLiteral("Vorlan.pto"));
-        QFile datei(skript);
-        datei.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        datei.write((RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
-        datei.close();
+        SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), skript);
         const QString praefix = foto.left(foto.size() - 4) + QStringLiteral("_nackt");
         uhr.restart();
         laeufer.fuehreAus(TestUmgebung::nona(), {QStringLiteral("-o"), praefix, skript});

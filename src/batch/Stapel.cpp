@@ -226,8 +226,21 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     pruefeEingabe(eingabe, w, h);
     meldeSeiten(eingabe);
 
+    std::optional<int> tag; // asked at most once
+    RemapAuftrag auftrag;
+    auftrag.orientierung = [this, eingabe, &tag] {
+        if (!tag)
+            tag = ReadOrientation(m_daten, m_laeufer, eingabe);
+        return *tag;
+    };
+    return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
+}
+
+FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& ausgabe, int w, int h, int k, int n,
+                                       int zwanzigstel, RemapAuftrag auftrag, const std::optional<int>& tag)
+{
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Entfische Bild")));
-    schritt(k, n, QStringLiteral("Entfische Bild"), 2);
+    schritt(k, n, QStringLiteral("Entfische Bild"), zwanzigstel);
 
     // Replacing a photo that is a link replaces the file it points to; the link stays.
     const bool ersetzt = ausgabe == eingabe;
@@ -235,19 +248,12 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
     const QString ziel = arbeitsName(privat, ausgabe);
 
-    RemapAuftrag auftrag;
     // Nona reads image paths in the script relative to the script's folder, not to ours.
     auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
     auftrag.ausgabe = ziel;
     auftrag.breite = w;
     auftrag.hoehe = h;
     auftrag.quellFoto = eingabe;
-    std::optional<int> tag; // asked at most once
-    auftrag.orientierung = [this, eingabe, &tag] {
-        if (!tag)
-            tag = ReadOrientation(m_daten, m_laeufer, eingabe);
-        return *tag;
-    };
     const std::unique_ptr<Remapper> remapper = RemapperFuer(m_daten.profilWert(Ini::Profil::PfadZuNona), m_laeufer);
     const QSize erwartet = RemapImage(m_daten, m_umgebung, *remapper, auftrag);
 
@@ -308,36 +314,10 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     if (m_abbruch)
         return FotoAusgang::Angehalten;
 
-    m_melder.titel(schrittTitel(k, n, QStringLiteral("Entfische Bild")));
-    schritt(k, n, QStringLiteral("Entfische Bild"), 3);
-    const bool ersetzt = ausgabe == eingabe;
-    const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
-    const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
-    const QString ziel = arbeitsName(privat, ausgabe);
-
     RemapAuftrag auftrag;
-    auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
-    auftrag.ausgabe = ziel;
-    auftrag.breite = w;
-    auftrag.hoehe = h;
-    auftrag.quellFoto = eingabe;
     auftrag.orientierung = [tag] { return tag; };
     auftrag.scheitelAnteil = ScheitelAnteil(*scheitel, bildHoehe);
-    const std::unique_ptr<Remapper> remapper = RemapperFuer(m_daten.profilWert(Ini::Profil::PfadZuNona), m_laeufer);
-    const QSize erwartet = RemapImage(m_daten, m_umgebung, *remapper, auftrag);
-
-    m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
-    schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
-    CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
-
-    schritt(k, n, QStringLiteral("Ausrichtung schreiben"), 18);
-    schreibeAusrichtung(eingabe, ziel, w, h, tag);
-
-    schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
-    pruefeErgebnis(eingabe, ziel, erwartet);
-    schritt(k, n, QStringLiteral("Ausgabe ablegen"), 19);
-    legeAb(ziel, eingabe, ablage, ersetzt);
-    return FotoAusgang::Fertig;
+    return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 3, auftrag, tag);
 }
 
 void Stapel::meldeSeiten(const QString& eingabe)

@@ -5,6 +5,7 @@
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
+#include "geometry/RemapSkript.h"
 
 #include <QImage>
 #include <QString>
@@ -81,6 +82,10 @@ public:
 private:
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
+    // Both paths from the remap to the placed output. `auftrag` holds what differs (orientation, vertex);
+    // `tag` is the original's orientation tag as it stands after the remap (asked lazily by the ordinary path).
+    FotoAusgang entfischeUndLegeAb(const QString& eingabe, const QString& ausgabe, int w, int h, int k, int n,
+                                   int zwanzigstel, RemapAuftrag auftrag, const std::optional<int>& tag);
     QString schrittTitel(int k, int n, const QString& schritt) const;
     // A step of photo k begins; `zwanzigstel`: how much of the photo's share of the bar is behind it.
     void schritt(int k, int n, const QString& name, int zwanzigstel);

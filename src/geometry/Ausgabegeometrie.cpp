@@ -39,6 +39,30 @@ void pruefeLeinwand(const Leinwand& l)
         throw VorlanFehler(QStringLiteral("Die berechnete Ausgabegröße %1 × %2 Pixel ist unbrauchbar.").arg(l.cw).arg(l.ch));
 }
 
+// The profile's aspect ratio for "benutzerdefiniert", width over height.
+double seitenverhaeltnisDesProfils(const IniDaten& daten)
+{
+    const QString text = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
+    const int wert = Ini::zuGanzzahl(text);
+    if (wert <= 0)
+        throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(text));
+    return wert / 100.0;
+}
+
+// The largest w x h of ratio r inside breite x hoehe (only its size is set).
+Leinwand imVerhaeltnis(int breite, int hoehe, double r)
+{
+    Leinwand l;
+    if (r < static_cast<double>(breite) / hoehe) {
+        l.cw = rundeGerade(hoehe * r);
+        l.ch = hoehe;
+    } else {
+        l.cw = breite;
+        l.ch = rundeGerade(breite / r);
+    }
+    return l;
+}
+
 } // namespace
 
 double PaniniAbstand(int stauchung)
@@ -131,21 +155,13 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
             l.cw = rundeGerade(hoehe * yv / xh);
         }
     } else if (modus == Ini::Groessenmodi.at(2)) {
-        const QString text = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
-        const int wert = Ini::zuGanzzahl(text);
-        if (wert <= 0)
-            throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(text));
-        double r = wert / 100.0;
+        double r = seitenverhaeltnisDesProfils(daten);
         const int o = orientierung ? orientierung() : 1;
         if (o == 6 || o == 8)
             r = 1 / r;
-        if (r < static_cast<double>(breite) / hoehe) {
-            l.cw = rundeGerade(hoehe * r);
-            l.ch = hoehe;
-        } else {
-            l.cw = breite;
-            l.ch = rundeGerade(breite / r);
-        }
+        const Leinwand zugeschnitten = imVerhaeltnis(breite, hoehe, r);
+        l.cw = zugeschnitten.cw;
+        l.ch = zugeschnitten.ch;
         pruefeLeinwand(l);
         einpassen(quer ? static_cast<double>(l.cw) / l.ch : static_cast<double>(l.ch) / l.cw);
     } else {
@@ -258,18 +274,9 @@ HorizontLeinwand HorizontCanvas(const IniDaten& daten, int breite, int hoehe, st
         groesse.cw = breite;
         groesse.ch = rundeGerade(breite / feld);
     } else if (modus == Ini::Groessenmodi.at(2)) {
-        const QString text = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
-        const int wert = Ini::zuGanzzahl(text);
-        if (wert <= 0)
-            throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(text));
-        const double r = wert / 100.0;
-        if (r < static_cast<double>(breite) / hoehe) {
-            groesse.cw = rundeGerade(hoehe * r);
-            groesse.ch = hoehe;
-        } else {
-            groesse.cw = breite;
-            groesse.ch = rundeGerade(breite / r);
-        }
+        const Leinwand zugeschnitten = imVerhaeltnis(breite, hoehe, seitenverhaeltnisDesProfils(daten));
+        groesse.cw = zugeschnitten.cw;
+        groesse.ch = zugeschnitten.ch;
     } else {
         throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Ausgabegröße \"%1\".").arg(modus));
     }

@@ -173,6 +173,15 @@ QSize SkriptBildgroesse(const QStringList& zeilen)
     return QSize(w.captured(1).toInt(), h.captured(1).toInt());
 }
 
+void SchreibeRemapSkript(const QStringList& zeilen, const QString& pfad)
+{
+    QFile datei(pfad);
+    const QByteArray inhalt = (zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) || datei.write(inhalt) != inhalt.size() || !datei.flush())
+        throw VorlanFehler(QStringLiteral("Das Skript %1 lässt sich nicht schreiben (%2).")
+                               .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
+}
+
 QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                 const RemapAuftrag& auftrag)
 {
@@ -225,13 +234,10 @@ QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Remappe
 
     const QString skript = umgebung.arbeitsDatei(QStringLiteral("Vorlan.pto"));
     Aufraeumen skriptWeg(skript);
-    {
-        QFile datei(skript);
-        const QByteArray inhalt = (zeilen.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-        if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate) || datei.write(inhalt) != inhalt.size() ||
-            !datei.flush())
-            throw fehler(QStringLiteral("Das Skript %1 lässt sich nicht schreiben (%2).")
-                             .arg(QDir::toNativeSeparators(skript), datei.errorString()));
+    try {
+        SchreibeRemapSkript(zeilen, skript);
+    } catch (const VorlanFehler& e) {
+        throw fehler(e.text());
     }
 
     QByteArray gesagt;

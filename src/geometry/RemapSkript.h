@@ -45,6 +45,9 @@ void PruefeSkriptPfad(const QString& pfad);
 // Throws for values that cannot be used (unsafe input path, unknown lens, sensor or size mode, a field of view
 // the projection cannot take), before anything is written.
 QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag);
+// Writes script lines as the remapper reads them (UTF-8, CR LF after each line). Throws VorlanFehler naming the
+// file when it cannot be written whole.
+void SchreibeRemapSkript(const QStringList& zeilen, const QString& pfad);
 // Size of the image the remapper writes for these script lines: the panorama's w and h, or its crop.
 // An empty size when the panorama line cannot be read.
 QSize SkriptBildgroesse(const QStringList& zeilen);
