@@ -28,7 +28,6 @@ namespace {
 using Messung::median;
 using Messung::sekunden;
 
-
 } // namespace
 
 int main(int argc, char** argv)
