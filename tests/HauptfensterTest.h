@@ -9,6 +9,7 @@
 #include "ui/TFortschrittEntfische.h"
 #include "ui/TExpertenEinstellungen.h"
 #include "ui/TGrundeinstellungen.h"
+#include "VorschauWarten.h"
 
 #include <QFile>
 #include <QImage>
@@ -70,6 +71,7 @@ struct Hauptfenster {
             experten = new TExpertenEinstellungen(fenster.get());
             fenster->setzeFenster(bild.get(), fortschritt, experten);
         }
+        warteAufVorschau(*fenster);
         return *fenster;
     }
 

@@ -8,6 +8,7 @@
 #include "app/Start.h"
 #include "imaging/BildDatei.h"
 #include "ui/TGrundeinstellungen.h"
+#include "VorschauWarten.h"
 #include "ui/Vorschaubild.h"
 #include "ui/Vorschaubilder.h"
 
@@ -21,11 +22,11 @@
 
 #include <memory>
 
-// The real runner of the window (events keep flowing while a program runs), noting each start:
-// the program's file name, the window caption and whether the busy cursor was shown.
+// The real runner of the window, noting each start (it runs on the preview's worker): the program's file
+// name, the window caption and whether the busy cursor was shown.
 class NotierenderLaeufer : public ProzessLaeufer {
 public:
-    QWidget* fenster = nullptr;
+    TGrundeinstellungen* fenster = nullptr;
     QStringList programme;
     QStringList titel;
     QList<bool> sanduhr;
@@ -47,9 +48,19 @@ public:
         ansicht.append(sichtbar.join(QLatin1Char('+')));
         return m_echt.fuehreAus(programm, argumente);
     }
-    int laeufe(const QString& name) const { return int(programme.count(name)); }
+    // Counted once the preview in hand is done.
+    int laeufe(const QString& name) const
+    {
+        if (fenster)
+            warteAufVorschau(*fenster);
+        return int(programme.count(name));
+    }
+    void brichAb() override { m_echt.brichAb(); }
+    void setzeZurueck() override { m_echt.setzeZurueck(); }
     void vergiss()
     {
+        if (fenster)
+            warteAufVorschau(*fenster);
         programme.clear();
         titel.clear();
         sanduhr.clear();
@@ -74,8 +85,8 @@ struct VorschauFenster {
         vorgaben.programmVerzeichnis = ordner.umgebung.programmVerzeichnis;
     }
 
-    // Starts the window with these settings and command-line arguments. The first preview (if any)
-    // is built inside the constructor, before the noting runner takes over.
+    // Starts the window with these settings and command-line arguments, and waits for the first preview
+    // (if any); it is started inside the constructor, before the noting runner takes over.
     // `notieren` false keeps the window's own runner.
     TGrundeinstellungen& starte(const QStringList& argumente, const IniDaten& einstellungen, bool zeigen = true,
                                 bool notieren = true)
@@ -90,6 +101,8 @@ struct VorschauFenster {
             if (!QTest::qWaitForWindowActive(fenster.get()))
                 qWarning("main window did not become active");
         }
+        if (!warteAufVorschau(*fenster))
+            qWarning("the first preview did not end");
         return *fenster;
     }
     TGrundeinstellungen& starte(const QStringList& argumente)
@@ -148,11 +161,13 @@ struct VorschauFenster {
     // What the image view shows now.
     QImage gezeigt() const
     {
+        warteAufVorschau(*fenster);
         return fenster->Vorschau->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     }
     // A picture file fitted into the view and turned, as the view must show it.
     QImage erwartet(const QString& datei, int drehung) const
     {
+        warteAufVorschau(*fenster);
         const QImage eingepasst = Vorschaubilder::EingepasstesBild(LadeBild(datei),
                                                                    fenster->palette().color(QPalette::Window));
         return Vorschaubilder::Gedreht(eingepasst, drehung).convertToFormat(QImage::Format_RGB32);

@@ -269,6 +269,7 @@ void BefehleTest::berechneVorschau()
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     h.dialoge.dateienAntworten.enqueue({foto});
     f.BilderauswahlClick();
+    QVERIFY(warteAufVorschau(f));
     auto* box = h.finde<QCheckBox>("BerechneVorschau");
     QVERIFY(box->isEnabled());
     QVERIFY(box->isChecked());

@@ -32,8 +32,10 @@ QStringList eintraege(QComboBox* liste)
 IniDaten mitProfilen(int anzahl)
 {
     IniDaten daten = TestUmgebung::standardEinstellungen();
-    for (int p = 1; p < anzahl; ++p)
-        NeuesProfil(daten);
+    for (int p = 1; p < anzahl; ++p) {
+        NeuesProfil(daten); // a new profile gets the built-in remapper; these cases count nona's runs
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, TestUmgebung::nona());
+    }
     daten.setzeZeile(Ini::AktivesProfil, QStringLiteral("0"));
     return daten;
 }
@@ -113,6 +115,7 @@ void ProfilanzeigeTest::zustaende()
     f.laeufer.vergiss();
 
     waehle(w.ProfileCombobox, 1);
+    QVERIFY(warteAufVorschau(w));
     QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
     QCOMPARE(w.BerechneVorschau->isEnabled(), boxAn);
     QCOMPARE(w.noPreview->isVisible(), !boxAn);
@@ -165,6 +168,7 @@ void ProfilanzeigeTest::navigation()
     QVERIFY(!w.lastImage->isVisible());
     QVERIFY(!w.DateiListeCombobox->isEnabled());
     waehle(w.ProfileCombobox, 0);
+    QVERIFY(warteAufVorschau(w));
     QCOMPARE(w.nextImage->isVisible(), naechstes);
     QCOMPARE(w.lastImage->isVisible(), voriges);
     QVERIFY(w.DateiListeCombobox->isEnabled());
@@ -249,7 +253,11 @@ void ProfilanzeigeTest::neu()
     QCOMPARE(w.ObjektivCombobox->currentText(), QStringLiteral("zirkuläres Fischauge"));
     QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("8"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8"));
-    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    // The new profile remaps with the built-in remapper, the preview included.
+    QCOMPARE(w.PfadZuNona->text(), Ini::Eingebaut);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QVERIFY(w.Vorschau->isVisible());
+    QCOMPARE(f.dialoge.meldungen, QStringList());
 }
 
 void ProfilanzeigeTest::loeschen_data()

@@ -520,6 +520,9 @@ private slots:
         QTest::newRow("Panini maximal") << "Panini" << "maximal" << false;
         QTest::newRow("rektilinear") << "rectilinear" << "wie Eingangsgröße" << false;
         QTest::newRow("Panini TIFF 16 Bit") << "Panini" << "wie Eingangsgröße" << true;
+        // Pitch from the picked vertex, and a cropped canvas.
+        QTest::newRow("Horizont begradigen") << "Horizont begradigen" << "wie Eingangsgröße" << false;
+        QTest::newRow("Horizont begradigen TIFF 16 Bit") << "Horizont begradigen" << "wie Eingangsgröße" << true;
     }
     void eingebauterRemapper()
     {
@@ -532,6 +535,7 @@ private slots:
             a->daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
             a->daten.setzeProfilWert(Ini::Profil::Groessenmodus, groesse);
             schreibeFoto(a->foto(name), 400, 300, tiff);
+            a->melder.scheitel << 110;
             if (!tiff)
                 exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Vorlan-Testkamera"), a->foto(name)});
         }

@@ -53,7 +53,8 @@ void StartTest::ersterStart()
     Hauptfenster h;
     TGrundeinstellungen& f = h.starte();
     QVERIFY(!f.startFehlgeschlagen());
-    const QStringList erwartet = Hauptfenster::standard();
+    // A first start remaps with the built-in remapper; ExifTool comes from PATH.
+    const QStringList erwartet = Ini::standardInhalt(Ini::Eingebaut, TestUmgebung::exiftool());
     QCOMPARE(erwartet.size(), 43);
     QCOMPARE(f.iniDaten().zeilen(), erwartet);
     QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->count(), 1);

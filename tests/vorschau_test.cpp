@@ -84,7 +84,7 @@ private slots:
     void hilfslinieNurMitLinkerTasteAllein();
     void radSchritteGebenEineVorschau();
     void arbeitskopieBleibtFuerDasFoto();
-    void titelUndSanduhr();
+    void titelUndHinweis();
     void orientierungEinmalProFoto();
     void eingebauterRemapper();
     void keineVorschau_data();
@@ -350,7 +350,7 @@ void VorschauTest::arbeitskopieBleibtFuerDasFoto()
     QVERIFY(VorschauFenster::rot(f.gezeigt().pixel(320, 230)));
 }
 
-void VorschauTest::titelUndSanduhr()
+void VorschauTest::titelUndHinweis()
 {
     VorschauFenster f;
     const QString a = f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480));
@@ -358,16 +358,17 @@ void VorschauTest::titelUndSanduhr()
     auto& w = f.starte({a, b});
     QSignalSpy titel(&w, &QWidget::windowTitleChanged);
     QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QVERIFY(warteAufVorschau(w));
 
     QStringList folge;
     for (const auto& t : titel)
         folge.append(t.at(0).toString());
-    QCOMPARE(folge, (QStringList{QStringLiteral("Lade Bild #2 von 2: b.jpg"), QStringLiteral("Grundeinstellungen"),
-                                 QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"),
-                                 QStringLiteral("Lade Vorschau"), QStringLiteral("Grundeinstellungen")}));
+    QCOMPARE(folge, (QStringList{QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"),
+                                 QStringLiteral("Grundeinstellungen")}));
     QCOMPARE(f.laeufer.programme, (QStringList{QStringLiteral("nona"), QStringLiteral("exiftool")}));
     QCOMPARE(f.laeufer.titel.at(0), QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"));
-    QCOMPARE(f.laeufer.sanduhr, (QList<bool>{true, true}));
+    // The preview is computed on a worker: the window stays usable, so no busy cursor.
+    QCOMPARE(f.laeufer.sanduhr, (QList<bool>{false, false}));
     // The note lies over the picture of the first photo until the second one's is ready.
     QCOMPARE(f.laeufer.ansicht, (QStringList{QStringLiteral("Hinweis+Bild"), QStringLiteral("Hinweis+Bild")}));
     QVERIFY(!w.VorschauBerechnung->isVisible());
@@ -508,6 +509,7 @@ void VorschauTest::fehlgeschlagenerNonaLauf()
     QVERIFY(!falsch.isEmpty());
     w.iniDaten().setzeProfilWert(Ini::Profil::PfadZuNona, falsch);
     QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QVERIFY(warteAufVorschau(w));
     QCOMPARE(f.dialoge.meldungen.size(), 1);
     QVERIFY2(f.dialoge.meldungen.at(0).contains(QStringLiteral("a.jpg")), qPrintable(f.dialoge.meldungen.at(0)));
     QVERIFY(!QFile::exists(f.ergebnisDatei())); // the result of the former settings is gone
@@ -519,6 +521,7 @@ void VorschauTest::fehlgeschlagenerNonaLauf()
     // With the real remapper again the next change shows the preview.
     w.iniDaten().setzeProfilWert(Ini::Profil::PfadZuNona, TestUmgebung::nona());
     QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QVERIFY(warteAufVorschau(w));
     QCOMPARE(f.dialoge.meldungen.size(), 1);
     QVERIFY(w.Vorschau->isVisible());
     QVERIFY(!w.noPreview->isVisible());
@@ -536,7 +539,9 @@ void VorschauTest::fensterMaltWaehrendNonaLaeuft()
     uhr.setInterval(0);
     connect(&uhr, &QTimer::timeout, &uhr, [&] { ++runden; });
     uhr.start();
-    w.ShowPicture(); // waits for Nona, with the event loop going on
+    w.ShowPicture(); // returns at once; nona runs on the preview's worker
+    QVERIFY(w.vorschauLaeuft());
+    QVERIFY(warteAufVorschau(w));
     uhr.stop();
     QVERIFY(runden > 0);
     QVERIFY(w.Vorschau->isVisible());

@@ -58,10 +58,16 @@ int AusgabeHoehe(const RemapParameter& p)
 Abbildung::Abbildung(const RemapParameter& p, double quellMassstab, int zielBreite, int zielHoehe)
     : m_objektiv(p.objektiv), m_projektion(p.projektion)
 {
-    m_zielSchritt = static_cast<double>(p.breite) / zielBreite;
     // the same step both ways keeps the aspect of the script's canvas; a smaller render stays centred
-    m_halbBreite = zielBreite / 2.0;
-    m_halbHoehe = zielHoehe / 2.0;
+    m_zielSchritt = static_cast<double>(GeschriebeneBreite(p)) / zielBreite;
+    if (p.ausgabeBeschnitten) {
+        // the crop's place on the canvas, whose centre is the projection's
+        m_ursprungX = p.ausLinks - p.breite / 2.0;
+        m_ursprungY = p.ausOben - p.hoehe / 2.0;
+    } else {
+        m_ursprungX = -zielBreite / 2.0 * m_zielSchritt;
+        m_ursprungY = -zielHoehe / 2.0 * m_zielSchritt;
+    }
     const double hfov = p.ausgabeWinkel * Grad;
     m_paniniD = 0;
     if (m_projektion == 19) {
@@ -101,8 +107,8 @@ Abbildung::Abbildung(const RemapParameter& p, double quellMassstab, int zielBrei
 
 bool Abbildung::quelle(double i, double j, double& sx, double& sy) const
 {
-    const double x = (i + 0.5 - m_halbBreite) * m_zielSchritt;
-    const double y = (j + 0.5 - m_halbHoehe) * m_zielSchritt;
+    const double x = (i + 0.5) * m_zielSchritt + m_ursprungX;
+    const double y = (j + 0.5) * m_zielSchritt + m_ursprungY;
     double X, Y, Z;
     if (m_projektion == 19) {
         const double h = x / m_D;

@@ -23,8 +23,8 @@ private:
     int m_objektiv;
     int m_projektion;
     double m_zielSchritt;  // script output pixels per rendered pixel
-    double m_halbBreite;   // half the rendered size
-    double m_halbHoehe;
+    double m_ursprungX;    // canvas position (from its centre) of the rendered image's corner
+    double m_ursprungY;
     double m_D;            // output plane distance (pixels)
     double m_paniniD;      // Panini distance parameter d
     double m_f;            // lens focal length in photo pixels (scaled)

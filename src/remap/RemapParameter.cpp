@@ -96,6 +96,24 @@ private:
     int m_zeile;
 };
 
+// "S" / "C": left,right,top,bottom.
+void liesBeschnitt(const Leser& leser, const Eintrag& e, int& links, int& rechts, int& oben, int& unten)
+{
+    int werte[4];
+    size_t i = 0;
+    for (int k = 0; k < 4; ++k) {
+        const size_t j = k < 3 ? e.wert.find(',', i) : e.wert.size();
+        if (j == std::string::npos)
+            leser.fehler("der Beschnitt „" + e.schluessel + e.wert + "“ braucht vier Zahlen");
+        werte[k] = leser.ganz(Eintrag{e.schluessel, e.wert.substr(i, j - i)});
+        i = j + 1;
+    }
+    links = werte[0];
+    rechts = werte[1];
+    oben = werte[2];
+    unten = werte[3];
+}
+
 void liesFormat(const Leser& leser, const std::string& text, RemapParameter& p)
 {
     std::vector<std::string> teile;
@@ -193,6 +211,9 @@ RemapParameter LiesRemapSkript(const std::string& text, const std::string& skrip
                 } else if (s == "n") {
                     liesFormat(leser, e.wert, p);
                     pn = true;
+                } else if (s == "S") {
+                    liesBeschnitt(leser, e, p.ausLinks, p.ausRechts, p.ausOben, p.ausUnten);
+                    p.ausgabeBeschnitten = true;
                 } else if (s == "P") {
                     // P"Cmpr Tops Bottoms": three numbers separated by blanks.
                     std::vector<double> zahlen;
@@ -252,20 +273,8 @@ RemapParameter LiesRemapSkript(const std::string& text, const std::string& skrip
                 } else if (s == "e") {
                     p.e = leser.zahl(e);
                 } else if (s == "S" || s == "C") {
-                    int werte[4];
-                    size_t i = 0;
-                    for (int k = 0; k < 4; ++k) {
-                        const size_t j = k < 3 ? e.wert.find(',', i) : e.wert.size();
-                        if (j == std::string::npos)
-                            leser.fehler("der Beschnitt „" + s + e.wert + "“ braucht vier Zahlen");
-                        werte[k] = leser.ganz(Eintrag{s, e.wert.substr(i, j - i)});
-                        i = j + 1;
-                    }
+                    liesBeschnitt(leser, e, p.links, p.rechts, p.oben, p.unten);
                     p.beschnitten = true;
-                    p.links = werte[0];
-                    p.rechts = werte[1];
-                    p.oben = werte[2];
-                    p.unten = werte[3];
                 } else if (s == "n") {
                     if (e.wert.empty())
                         leser.fehler("kein Bildpfad angegeben");
@@ -306,6 +315,9 @@ RemapParameter LiesRemapSkript(const std::string& text, const std::string& skrip
     if (p.beschnitten && (p.rechts <= p.links || p.unten <= p.oben))
         leser.fehler("der Beschnitt ist leer");
     p.hoehe = AusgabeHoehe(p);
+    if (p.ausgabeBeschnitten && (p.ausRechts <= p.ausLinks || p.ausUnten <= p.ausOben || p.ausLinks < 0
+                                 || p.ausOben < 0 || p.ausRechts > p.breite || p.ausUnten > p.hoehe))
+        leser.fehler("der Beschnitt der p-Zeile liegt nicht in der Leinwand");
     return p;
 }
 

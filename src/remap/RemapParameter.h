@@ -27,6 +27,8 @@ struct RemapParameter {
     int breite = 0;            // w
     int hoehe = 0;             // h
     double ausgabeWinkel = 0;  // v, degrees
+    bool ausgabeBeschnitten = false; // S: only L <= x < R, T <= y < B of the w x h canvas is written
+    int ausLinks = 0, ausRechts = 0, ausOben = 0, ausUnten = 0;
     double stauchung = 100;    // P"Cmpr Tops Bottoms": squeeze 0..150
     Dateiformat format = Dateiformat::Tiff;
     int jpegQualitaet = 100;
@@ -34,6 +36,10 @@ struct RemapParameter {
 
     int interpolator = 0;      // m i0..i7
 };
+
+// The size of the written image: the crop's, or the whole canvas.
+inline int GeschriebeneBreite(const RemapParameter& p) { return p.ausgabeBeschnitten ? p.ausRechts - p.ausLinks : p.breite; }
+inline int GeschriebeneHoehe(const RemapParameter& p) { return p.ausgabeBeschnitten ? p.ausUnten - p.ausOben : p.hoehe; }
 
 // Reads a script; throws VorlanFehler naming `skriptName` for anything outside the supported subset.
 RemapParameter LiesRemapSkript(const std::string& text, const std::string& skriptName);

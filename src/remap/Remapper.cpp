@@ -354,7 +354,7 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
                                .arg(bild.hoehe)
                                .arg(p.bildBreite)
                                .arg(p.bildHoehe));
-    const Renderer renderer(bild, p, 1.0, p.breite, p.hoehe, optionen.exakt);
+    const Renderer renderer(bild, p, 1.0, GeschriebeneBreite(p), GeschriebeneHoehe(p), optionen.exakt);
 
     // Written under a temporary name next to the result and renamed once complete, so a file already at
     // `ausgabe` is replaced only by a whole new one.

@@ -23,10 +23,12 @@ Vorschauquelle::Vorschauquelle(const std::string& pfad, int langeSeite)
 
 VorschauBild Vorschauquelle::rendere(RemapParameter p, int maxBreite, int maxHoehe, int threads) const
 {
-    const double s = std::min(static_cast<double>(maxBreite) / p.breite, static_cast<double>(maxHoehe) / p.hoehe);
+    const int breite = GeschriebeneBreite(p);
+    const int hoehe = GeschriebeneHoehe(p);
+    const double s = std::min(static_cast<double>(maxBreite) / breite, static_cast<double>(maxHoehe) / hoehe);
     VorschauBild ergebnis;
-    ergebnis.breite = std::max(1, static_cast<int>(std::lround(p.breite * s)));
-    ergebnis.hoehe = std::max(1, static_cast<int>(std::lround(p.hoehe * s)));
+    ergebnis.breite = std::max(1, static_cast<int>(std::lround(breite * s)));
+    ergebnis.hoehe = std::max(1, static_cast<int>(std::lround(hoehe * s)));
     p.format = Dateiformat::Jpeg; // 8-bit output
     // the coarse grid at its widest: a preview needs no thousandths of a pixel
     const Renderer renderer(m_bild, p, 1.0 / m_nenner, ergebnis.breite, ergebnis.hoehe, false, 8);

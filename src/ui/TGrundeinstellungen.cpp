@@ -66,6 +66,7 @@ TGrundeinstellungen::TGrundeinstellungen(const QStringList& argumente, Dialoge& 
 
 TGrundeinstellungen::~TGrundeinstellungen()
 {
+    beendeVorschau();
     // QWidget deletes the children after this part of the object is gone; what they still send on the way
     // (a line edit losing the focus as the window closes) must not reach it.
     for (QObject* kind : findChildren<QObject*>()) {
@@ -243,6 +244,8 @@ void TGrundeinstellungen::baueOberflaeche()
     Timer1->setSingleShot(true);
     Timer1->setInterval(1000);
 
+    m_vorschauArbeit = new QFutureWatcher<Vorschauergebnis>(this);
+
 }
 
 void TGrundeinstellungen::passeSchriftAn()
@@ -383,6 +386,7 @@ void TGrundeinstellungen::verbindeEreignisse()
     connect(SpeicherParams, &QPushButton::clicked, this, [this] { sicher([this] { SpeicherParamsClick(); }); });
     connect(Entzerren, &QPushButton::clicked, this, [this] { sicher([this] { EntzerrenClick(); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { sicher([this] { Timer1Timer(); }); });
+    connect(m_vorschauArbeit, &QFutureWatcherBase::finished, this, [this] { sicher([this] { vorschauFertig(); }); });
 
     connect(Vorschau, &Vorschaubild::mausGedrueckt, this,
             [this](Qt::MouseButton k, Qt::KeyboardModifiers t, Qt::MouseButtons kk, QPoint p) {

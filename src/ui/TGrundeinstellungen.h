@@ -19,12 +19,17 @@
 #include "app/Sicher.h"
 #include "app/Start.h"
 #include "geometry/Orientierung.h"
+#include "ui/Vorschauarbeit.h"
 
+#include <QFutureWatcher>
+#include <QImage>
 #include <QLine>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class Dialoge;
 class TBild;
@@ -145,10 +150,9 @@ public:
     void InitDateiListe();
     void DeleteTempFiles();
     void ShowProfile();
+    // A new preview with the current photo and settings, computed on a worker; the picture follows when
+    // it is done (vorschauGezeigt).
     void ShowPicture();
-    void LoadAndResizePicture();
-    void LoadAndResizeTifPicture();
-    void LoadVorschau(const QString& datei);
     void DreheVorschau(int orientierung);
 
     // The two display states of the preview area.
@@ -162,6 +166,8 @@ public:
 signals:
     // FormClose has run; the run may end.
     void beendet();
+    // A new preview picture is in the view.
+    void vorschauGezeigt();
 
 protected:
     void showEvent(QShowEvent* ereignis) override;
@@ -282,29 +288,38 @@ public:
     int VorschauHoehe = 0;
 
     // --- preview, profiles, parameters ---
-    // Nona runs in a nested event loop: a timer step arriving meanwhile asks for one more preview
-    // afterwards instead of starting a second remap on the same work files.
-    bool vorschauLaeuft() const { return m_vorschauLaeuft; }
+    // A preview is being computed, or waits for the one being computed.
+    bool vorschauLaeuft() const;
 
 private:
-    void baueVorschau();
+    void starteVorschau(Vorschauauftrag auftrag);
+    void vorschauFertig();
+    void zeigeVorschauErgebnis();
+    // Waits for a preview in hand (its nona is stopped), before the work files go.
+    void beendeVorschau();
     bool vorschauVorbedingungen() const;
     void zeigeVorschauFehlgeschlagen();
     QString keineVorschauGrund() const;
     QString vorschauTitel(const QString& leittext) const;
     QString aktuellesFoto() const;
-    int orientierungVon(const QString& foto);
     void dreheNachVorschauRegel();
     void richteVorschauAus(Orientierung orientierung);
     void setzeVorschauBild(const QPixmap& bild);
     void zeichneHilfslinie();
     void starteTimer1Neu();
+    void folgeDemRegler(const QSlider* regler);
     void stelleBrennweiteWiederHer();
     void setzeBrennweitenFarbe(bool zahl);
     void setzeParameterNachProjektion(int projektion);
 
-    bool m_vorschauLaeuft = false;
-    bool m_vorschauNochmal = false;
+    QFutureWatcher<Vorschauergebnis>* m_vorschauArbeit = nullptr;
+    bool m_vorschauImGang = false;    // started, and its result not yet taken
+    std::optional<Vorschauauftrag> m_naechsteVorschau;
+    Vorschauquelle m_vorschauQuelle;  // the photo as the last preview decoded it
+    QString m_vorschauFuer;           // the photo of the preview in hand or shown
+    QImage m_vorschauErgebnis;        // the shown preview, before fitting and turning
+    QImage m_unkorrigiert;            // the right button's picture, made on first use
+    QString m_unkorrigiertFuer;
     bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
     QString m_vorschauFehler;              // and the reason
     QString m_orientierungFuer;            // photo and ExifTool path whose orientation is known

@@ -3,6 +3,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "geometry/Objektiv.h"
+#include "geometry/Remapper.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
@@ -156,6 +157,7 @@ void TGrundeinstellungen::StauchungTrackBarChange()
     const QString wert = QString::number(StauchungTrackBar->value());
     m_ini.setzeProfilWert(Ini::Profil::Stauchung, wert);
     StauchungWert->setText(wert);
+    folgeDemRegler(StauchungTrackBar);
 }
 
 void TGrundeinstellungen::StauchungTrackBarMouseUp()
@@ -182,6 +184,15 @@ void TGrundeinstellungen::RatioTrackBarChange()
 {
     RatioWert->setText(alsVerhaeltnis(RatioTrackBar->value()));
     m_ini.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
+    folgeDemRegler(RatioTrackBar);
+}
+
+void TGrundeinstellungen::folgeDemRegler(const QSlider* regler)
+{
+    // The built-in remapper re-renders from memory fast enough for the preview to follow a drag; with nona
+    // it waits for the release.
+    if (regler->isSliderDown() && PfadZuNona->text() == EingebauterRemapperPfad)
+        ShowPicture();
 }
 
 void TGrundeinstellungen::RatioTrackBarMouseUp()

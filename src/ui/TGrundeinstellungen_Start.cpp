@@ -154,6 +154,7 @@ void TGrundeinstellungen::FormClose()
         return;
     m_geschlossen = true;
     Timer1->stop();
+    beendeVorschau();
     DeleteTempFiles();
     m_ini.setzeZeile(Ini::FensterLinks, QString::number(x()));
     m_ini.setzeZeile(Ini::FensterOben, QString::number(y()));
@@ -200,6 +201,9 @@ void TGrundeinstellungen::InitDateiListe()
 
 void TGrundeinstellungen::DeleteTempFiles()
 {
+    // The decoded photo goes with the work copy: the next preview reads the photo afresh.
+    m_vorschauQuelle = Vorschauquelle();
+    m_unkorrigiertFuer.clear();
     if (m_umgebung.tempVerzeichnis.isEmpty())
         return;
     for (const char* name : {"Preview.jpg", "Preview_vorlan.jpg"}) {

@@ -1,4 +1,4 @@
-// The preview: a reduced work copy of the current photo, remapped with the active profile,
+// The preview: the current photo remapped with the active profile on a worker (see Vorschauarbeit),
 // fitted into the 640 x 640 image view and turned upright; the uncorrected photo while the right
 // button is held; the reference line dragged with the left button; the wheel timer.
 #include "ui/TGrundeinstellungen.h"
@@ -12,6 +12,7 @@
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 #include "ui/Vorschaubild.h"
+#include "ui/Vorschauarbeit.h"
 #include "ui/Vorschaubilder.h"
 
 #include <QApplication>
@@ -24,22 +25,11 @@
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-const QString Vorschaudatei = QStringLiteral("Preview.jpg");
-const QString Ergebnisdatei = QStringLiteral("Preview_vorlan.jpg");
 const QString Fenstertitel = QStringLiteral("Grundeinstellungen");
-
-// The busy cursor for the whole application, taken back however the work ends.
-class Sanduhr {
-public:
-    Sanduhr() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Sanduhr() { QApplication::restoreOverrideCursor(); }
-    Sanduhr(const Sanduhr&) = delete;
-    Sanduhr& operator=(const Sanduhr&) = delete;
-};
-
 
 } // namespace
 
@@ -54,17 +44,6 @@ QString TGrundeinstellungen::vorschauTitel(const QString& leittext) const
         + QStringLiteral(": ") + DateiName(aktuellesFoto());
 }
 
-int TGrundeinstellungen::orientierungVon(const QString& foto)
-{
-    // ExifTool is asked once per photo: the value stays until the work copy is made afresh.
-    const QString schluessel = foto + QLatin1Char('\n') + m_ini.profilWert(Ini::Profil::PfadZuExiftool);
-    if (schluessel != m_orientierungFuer) {
-        m_orientierungWert = ReadOrientation(m_ini, *m_prozesse, foto);
-        m_orientierungFuer = schluessel;
-    }
-    return m_orientierungWert;
-}
-
 bool TGrundeinstellungen::vorschauVorbedingungen() const
 {
     const QString nona = PfadZuNona->text();
@@ -74,31 +53,114 @@ bool TGrundeinstellungen::vorschauVorbedingungen() const
 
 void TGrundeinstellungen::ShowPicture()
 {
-    if (m_vorschauLaeuft) {
-        m_vorschauNochmal = true;
+    if (geschlossen())
+        return;
+    if (!vorschauVorbedingungen()) {
+        m_naechsteVorschau.reset();
+        Vorschau->hide();
         return;
     }
-    m_vorschauLaeuft = true;
-    const auto ende = qScopeGuard([this] { m_vorschauLaeuft = false; });
-    do {
-        m_vorschauNochmal = false;
-        if (geschlossen())
-            return;
-        QString grund;
+    Vorschauauftrag auftrag;
+    auftrag.foto = aktuellesFoto();
+    auftrag.ini = m_ini;
+    auftrag.umgebung = m_umgebung;
+    auftrag.laeufer = m_prozesse;
+    // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
+    if (m_bild)
+        auftrag.scheitelAnteil = m_bild->gemerkterScheitel(auftrag.foto);
+    // One preview at a time (nona's works on the same files): a change meanwhile waits, and only the
+    // latest one is computed.
+    if (m_vorschauImGang) {
+        m_naechsteVorschau = std::move(auftrag);
+        return;
+    }
+    starteVorschau(std::move(auftrag));
+}
+
+void TGrundeinstellungen::starteVorschau(Vorschauauftrag auftrag)
+{
+    auftrag.orientierungFuer = m_orientierungFuer;
+    auftrag.orientierung = m_orientierungWert;
+    auftrag.quelle = m_vorschauQuelle;
+    m_vorschauFuer = auftrag.foto;
+    setWindowTitle(vorschauTitel(QStringLiteral("Berechne Vorschau für Bild #")));
+    VorschauBerechnung->show();
+    VorschauBerechnung->raise();
+    m_vorschauImGang = true;
+    m_vorschauArbeit->setFuture(QtConcurrent::run(ErstelleVorschau, std::move(auftrag)));
+}
+
+void TGrundeinstellungen::vorschauFertig()
+{
+    m_vorschauImGang = false;
+    const Vorschauergebnis e = m_vorschauArbeit->result();
+    m_vorschauQuelle = e.quelle;
+    m_orientierungFuer = e.orientierungFuer;
+    m_orientierungWert = e.orientierung;
+    if (m_naechsteVorschau) {
+        // Out of date already: the latest request goes next.
+        Vorschauauftrag naechste = std::move(*m_naechsteVorschau);
+        m_naechsteVorschau.reset();
+        starteVorschau(std::move(naechste));
+        return;
+    }
+    VorschauBerechnung->hide();
+    setWindowTitle(Fenstertitel);
+    if (geschlossen())
+        return;
+    if (e.defekt) {
+        m_dialoge.meldung(QStringLiteral("Bilddatei defekt. Vorschau nicht möglich!"));
         m_vorschauFehler.clear();
-        const bool gelungen = sicherAusfuehren(m_dialoge, [&] {
-            try {
-                baueVorschau();
-            } catch (const VorlanFehler& fehler) {
-                grund = fehler.text();
-                throw;
-            }
-        });
-        if (!gelungen) {
-            m_vorschauFehler = grund;
-            zeigeVorschauFehlgeschlagen();
-        }
-    } while (m_vorschauNochmal);
+        zeigeVorschauFehlgeschlagen();
+        return;
+    }
+    if (!e.fehler.isEmpty()) {
+        m_dialoge.meldung(e.fehler);
+        m_vorschauFehler = e.fehler;
+        zeigeVorschauFehlgeschlagen();
+        return;
+    }
+    // The photo list or the settings changed while it was computed, so that none is wanted now.
+    if (!vorschauVorbedingungen() || aktuellesFoto() != m_vorschauFuer) {
+        Vorschau->hide();
+        return;
+    }
+    m_vorschauFehler.clear();
+    VorschauBreite = e.eingabe.width();
+    VorschauHoehe = e.eingabe.height();
+    BildOrientierung = e.orientierung;
+    m_vorschauErgebnis = e.bild;
+    Vorschau->resize(Vorschaubilder::Kante, Vorschaubilder::Kante);
+    zeigeVorschauErgebnis();
+    Vorschau->show();
+    noPreview->hide();
+    m_vorschauFehlgeschlagen = false;
+    emit vorschauGezeigt();
+}
+
+void TGrundeinstellungen::zeigeVorschauErgebnis()
+{
+    setzeVorschauBild(QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_vorschauErgebnis, palette().color(QPalette::Window))));
+    dreheNachVorschauRegel();
+    zeichneHilfslinie();
+}
+
+void TGrundeinstellungen::beendeVorschau()
+{
+    if (!m_vorschauArbeit)
+        return;
+    m_naechsteVorschau.reset();
+    if (!m_vorschauImGang)
+        return;
+    m_prozesse->brichAb();
+    m_vorschauArbeit->waitForFinished();
+    m_prozesse->setzeZurueck();
+    m_vorschauImGang = false;
+}
+
+bool TGrundeinstellungen::vorschauLaeuft() const
+{
+    return m_vorschauImGang || m_naechsteVorschau.has_value();
 }
 
 void TGrundeinstellungen::zeigeVorschauFehlgeschlagen()
@@ -124,66 +186,6 @@ QString TGrundeinstellungen::keineVorschauGrund() const
     return QString();
 }
 
-void TGrundeinstellungen::baueVorschau()
-{
-    if (!vorschauVorbedingungen()) {
-        Vorschau->hide();
-        return;
-    }
-    const QString foto = aktuellesFoto();
-    const QString p = m_umgebung.arbeitsDatei(Vorschaudatei);
-    const QString d = m_umgebung.arbeitsDatei(Ergebnisdatei);
-    const auto titelZurueck = qScopeGuard([this] { setWindowTitle(Fenstertitel); });
-
-    if (!QFile::exists(p)) {
-        // A new work copy means a new photo (or a new list): its orientation is read afresh.
-        m_orientierungFuer.clear();
-        LoadAndResizePicture();
-    }
-    if (!QFile::exists(p)) {
-        zeigeVorschauFehlgeschlagen();
-        return;
-    }
-
-    const BildGroesse groesse = ReadImageSize(p);
-    VorschauBreite = groesse.breite;
-    VorschauHoehe = groesse.hoehe;
-
-    setWindowTitle(vorschauTitel(QStringLiteral("Berechne Vorschau für Bild #")));
-    {
-        Sanduhr sanduhr;
-        VorschauBerechnung->show();
-        VorschauBerechnung->raise();
-        VorschauBerechnung->repaint();
-        const auto fertig = qScopeGuard([this] { VorschauBerechnung->hide(); });
-        // A failed run must not leave the result of earlier settings to be shown as current.
-        if (QFile::exists(d) && !QFile::remove(d))
-            throw VorlanFehler(QStringLiteral("Die alte Vorschau %1 kann nicht gelöscht werden.").arg(d));
-        RemapAuftrag auftrag;
-        auftrag.eingabe = p;
-        auftrag.ausgabe = d;
-        auftrag.breite = VorschauBreite;
-        auftrag.hoehe = VorschauHoehe;
-        auftrag.quellFoto = foto;
-        auftrag.orientierung = [this, foto] { return orientierungVon(foto); };
-        // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
-        if (m_bild)
-            auftrag.scheitelAnteil = m_bild->gemerkterScheitel(foto);
-        RemapImage(m_ini, m_umgebung, *m_prozesse, auftrag);
-
-        Vorschau->resize(Vorschaubilder::Kante, Vorschaubilder::Kante);
-        BildOrientierung = orientierungVon(foto);
-        setWindowTitle(QStringLiteral("Lade Vorschau"));
-        LoadVorschau(d);
-        dreheNachVorschauRegel();
-        Vorschau->show();
-        noPreview->hide();
-        m_vorschauFehlgeschlagen = false;
-        setWindowTitle(Fenstertitel);
-    }
-    zeichneHilfslinie();
-}
-
 void TGrundeinstellungen::dreheNachVorschauRegel()
 {
     // As a viewer shows the output: the photo's tag with the script's turn taken back out (an upright
@@ -203,52 +205,9 @@ void TGrundeinstellungen::richteVorschauAus(Orientierung orientierung)
     setzeVorschauBild(QPixmap::fromImage(orientierung.anwenden(Vorschau->pixmap().toImage())));
 }
 
-void TGrundeinstellungen::LoadAndResizePicture()
-{
-    const QString foto = aktuellesFoto();
-    const QString endung = DateiEndung(foto).toUpper();
-    if (endung != QLatin1String(".JPG") && endung != QLatin1String(".JPEG")) {
-        LoadAndResizeTifPicture();
-        return;
-    }
-    const auto titelZurueck = qScopeGuard([this] { setWindowTitle(Fenstertitel); });
-    setWindowTitle(vorschauTitel(QStringLiteral("Lade Bild #")));
-    BildGroesse groesse;
-    {
-        Sanduhr sanduhr;
-        groesse = ReadImageSize(foto);
-        if (!groesse.fehler) {
-            PruefePixelzahl(foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
-            const QImage kopie = Vorschaubilder::JpegArbeitskopie(foto, groesse.breite, groesse.hoehe);
-            setWindowTitle(Fenstertitel);
-            SpeichereJpeg(kopie, m_umgebung.arbeitsDatei(Vorschaudatei), 75);
-        }
-    }
-    if (groesse.fehler) {
-        // Caption and cursor are back before the message; no work copy is written.
-        setWindowTitle(Fenstertitel);
-        m_dialoge.meldung(QStringLiteral("Bilddatei defekt. Vorschau nicht möglich!"));
-    }
-}
-
-void TGrundeinstellungen::LoadAndResizeTifPicture()
-{
-    const auto titelZurueck = qScopeGuard([this] { setWindowTitle(Fenstertitel); });
-    setWindowTitle(vorschauTitel(QStringLiteral("Lade Bild #")));
-    Sanduhr sanduhr;
-    const QImage kopie = Vorschaubilder::TiffArbeitskopie(LadeTiff(aktuellesFoto()));
-    SpeichereJpeg(kopie, m_umgebung.arbeitsDatei(Vorschaudatei), 75);
-}
-
 void TGrundeinstellungen::setzeVorschauBild(const QPixmap& bild)
 {
     Vorschau->setPixmap(bild);
-}
-
-void TGrundeinstellungen::LoadVorschau(const QString& datei)
-{
-    const QImage bild = LadeBild(datei);
-    setzeVorschauBild(QPixmap::fromImage(Vorschaubilder::EingepasstesBild(bild, palette().color(QPalette::Window))));
 }
 
 void TGrundeinstellungen::DreheVorschau(int orientierung)
@@ -273,11 +232,20 @@ void TGrundeinstellungen::VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardM
         zeichneHilfslinie(); // drawing it again erases it
         Hilfslinie = QLine(x, y, x, y);
     } else if (knopf == Qt::RightButton) {
-        const QString p = m_umgebung.arbeitsDatei(Vorschaudatei);
-        if (BerechneVorschau->isChecked() && QFile::exists(p)) {
-            LoadVorschau(p);
-            richteVorschauAus(Orientierung::ausExif(BildOrientierung));
+        if (!BerechneVorschau->isChecked() || m_vorschauErgebnis.isNull() || aktuellesFoto() != m_vorschauFuer)
+            return;
+        if (m_unkorrigiertFuer != m_vorschauFuer) {
+            Vorschauauftrag auftrag;
+            auftrag.foto = m_vorschauFuer;
+            auftrag.umgebung = m_umgebung;
+            auftrag.quelle = m_vorschauQuelle;
+            m_unkorrigiert = UnkorrigiertesBild(auftrag);
+            m_unkorrigiertFuer = m_vorschauFuer;
         }
+        if (m_unkorrigiert.isNull())
+            return;
+        setzeVorschauBild(QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_unkorrigiert, palette().color(QPalette::Window))));
+        richteVorschauAus(Orientierung::ausExif(BildOrientierung));
     }
 }
 
@@ -285,12 +253,8 @@ void TGrundeinstellungen::VorschauMouseUp(Qt::MouseButton knopf, Qt::KeyboardMod
 {
     if (knopf != Qt::RightButton)
         return;
-    const QString d = m_umgebung.arbeitsDatei(Ergebnisdatei);
-    if (BerechneVorschau->isChecked() && QFile::exists(d)) {
-        LoadVorschau(d);
-        dreheNachVorschauRegel();
-        zeichneHilfslinie();
-    }
+    if (BerechneVorschau->isChecked() && !m_vorschauErgebnis.isNull() && aktuellesFoto() == m_vorschauFuer)
+        zeigeVorschauErgebnis();
 }
 
 void TGrundeinstellungen::VorschauMouseMove(Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y)

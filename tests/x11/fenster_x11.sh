@@ -27,6 +27,12 @@ for schirm in 1024x768 1280x1024; do
   mkdir -p "$lauf/home" "$lauf/config" "$lauf/temp" "$lauf/fotos"
   cp "$wurzel/tests/data/beispiel_fisheye.jpg" "$lauf/fotos/eins.jpg"
   cp "$wurzel/tests/data/beispiel_fisheye.jpg" "$lauf/fotos/zwei.jpg"
+  # The default settings of a first start, but with nona: only its preview leaves a file that shows the
+  # drop was taken (the built-in remapper keeps the preview in memory).
+  HOME="$lauf/home" XDG_CONFIG_HOME="$lauf/config" "$(dirname "$programm")/vorlan-batch" -q "$lauf/fehlt.jpg" \
+    >/dev/null 2>&1 || true
+  sed -i "s#^<eingebaut>\r\$#$(command -v nona)\r#" "$lauf/config/vorlan/vorlan.ini"
+  grep -q nona "$lauf/config/vorlan/vorlan.ini" || { echo "$schirm: Einstellungen ohne nona" >&2; exit 1; }
   HOME="$lauf/home" XDG_CONFIG_HOME="$lauf/config" TEMP="$lauf/temp" TMP="$lauf/temp" \
   LAUF="$lauf" PROGRAMM="$programm" ZIEHQUELLE="$ziehquelle" BILDER="$bilder" SCHIRM="$schirm" \
     xvfb-run -a -s "-screen 0 ${schirm}x24" bash -euo pipefail -c '

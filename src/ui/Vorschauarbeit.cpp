@@ -1,0 +1,155 @@
+#include "ui/Vorschauarbeit.h"
+
+#include "app/Fehler.h"
+#include "geometry/RemapSkript.h"
+#include "geometry/Remapper.h"
+#include "imaging/BildDatei.h"
+#include "imaging/BildSonde.h"
+#include "imaging/ExifTool.h"
+#include "remap/RemapParameter.h"
+#include "ui/Vorschaubilder.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+const QString Vorschaudatei = QStringLiteral("Preview.jpg");
+const QString Ergebnisdatei = QStringLiteral("Preview_vorlan.jpg");
+
+bool istJpeg(const QString& foto)
+{
+    const QString endung = DateiEndung(foto).toUpper();
+    return endung == QLatin1String(".JPG") || endung == QLatin1String(".JPEG");
+}
+
+int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
+{
+    // ExifTool is asked once per photo.
+    const QString schluessel = OrientierungsSchluessel(a.foto, a.ini);
+    if (schluessel != e.orientierungFuer) {
+        e.orientierung = ReadOrientation(a.ini, *a.laeufer, a.foto);
+        e.orientierungFuer = schluessel;
+    }
+    return e.orientierung;
+}
+
+// nona: a reduced work copy once per photo, remapped through files.
+void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
+{
+    const QString p = a.umgebung.arbeitsDatei(Vorschaudatei);
+    const QString d = a.umgebung.arbeitsDatei(Ergebnisdatei);
+    if (e.quelle.foto != a.foto || !QFile::exists(p)) {
+        // A new work copy means a new photo (or a new list): its orientation is read afresh.
+        e.orientierungFuer.clear();
+        e.quelle = Vorschauquelle();
+        if (istJpeg(a.foto)) {
+            const BildGroesse groesse = ReadImageSize(a.foto);
+            if (groesse.fehler) {
+                e.defekt = true;
+                return;
+            }
+            PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
+            SpeichereJpeg(Vorschaubilder::JpegArbeitskopie(a.foto, groesse.breite, groesse.hoehe), p, 75);
+        } else {
+            SpeichereJpeg(Vorschaubilder::TiffArbeitskopie(LadeTiff(a.foto)), p, 75);
+        }
+        e.quelle.foto = a.foto;
+    }
+    const BildGroesse groesse = ReadImageSize(p);
+    e.eingabe = QSize(groesse.breite, groesse.hoehe);
+    // A failed run must not leave the result of earlier settings to be shown as current.
+    if (QFile::exists(d) && !QFile::remove(d))
+        throw VorlanFehler(QStringLiteral("Die alte Vorschau %1 kann nicht gelöscht werden.").arg(d));
+    RemapAuftrag auftrag;
+    auftrag.eingabe = p;
+    auftrag.ausgabe = d;
+    auftrag.breite = groesse.breite;
+    auftrag.hoehe = groesse.hoehe;
+    auftrag.quellFoto = a.foto;
+    auftrag.orientierung = [&] { return orientierungVon(a, e); };
+    auftrag.scheitelAnteil = a.scheitelAnteil;
+    RemapImage(a.ini, a.umgebung, *a.laeufer, auftrag);
+    orientierungVon(a, e);
+    e.bild = LadeBild(d);
+}
+
+// Built in: the photo decoded once at the preview's scale; the script is the batch's, for the whole photo.
+void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
+{
+    const BildGroesse groesse = ReadImageSize(a.foto);
+    if (groesse.fehler) {
+        e.defekt = true;
+        return;
+    }
+    PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe);
+    if (e.quelle.foto != a.foto || !e.quelle.bild) {
+        e.orientierungFuer.clear();
+        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(),
+                                                                      Vorschaubilder::Kante);
+        e.quelle.foto = a.foto;
+    }
+    RemapAuftrag auftrag;
+    auftrag.eingabe = a.foto;
+    auftrag.ausgabe = a.umgebung.arbeitsDatei(Ergebnisdatei);
+    auftrag.breite = groesse.breite;
+    auftrag.hoehe = groesse.hoehe;
+    auftrag.quellFoto = a.foto;
+    auftrag.orientierung = [&] { return orientierungVon(a, e); };
+    auftrag.scheitelAnteil = a.scheitelAnteil;
+    const QStringList zeilen = RemapSkriptZeilen(a.ini, auftrag);
+    const Remap::RemapParameter parameter =
+        Remap::LiesRemapSkript(zeilen.join(QLatin1Char('\n')).toStdString(), "Vorschau");
+    orientierungVon(a, e);
+    const Remap::VorschauBild bild = e.quelle.bild->rendere(parameter, Vorschaubilder::Kante, Vorschaubilder::Kante);
+    // Where the photo is not seen the remap leaves black, as nona's JPEG does.
+    e.bild = QImage(bild.rgba.data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBA8888)
+                 .convertToFormat(QImage::Format_RGB32);
+    e.eingabe = QSize(groesse.breite, groesse.hoehe);
+}
+
+} // namespace
+
+QString OrientierungsSchluessel(const QString& foto, const IniDaten& ini)
+{
+    return foto + QLatin1Char('\n') + ini.profilWert(Ini::Profil::PfadZuExiftool);
+}
+
+Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
+{
+    Vorschauergebnis e;
+    e.orientierung = auftrag.orientierung;
+    e.orientierungFuer = auftrag.orientierungFuer;
+    e.quelle = auftrag.quelle;
+    try {
+        if (auftrag.ini.profilWert(Ini::Profil::PfadZuNona) == EingebauterRemapperPfad)
+            eingebaut(auftrag, e);
+        else
+            mitNona(auftrag, e);
+    } catch (const VorlanFehler& fehler) {
+        e.fehler = fehler.text();
+    } catch (const std::bad_alloc&) {
+        e.fehler = QStringLiteral("Nicht genug Arbeitsspeicher.");
+    } catch (const std::exception& fehler) {
+        e.fehler = QString::fromLocal8Bit(fehler.what());
+    }
+    if (!e.fehler.isEmpty())
+        e.bild = QImage();
+    return e;
+}
+
+QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag)
+{
+    const QString kopie = auftrag.umgebung.arbeitsDatei(Vorschaudatei);
+    if (auftrag.quelle.foto == auftrag.foto && !auftrag.quelle.bild && QFile::exists(kopie))
+        return LadeBild(kopie);
+    QImageReader leser(auftrag.foto);
+    leser.setAutoTransform(false);
+    const QSize groesse = leser.size();
+    if (groesse.isValid())
+        leser.setScaledSize(groesse.scaled(Vorschaubilder::Kante, Vorschaubilder::Kante, Qt::KeepAspectRatio));
+    return leser.read();
+}

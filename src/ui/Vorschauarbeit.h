@@ -1,0 +1,52 @@
+#pragma once
+// One preview, computed away from the window's thread: the window hands over plain values, the worker
+// hands back the picture. With the built-in remapper the photo is decoded once at the preview's scale and
+// kept; every further preview of it re-renders from memory. With nona a reduced work copy is remapped
+// through files, as a batch would.
+#include "app/Arbeitsumgebung.h"
+#include "app/IniDaten.h"
+#include "app/ProzessLaeufer.h"
+#include "remap/Vorschau.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+struct Vorschauquelle {
+    QString foto; // the photo it was decoded from
+    std::shared_ptr<const Remap::Vorschauquelle> bild;
+};
+
+struct Vorschauauftrag {
+    QString foto;
+    IniDaten ini;
+    Arbeitsumgebung umgebung;
+    ProzessLaeufer* laeufer = nullptr; // used from the worker
+    std::optional<double> scheitelAnteil;
+    // What the window already knows of this photo.
+    QString orientierungFuer;
+    int orientierung = 0;
+    Vorschauquelle quelle;
+};
+
+struct Vorschauergebnis {
+    QImage bild;         // the remapped photo, as the remap stores it (not turned yet)
+    QSize eingabe;       // the size the remap was computed for (turn rule: landscape or portrait)
+    int orientierung = 0;
+    QString orientierungFuer;
+    Vorschauquelle quelle;
+    bool defekt = false; // the photo cannot be read: the window tells the user
+    QString fehler;      // why there is no picture
+};
+
+// The key under which a photo's orientation is kept: the photo and the ExifTool that read it.
+QString OrientierungsSchluessel(const QString& foto, const IniDaten& ini);
+
+// Runs on a worker thread; never throws (an error comes back in `fehler`).
+Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag);
+
+// The photo uncorrected, at the preview's size, for the right mouse button (not turned).
+QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag);
