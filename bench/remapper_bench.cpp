@@ -1,7 +1,8 @@
 // The built-in remapper against nona and against the bare libjpeg-turbo decode + encode of the same photo,
 // measured side by side in one run; and the preview (first picture, re-render after a change).
 //
-//   remapper_bench [repetitions=3]
+//   remapper_bench [repetitions=3] [folder]
+// With a folder, the photos and scripts are written there and kept (for a profiler).
 #include "app/IniDaten.h"
 #include "geometry/RemapSkript.h"
 #include "remap/RemapParameter.h"
@@ -109,7 +110,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString nona = TestUmgebung::nona();
-    QTemporaryDir ordner;
+    QTemporaryDir temp;
+    const QString behalten = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    struct {
+        QString p;
+        QString path() const { return p; }
+    } ordner{behalten.isEmpty() ? temp.path() : behalten};
     last();
 
     struct Fall {
@@ -127,7 +133,7 @@ int main(int argc, char** argv)
         const QString photo = foto(ordner.path(), f.w, f.h);
         if (f.w == 6000)
             foto24 = photo;
-        const QString pto = skript(ordner.path(), QStringLiteral("job.pto"), photo, f.w, f.h, QString::fromLatin1(f.projektion));
+        const QString pto = skript(ordner.path(), QStringLiteral("job_%1_%2.pto").arg(f.w).arg(QString::fromLatin1(f.projektion)), photo, f.w, f.h, QString::fromLatin1(f.projektion));
         QFile sk(pto);
         sk.open(QIODevice::ReadOnly);
         const Remap::RemapParameter p = Remap::LiesRemapSkript(sk.readAll().toStdString(), pto.toStdString());

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -43,8 +44,8 @@ inline U speicherWert(float v, float teiler)
 } // namespace
 
 Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
-                   bool exakt, int raster)
-    : m_bild(bild), m_abbildung(p, quellMassstab, breite, hoehe), m_breite(breite), m_hoehe(hoehe),
+                   bool exakt, int raster, const ZeilenStand* stand)
+    : m_bild(bild), m_stand(stand), m_abbildung(p, quellMassstab, breite, hoehe), m_breite(breite), m_hoehe(hoehe),
       m_art(p.interpolator), m_taps(KernTaps(p.interpolator)), m_exakt(exakt),
       m_sechzehnAus(bild.sechzehn && p.format == Dateiformat::Tiff), m_maske(p.beschnitten),
       m_sinc(p.interpolator == 3 || p.interpolator == 7)
@@ -220,6 +221,16 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     ok.resize(n);
     rest.resize(W);
     positionen(y0, y1, sx.data(), sy.data(), ok.data());
+    if (m_stand) {
+        // the lowest photo row any tap of these rows reads
+        float unten = -1;
+        for (size_t i = 0; i < n; ++i)
+            if (ok[i] && sy[i] < QH + N && sy[i] > unten)
+                unten = sy[i];
+        const int bis = std::min(QH, static_cast<int>(std::floor(unten)) + N / 2 + 1);
+        if (bis > 0 && !m_stand->warte(bis))
+            throw VorlanFehler(QStringLiteral("Das Foto wurde nicht ganz gelesen."));
+    }
 
     const float teiler = (sizeof(T) == 2 && sizeof(U) == 1) ? 257.0f : 1.0f;
     constexpr U voll = std::numeric_limits<U>::max();
@@ -346,7 +357,50 @@ struct TempDatei {
 
 bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen)
 {
-    const Quellbild bild = LiesQuellbild(p.eingabe);
+    // The photo is decoded by its own thread while the bands it already covers are rendered.
+    Quellbild bild;
+    ZeilenStand stand;
+    std::mutex kopfMutex;
+    std::condition_variable kopfSignal;
+    bool kopfDa = false;
+    std::exception_ptr lesefehler;
+    std::thread leser([&] {
+        try {
+            LiesQuellbild(p.eingabe, bild, 1,
+                          [&] {
+                              std::lock_guard<std::mutex> sperre(kopfMutex);
+                              kopfDa = true;
+                              kopfSignal.notify_all();
+                          },
+                          &stand);
+        } catch (...) {
+            lesefehler = std::current_exception();
+        }
+        stand.beende();
+        std::lock_guard<std::mutex> sperre(kopfMutex);
+        kopfDa = true;
+        kopfSignal.notify_all();
+    });
+    auto leserEnde = [&] {
+        if (leser.joinable()) {
+            stand.halteAn();
+            leser.join();
+        }
+    };
+    struct Aufraeumen {
+        std::function<void()> f;
+        ~Aufraeumen() { f(); }
+    } aufraeumen{leserEnde};
+    {
+        std::unique_lock<std::mutex> sperre(kopfMutex);
+        kopfSignal.wait(sperre, [&] { return kopfDa; });
+    }
+    if (bild.breite == 0) {
+        leserEnde();
+        if (lesefehler)
+            std::rethrow_exception(lesefehler);
+        throw VorlanFehler(QStringLiteral("Das Foto „%1“ lässt sich nicht lesen.").arg(q(p.eingabe)));
+    }
     if (bild.breite != p.bildBreite || bild.hoehe != p.bildHoehe)
         throw VorlanFehler(QStringLiteral("Das Foto „%1“ ist %2 × %3 Pixel groß, das Skript nennt %4 × %5.")
                                .arg(q(p.eingabe))
@@ -354,7 +408,7 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
                                .arg(bild.hoehe)
                                .arg(p.bildBreite)
                                .arg(p.bildHoehe));
-    const Renderer renderer(bild, p, 1.0, p.breite, p.hoehe, optionen.exakt);
+    const Renderer renderer(bild, p, 1.0, p.breite, p.hoehe, optionen.exakt, 0, &stand);
 
     // Written under a temporary name next to the result and renamed once complete, so a file already at
     // `ausgabe` is replaced only by a whole new one.
@@ -464,10 +518,19 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
         throw;
     }
     anhalten();
-    if (fehler)
+    if (fehler) {
+        // a worker that ran out of rows: the decoder's own error names the cause
+        leserEnde();
+        if (lesefehler)
+            std::rethrow_exception(lesefehler);
         std::rethrow_exception(fehler);
+    }
     if (abgebrochen)
         return false;
+    // the rows below what the output shows are still read, so a damaged photo fails as before
+    leser.join();
+    if (lesefehler)
+        std::rethrow_exception(lesefehler);
     schreiber->beende();
     schreiber.reset();
     if (std::rename(temp.pfad.c_str(), ausgabe.c_str()) != 0)

@@ -18,8 +18,9 @@ public:
     // quellMassstab: the photo in memory relative to the script's size; breite x hoehe: the rendered size.
     // exakt: evaluate the projection at every pixel instead of on the coarse grid; raster: the grid's step
     // (0: 8 pixels, 4 for outputs under 2000 pixels).
+    // stand: the photo is still being decoded; rendering waits for the rows it needs.
     Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
-             bool exakt = false, int raster = 0);
+             bool exakt = false, int raster = 0, const ZeilenStand* stand = nullptr);
 
     int breite() const { return m_breite; }
     int hoehe() const { return m_hoehe; }
@@ -37,6 +38,7 @@ private:
     void positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const;
 
     const Quellbild& m_bild;
+    const ZeilenStand* m_stand;
     Abbildung m_abbildung;
     int m_breite;
     int m_hoehe;
