@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <turbojpeg.h>
@@ -24,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace {
@@ -40,51 +38,38 @@ void last()
         std::printf("load average: %.2f %.2f %.2f\n", l[0], l[1], l[2]);
 }
 
-// A camera-like photo: the synthetic room with sensor noise, written as a baseline JPEG (q95, about 8 MB at 24 MP).
 QString foto(const QString& ordner, int breite, int hoehe)
 {
-    SynthetischesFisheye::Kamera kamera;
-    kamera.breite = breite;
-    kamera.hoehe = hoehe;
-    kamera.ueberabtastung = 1;
-    kamera.nickGrad = -10;
-    QImage bild = SynthetischesFisheye::raum(kamera);
-    std::mt19937 zufall(42);
-    std::normal_distribution<float> rauschen(0, 7);
-    for (int y = 0; y < bild.height(); ++y) {
-        uchar* z = bild.scanLine(y);
-        for (int x = 0; x < bild.width() * 3; ++x)
-            z[x] = static_cast<uchar>(std::clamp(z[x] + static_cast<int>(rauschen(zufall)), 0, 255));
-    }
-    const QString pfad = ordner + QStringLiteral("/foto_%1x%2.jpg").arg(breite).arg(hoehe);
-    SynthetischesFisheye::speichere(bild, pfad, 95);
-    return pfad;
+    return Messung::kameraFoto(ordner + QStringLiteral("/foto_%1x%2.jpg").arg(breite).arg(hoehe), breite, hoehe);
 }
 
-// Decode and encode of the same photo with libjpeg-turbo alone: the floor of any file-to-file remap.
+// Decode and encode of the same photo with libjpeg-turbo alone: the floor of any file-to-file remap. Its
+// buffers (the file, the pixels, the encoded result) get the same treatment as the remapper's: 2 MiB aligned
+// with transparent huge pages, as first touching 4 KiB pages costs more here than the codec's work.
 double nurJpeg(const QString& pfad, const QString& ziel)
 {
-    QFile datei(pfad);
-    datei.open(QIODevice::ReadOnly);
-    const QByteArray daten = datei.readAll();
     QElapsedTimer uhr;
     uhr.start();
+    QFile datei(pfad);
+    datei.open(QIODevice::ReadOnly);
+    const size_t laenge = static_cast<size_t>(datei.size());
+    Remap::GrossPuffer daten(laenge);
+    datei.read(reinterpret_cast<char*>(daten.daten()), static_cast<qint64>(laenge));
     tjhandle d = tjInitDecompress();
     int w = 0, h = 0, s = 0, c = 0;
-    tjDecompressHeader3(d, reinterpret_cast<const unsigned char*>(daten.constData()), daten.size(), &w, &h, &s, &c);
-    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
-    tjDecompress2(d, reinterpret_cast<const unsigned char*>(daten.constData()), daten.size(), rgb.data(), w, 0, h,
-                  TJPF_RGB, 0);
+    tjDecompressHeader3(d, daten.daten(), laenge, &w, &h, &s, &c);
+    Remap::GrossPuffer rgb(static_cast<size_t>(w) * h * 3);
+    tjDecompress2(d, daten.daten(), laenge, rgb.daten(), w, 0, h, TJPF_RGB, 0);
     tjDestroy(d);
     tjhandle e = tjInitCompress();
-    unsigned char* aus = nullptr;
-    unsigned long groesse = 0;
-    tjCompress2(e, rgb.data(), w, 0, h, TJPF_RGB, &aus, &groesse, TJSAMP_444, 97, 0);
+    Remap::GrossPuffer kodiert(tjBufSize(w, h, TJSAMP_444));
+    unsigned char* aus = kodiert.daten();
+    unsigned long groesse = kodiert.groesse();
+    tjCompress2(e, rgb.daten(), w, 0, h, TJPF_RGB, &aus, &groesse, TJSAMP_444, 97, TJFLAG_NOREALLOC);
     QFile z(ziel);
     z.open(QIODevice::WriteOnly);
     z.write(reinterpret_cast<const char*>(aus), static_cast<qint64>(groesse));
     z.close();
-    tjFree(aus);
     tjDestroy(e);
     return sekunden(uhr);
 }
@@ -156,19 +141,25 @@ int main(int argc, char** argv)
                 }
             }
         }
+        double nonaSpitze = 0;
         if (!nona.isEmpty()) {
             // nona once per case: it takes seconds
-            QElapsedTimer t;
-            t.start();
-            QProcess prozess;
-            prozess.start(nona, {QStringLiteral("-o"), ordner.path() + QStringLiteral("/nona"), pto});
-            prozess.waitForFinished(-1);
-            nonaZeiten.push_back(sekunden(t));
+            const Messung::Kindlauf lauf =
+                Messung::kindlauf(nona, {QStringLiteral("-o"), ordner.path() + QStringLiteral("/nona"), pto});
+            nonaZeiten.push_back(lauf.sekunden);
+            nonaSpitze = lauf.spitzeMb;
         }
         const double e = median(eigen), j = median(jpeg);
         std::printf("  built-in (2 threads) %.3f s, bare decode+encode %.3f s: %.2f x the bare codec\n", e, j, e / j);
         if (!nonaZeiten.empty())
-            std::printf("  nona %.2f s: built-in is %.1f x faster\n", nonaZeiten[0], nonaZeiten[0] / e);
+            std::printf("  nona %.2f s (peak %.0f MB): built-in is %.1f x faster\n", nonaZeiten[0], nonaSpitze,
+                        nonaZeiten[0] / e);
+        // peak memory of the same job as its own process
+        const Messung::Kindlauf kind = Messung::kindlauf(
+            TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-remap"),
+            {QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-o"), ordner.path() + QStringLiteral("/kind"), pto});
+        std::printf("  vorlan-remap as a process: %.2f s, peak memory %.0f MB (the decoded photo alone: %.0f MB)\n",
+                    kind.sekunden, kind.spitzeMb, f.w * double(f.h) * 4 / 1048576.0);
     }
 
     // Preview of the 24-megapixel photo: first picture (decode at 1/8 + render) and a re-render after a change

@@ -56,10 +56,13 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
         m_exakt = true; // cheap enough, and a grid's last thousandth of a pixel would move picks
     m_raster = raster > 0 ? raster : (std::max(breite, hoehe) >= 2000 ? 8 : 4);
     m_gewichte.resize(m_raster);
+    m_gewichteSpalten.resize(4 * m_raster);
     for (int s = 0; s < m_raster; ++s) {
         const double t = static_cast<double>(s) / m_raster;
         m_gewichte[s] = {-t * (t - 1) * (t - 2) / 6, (t + 1) * (t - 1) * (t - 2) / 2, -(t + 1) * t * (t - 2) / 2,
                          (t + 1) * t * (t - 1) / 6};
+        for (int k = 0; k < 4; ++k)
+            m_gewichteSpalten[k * m_raster + s] = m_gewichte[s][k];
     }
     const int W = bild.breite;
     const int H = bild.hoehe;
@@ -174,24 +177,11 @@ void Renderer::positionen(int y0, int y1, float* sx, float* sy, unsigned char* o
             spalteOk[i] = gut;
         }
         const size_t basis = static_cast<size_t>(y - y0) * W;
-        for (int zelle = 0; zelle * Raster < W; ++zelle) {
-            const int xa = zelle * Raster;
-            const int xe = std::min(xa + Raster, W);
-            const int i = zelle + 1; // node column at xa
-            if (!(spalteOk[i - 1] && spalteOk[i] && spalteOk[i + 1] && spalteOk[i + 2])) {
-                for (int x = xa; x < xe; ++x)
-                    genau(x, y, basis + x);
-                continue;
-            }
-            for (int x = xa; x < xe; ++x) {
-                const auto& wx = gewichte[x - xa];
-                sx[basis + x] = static_cast<float>(wx[0] * spalteX[i - 1] + wx[1] * spalteX[i] + wx[2] * spalteX[i + 1] +
-                                                   wx[3] * spalteX[i + 2]);
-                sy[basis + x] = static_cast<float>(wx[0] * spalteY[i - 1] + wx[1] * spalteY[i] + wx[2] * spalteY[i + 1] +
-                                                   wx[3] * spalteY[i + 2]);
-                ok[basis + x] = 1;
-            }
-        }
+        KnotenZeile(spalteX.data(), spalteY.data(), spalteOk.data(), Raster, m_gewichteSpalten.data(), W,
+                    sx + basis, sy + basis, ok + basis);
+        for (int x = 0; x < W; ++x)
+            if (ok[basis + x] == 2)
+                genau(x, y, basis + x);
     }
 }
 

@@ -47,6 +47,7 @@ private:
     bool m_exakt;
     int m_raster;
     std::vector<std::array<double, 4>> m_gewichte; // cubic weights per position within a grid cell
+    std::vector<double> m_gewichteSpalten;         // the same as four runs of m_raster values
     bool m_sechzehnAus;
     bool m_maske;          // a crop: every tap is checked against it and weights are renormalised
     bool m_sinc;

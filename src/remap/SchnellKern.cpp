@@ -276,6 +276,46 @@ int Schnell8(int art, const unsigned char* bild, size_t zeilenProben, int quellH
 #undef VORLAN_LAUF
 }
 
+void KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
+                 const double* gewichte, int breite, float* sx, float* sy, unsigned char* ok)
+{
+    const hn::ScalableTag<double> d;
+    const hn::Rebind<float, decltype(d)> df;
+    const int L = static_cast<int>(hn::Lanes(d));
+    for (int zelle = 0; zelle * raster < breite; ++zelle) {
+        const int xa = zelle * raster;
+        const int xe = std::min(xa + raster, breite);
+        const int i = zelle + 1; // node column at xa
+        if (!(knotenOk[i - 1] && knotenOk[i] && knotenOk[i + 1] && knotenOk[i + 2])) {
+            std::memset(ok + xa, 2, static_cast<size_t>(xe - xa));
+            continue;
+        }
+        int s = 0;
+        if (xe - xa == raster && raster % L == 0) {
+            const auto x0 = hn::Set(d, knotenX[i - 1]), x1 = hn::Set(d, knotenX[i]), x2 = hn::Set(d, knotenX[i + 1]),
+                       x3 = hn::Set(d, knotenX[i + 2]);
+            const auto y0 = hn::Set(d, knotenY[i - 1]), y1 = hn::Set(d, knotenY[i]), y2 = hn::Set(d, knotenY[i + 1]),
+                       y3 = hn::Set(d, knotenY[i + 2]);
+            for (; s < raster; s += L) {
+                const auto w0 = hn::LoadU(d, gewichte + s), w1 = hn::LoadU(d, gewichte + raster + s),
+                           w2 = hn::LoadU(d, gewichte + 2 * raster + s), w3 = hn::LoadU(d, gewichte + 3 * raster + s);
+                const auto ax = hn::MulAdd(w3, x3, hn::MulAdd(w2, x2, hn::MulAdd(w1, x1, hn::Mul(w0, x0))));
+                const auto ay = hn::MulAdd(w3, y3, hn::MulAdd(w2, y2, hn::MulAdd(w1, y1, hn::Mul(w0, y0))));
+                hn::StoreU(hn::DemoteTo(df, ax), df, sx + xa + s);
+                hn::StoreU(hn::DemoteTo(df, ay), df, sy + xa + s);
+            }
+        }
+        for (; xa + s < xe; ++s) {
+            const double* w = gewichte + s;
+            sx[xa + s] = static_cast<float>(w[0] * knotenX[i - 1] + w[raster] * knotenX[i] +
+                                            w[2 * raster] * knotenX[i + 1] + w[3 * raster] * knotenX[i + 2]);
+            sy[xa + s] = static_cast<float>(w[0] * knotenY[i - 1] + w[raster] * knotenY[i] +
+                                            w[2 * raster] * knotenY[i + 1] + w[3 * raster] * knotenY[i + 2]);
+        }
+        std::memset(ok + xa, 1, static_cast<size_t>(xe - xa));
+    }
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace Remap
 HWY_AFTER_NAMESPACE();
@@ -284,6 +324,13 @@ HWY_AFTER_NAMESPACE();
 namespace Remap {
 
 HWY_EXPORT(Schnell8);
+HWY_EXPORT(KnotenZeile);
+
+void KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
+                 const double* gewichte, int breite, float* sx, float* sy, unsigned char* ok)
+{
+    HWY_DYNAMIC_DISPATCH(KnotenZeile)(knotenX, knotenY, knotenOk, raster, gewichte, breite, sx, sy, ok);
+}
 
 namespace {
 int schnell8(int art, const unsigned char* bild, size_t zeilenProben, int quellHoehe, const int* innenLinks,
