@@ -36,6 +36,8 @@ private:
     template <class T, class U>
     void rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenBytes) const;
     void positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const;
+    void knoten(int y0, int y1) const; // the grid's nodes for rows [y0, y1), kept per thread
+    void zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const; // one row from them
 
     const Quellbild& m_bild;
     const ZeilenStand* m_stand;

@@ -144,12 +144,21 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     constexpr int L = static_cast<int>(hn::MaxLanes(d));
     static_assert(L >= 4);
     {
-        constexpr int P = L / 4;           // pixels per vector
-        constexpr int C = (N + P - 1) / P; // vectors per tap row
+        // Down the tap rows in 16-bit fixed point (samples x 128, weights x 16384, products rounded to 1/64
+        // level, weights summing to exactly 1), twice the samples per instruction of floats; across the
+        // columns in float.
+        const hn::Repartition<int16_t, decltype(d)> d16;
+        const hn::RebindToUnsigned<decltype(d16)> du16;
+        const hn::Rebind<uint8_t, decltype(d16)> d8h;
+        const hn::Half<decltype(d16)> dh16;
+        using V16 = hn::Vec<decltype(d16)>;
+        constexpr int P = L / 4;                  // pixels per float vector
+        constexpr int C16 = (N + 2 * P - 1) / (2 * P); // 16-bit vectors per tap row
+        constexpr int C = 2 * C16;                // float vectors per tap row
         const hn::Full128<float> d4;
         auto* ziel = static_cast<uint32_t*>(aus);
         HWY_ALIGN float bruchX[L];
-        HWY_ALIGN float gy[N][L];
+        HWY_ALIGN int32_t gy[N][L];
         HWY_ALIGN int32_t ecke[L];
         HWY_ALIGN int32_t drin[L];
         HWY_ALIGN float rgbx[4 * L];
@@ -183,6 +192,8 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         }
         const VF halb = hn::Set(d, 0.5f);
         const VF max = hn::Set(d, 255.0f);
+        const VF festEins = hn::Set(d, 16384.0f);
+        const VF festZurueck = hn::Set(d, 1.0f / 64);
         const VF null = hn::Zero(d);
         const VF vorlauf = hn::Set(d, static_cast<float>(N / 2 - 1));
         const VF taps = hn::Set(d, static_cast<float>(N));
@@ -206,9 +217,23 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
                 continue;
             }
             VF wy[N];
-            Gewichte<ART>(d, hn::Sub(vy, fy), wy);
-            for (int j = 0; j < N; ++j)
-                hn::Store(wy[j], d, gy[j]);
+            const VF dy = hn::Sub(vy, fy);
+            Gewichte<ART>(d, dy, wy);
+            {
+                hn::Vec<decltype(di)> q[N];
+                auto summe = hn::Zero(di);
+                for (int j = 0; j < N; ++j) {
+                    q[j] = hn::NearestInt(hn::Mul(wy[j], festEins));
+                    summe = hn::Add(summe, q[j]);
+                }
+                // the rounding's remainder goes to the heaviest tap, so that flat areas keep their level
+                const auto rest = hn::Sub(hn::Set(di, 16384), summe);
+                const auto vorn = hn::RebindMask(di, hn::Lt(dy, halb));
+                q[N / 2 - 1] = hn::Add(q[N / 2 - 1], hn::IfThenElseZero(vorn, rest));
+                q[N / 2] = hn::Add(q[N / 2], hn::IfThenZeroElse(vorn, rest));
+                for (int j = 0; j < N; ++j)
+                    hn::Store(q[j], di, gy[j]);
+            }
             hn::Store(hn::Sub(vx, fx), d, bruchX);
             const auto kx0 = hn::ConvertTo(di, hn::IfThenElseZero(innen, kx0f));
             hn::Store(hn::Add(hn::Mul(ky0, schritt), hn::ShiftLeft<2>(kx0)), di, ecke);
@@ -219,16 +244,21 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
                     continue;
                 }
                 const unsigned char* q = bild + ecke[k];
-                VF summe[C];
-                for (int c = 0; c < C; ++c)
-                    summe[c] = null;
+                V16 fest[C16];
+                for (int c = 0; c < C16; ++c)
+                    fest[c] = hn::Zero(d16);
                 for (int r = 0; r < N; ++r) {
-                    const VF w = hn::Set(d, gy[r][k]);
-                    for (int c = 0; c < C; ++c) {
-                        const VF v = hn::ConvertTo(d, hn::PromoteTo(di, hn::LoadU(d8, q + c * L)));
-                        summe[c] = hn::MulAdd(w, v, summe[c]);
+                    const V16 w = hn::Set(d16, static_cast<int16_t>(gy[r][k]));
+                    for (int c = 0; c < C16; ++c) {
+                        const V16 v = hn::BitCast(d16, hn::ShiftLeft<7>(hn::PromoteTo(du16, hn::LoadU(d8h, q + c * 2 * L))));
+                        fest[c] = hn::Add(fest[c], hn::MulFixedPoint15(v, w));
                     }
                     q += zeilenProben;
+                }
+                VF summe[C];
+                for (int c = 0; c < C16; ++c) {
+                    summe[2 * c] = hn::ConvertTo(d, hn::PromoteTo(di, hn::LowerHalf(dh16, fest[c])));
+                    summe[2 * c + 1] = hn::ConvertTo(d, hn::PromoteTo(di, hn::UpperHalf(dh16, fest[c])));
                 }
                 const VF dx = hn::Set(d, bruchX[k]);
                 VF gesamt = null;
@@ -246,7 +276,8 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
             }
             // the L pixels' channels to bytes at once; alpha full
             for (int v = 0; v < 4; ++v) {
-                const VF wert = hn::Add(hn::Min(hn::Max(hn::Load(d, rgbx + v * L), null), max), halb);
+                const VF wert =
+                    hn::Add(hn::Min(hn::Max(hn::Mul(hn::Load(d, rgbx + v * L), festZurueck), null), max), halb);
                 hn::Store(hn::DemoteTo(d8, hn::ConvertTo(di, wert)), d8, bytes + v * L);
             }
             auto* pixel = reinterpret_cast<const uint32_t*>(bytes);
