@@ -163,17 +163,46 @@ int main(int argc, char** argv)
     }
 
     // Preview of the 24-megapixel photo: first picture (decode at 1/8 + render) and a re-render after a change
-    std::printf("\nPreview 750 x 500, spline36, of the 24 MP photo\n");
+    // Preview of 24-megapixel photos: first picture (decode at 1/8 + render) and a re-render after a change,
+    // beside libjpeg-turbo's own decode of the same file at 1/8, which reads every coefficient: its entropy
+    // decoding is the floor of any first preview. Once the noisy camera-like photo, once a plain baseline JPEG
+    // of the room (q92, less detail to decode).
+    const QString glatt = ordner.path() + QStringLiteral("/glatt_6000x4000.jpg");
     {
-        const QString pto = skript(ordner.path(), QStringLiteral("vorschau.pto"), foto24, 6000, 4000, QStringLiteral("Panini"));
+        SynthetischesFisheye::Kamera kamera;
+        kamera.breite = 6000;
+        kamera.hoehe = 4000;
+        kamera.ueberabtastung = 1;
+        kamera.nickGrad = -10;
+        SynthetischesFisheye::speichere(SynthetischesFisheye::raum(kamera), glatt, 92);
+    }
+    for (const QString& bildPfad : {foto24, glatt}) {
+        std::printf("\nPreview 750 x 500, spline36, of %s (%.1f MB)\n",
+                    bildPfad == foto24 ? "the camera-like 24 MP photo" : "a plain 24 MP baseline JPEG",
+                    QFile(bildPfad).size() / 1e6);
+        const QString pto = skript(ordner.path(), QStringLiteral("vorschau.pto"), bildPfad, 6000, 4000, QStringLiteral("Panini"));
         QFile sk(pto);
         sk.open(QIODevice::ReadOnly);
         Remap::RemapParameter p = Remap::LiesRemapSkript(sk.readAll().toStdString(), pto.toStdString());
-        std::vector<double> erste, wieder;
-        for (int r = 0; r < std::max(3, runden); ++r) {
+        QFile datei(bildPfad);
+        datei.open(QIODevice::ReadOnly);
+        const QByteArray inhalt = datei.readAll();
+        std::vector<double> erste, wieder, boden;
+        for (int r = 0; r < std::max(5, runden); ++r) {
+            // the floor: the bare 1/8 decode of the file in memory
+            {
+                QElapsedTimer t;
+                t.start();
+                tjhandle h = tjInitDecompress();
+                std::vector<unsigned char> klein(static_cast<size_t>(750 + 1) * (500 + 1) * 4);
+                tjDecompress2(h, reinterpret_cast<const unsigned char*>(inhalt.constData()),
+                              static_cast<unsigned long>(inhalt.size()), klein.data(), 750, 0, 500, TJPF_RGBX, 0);
+                tjDestroy(h);
+                boden.push_back(sekunden(t) * 1000);
+            }
             QElapsedTimer t;
             t.start();
-            Remap::Vorschauquelle quelle(foto24.toStdString(), 750);
+            Remap::Vorschauquelle quelle(bildPfad.toStdString(), 750);
             const Remap::VorschauBild bild = quelle.rendere(p, 750, 500);
             erste.push_back(sekunden(t) * 1000);
             for (int k = 0; k < 10; ++k) {
@@ -184,7 +213,9 @@ int main(int argc, char** argv)
                 wieder.push_back(sekunden(t2) * 1000);
             }
         }
-        std::printf("  first preview %.1f ms (target 80), re-render %.2f ms (target 10)\n", median(erste), median(wieder));
+        std::printf("  first preview %.1f ms (target 80); libjpeg-turbo's 1/8 decode alone %.1f ms (%.2f x)\n",
+                    median(erste), median(boden), median(erste) / median(boden));
+        std::printf("  re-render %.2f ms (target 10)\n", median(wieder));
     }
     last();
     return 0;
