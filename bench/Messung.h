@@ -2,14 +2,15 @@
 // Helpers shared by the benchmarks: timing, a camera-like test photo, the peak memory of a child run.
 #include "SynthetischesFisheye.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryFile>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -60,11 +61,41 @@ inline QString kameraFoto(const QString& pfad, int breite, int hoehe)
 
 struct Kindlauf {
     double sekunden = -1;
-    double spitzeMb = -1; // peak resident size of the child and the largest process it waited for
+    double eigeneSpitzeMb = -1; // peak resident size of the child itself
+    double spitzeMb = -1;       // the largest peak in its process tree (the child or a tool it started)
     int exitCode = -1;
 };
 
-// Runs a program (no shell) and measures its wall time and peak memory through wait4.
+// Peak resident size (VmHWM, kB) of a running process; 0 once it is gone.
+inline long long vmHwmKb(long long pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& zeile : status.readAll().split('\n'))
+        if (zeile.startsWith("VmHWM:"))
+            return zeile.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// The process and all its descendants, from /proc's children lists of every thread.
+inline void prozessBaum(long long pid, std::vector<long long>& baum)
+{
+    baum.push_back(pid);
+    const QString aufgaben = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& aufgabe : QDir(aufgaben).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile kinder(aufgaben + QLatin1Char('/') + aufgabe + QStringLiteral("/children"));
+        if (!kinder.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& kind : kinder.readAll().split(' '))
+            if (!kind.trimmed().isEmpty())
+                prozessBaum(kind.trimmed().toLongLong(), baum);
+    }
+}
+
+// Runs a program (no shell) and measures its wall time and peak memory. The peaks are sampled from /proc every
+// few milliseconds while it runs: wait4's ru_maxrss would report at least the benchmark's own peak, because
+// a spawned child shares the benchmark's memory until it executes the program.
 inline Kindlauf kindlauf(const QString& programm, const QStringList& argumente, QByteArray* ausgabe = nullptr)
 {
     Kindlauf ergebnis;
@@ -87,11 +118,27 @@ inline Kindlauf kindlauf(const QString& programm, const QStringList& argumente, 
     posix_spawn_file_actions_destroy(&aktionen);
     if (rc != 0)
         return ergebnis;
+    long long eigen = 0, groesste = 0;
     int status = 0;
-    rusage verbrauch{};
-    wait4(pid, &status, 0, &verbrauch);
+    std::vector<long long> baum;
+    for (;;) {
+        // sampled before the check, so the last sample is taken while the child still exists
+        baum.clear();
+        prozessBaum(pid, baum);
+        for (long long p : baum) {
+            const long long kb = vmHwmKb(p);
+            groesste = std::max(groesste, kb);
+            if (p == pid)
+                eigen = std::max(eigen, kb);
+        }
+        const pid_t fertig = waitpid(pid, &status, WNOHANG);
+        if (fertig == pid || fertig < 0)
+            break;
+        usleep(5000);
+    }
     ergebnis.sekunden = sekunden(uhr);
-    ergebnis.spitzeMb = verbrauch.ru_maxrss / 1024.0;
+    ergebnis.eigeneSpitzeMb = eigen / 1024.0;
+    ergebnis.spitzeMb = groesste / 1024.0;
     ergebnis.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     if (ausgabe) {
         aus.seek(0);

@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         const Messung::Kindlauf kind = Messung::kindlauf(
             TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-remap"),
             {QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-o"), ordner.path() + QStringLiteral("/kind"), pto});
-        std::printf("  vorlan-remap as a process: %.2f s, peak memory %.0f MB (the decoded photo alone: %.0f MB)\n",
+        std::printf("  vorlan-remap as a process: %.2f s, peak memory %.0f MB (the decoded photo alone %.0f MB)\n",
                     kind.sekunden, kind.spitzeMb, f.w * double(f.h) * 4 / 1048576.0);
     }
 

@@ -1,5 +1,5 @@
 // vorlan-batch on ten 24-megapixel camera-like photos with the built-in remapper against the same batch with
-// nona: wall time and peak memory (the batch process and the largest process it waited for, via wait4),
+// nona: wall time and peak memory (the batch process and the largest process of its tree, sampled from /proc),
 // measured side by side in one run. The outputs are compared as a check that both did the same work.
 //
 //   remapper_stapel_bench [--ohne-nona] [WORKDIR]   (default: a temporary folder; about 400 MB of disk)
@@ -58,8 +58,10 @@ Lauf stapel(const QString& basis, const QString& name, const QString& remapper, 
 
 void zeige(const char* text, const Lauf& l)
 {
-    std::printf("  %-34s %7.1f s  %5.2f s/photo  peak %5.0f MB  (exit %d, %lld outputs)\n", text, l.kind.sekunden,
-                l.kind.sekunden / Anzahl, l.kind.spitzeMb, l.kind.exitCode, static_cast<long long>(l.ausgaben.size()));
+    std::printf("  %-30s %6.1f s  %5.2f s/photo  peak: largest process %4.0f MB, vorlan-batch itself %4.0f MB"
+                "  (exit %d, %lld outputs)\n",
+                text, l.kind.sekunden, l.kind.sekunden / Anzahl, l.kind.spitzeMb, l.kind.eigeneSpitzeMb,
+                l.kind.exitCode, static_cast<long long>(l.ausgaben.size()));
 }
 
 // Mean absolute difference of two 8-bit pictures of the same size, -1 if they differ in size.

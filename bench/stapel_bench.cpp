@@ -3,7 +3,7 @@
 //     runs it is made of (same scripts, same arguments);
 //  2. the same ten with vorlan-batch --jobs 1 and --jobs 2;
 //  3. peak memory of the horizon path for one 24-megapixel photo, run in a child process: the child's own
-//     peak (VmHWM) and the largest process of its tree (wait4, i.e. usually Nona), against nona alone on
+//     peak (VmHWM) and the largest process of its tree (sampled from /proc, usually Nona), against nona alone on
 //     the same photo with the same script.
 // Usage: stapel_bench [--nur-horizont] [WORKDIR]   (default: a temporary folder; needs about 500 MB of disk)
 #include "Messung.h"
