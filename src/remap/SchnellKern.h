@@ -1,6 +1,7 @@
 #pragma once
 // The vectorised kernel for pixels whose taps all lie inside the photo (polynomial kernels, 8-bit photo and
-// output), several output pixels per instruction, with the instruction set chosen at run time.
+// output): weights for several output pixels per instruction, each pixel's tap rows loaded whole; and the
+// grid's positions between nodes. The instruction set is chosen at run time.
 #include <cstddef>
 
 namespace Remap {
