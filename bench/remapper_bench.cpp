@@ -1,7 +1,8 @@
 // The built-in remapper against nona and against the bare libjpeg-turbo decode + encode of the same photo,
 // measured side by side in one run; and the preview (first picture, re-render after a change).
 //
-//   remapper_bench [repetitions=3]
+//   remapper_bench [repetitions=3] [folder]
+// With a folder, the photos and scripts are written there and kept (for a profiler).
 #include "app/IniDaten.h"
 #include "geometry/RemapSkript.h"
 #include "remap/RemapParameter.h"
@@ -15,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <turbojpeg.h>
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 namespace {
@@ -39,51 +38,38 @@ void last()
         std::printf("load average: %.2f %.2f %.2f\n", l[0], l[1], l[2]);
 }
 
-// A camera-like photo: the synthetic room with sensor noise, written as a baseline JPEG (q95, about 8 MB at 24 MP).
 QString foto(const QString& ordner, int breite, int hoehe)
 {
-    SynthetischesFisheye::Kamera kamera;
-    kamera.breite = breite;
-    kamera.hoehe = hoehe;
-    kamera.ueberabtastung = 1;
-    kamera.nickGrad = -10;
-    QImage bild = SynthetischesFisheye::raum(kamera);
-    std::mt19937 zufall(42);
-    std::normal_distribution<float> rauschen(0, 7);
-    for (int y = 0; y < bild.height(); ++y) {
-        uchar* z = bild.scanLine(y);
-        for (int x = 0; x < bild.width() * 3; ++x)
-            z[x] = static_cast<uchar>(std::clamp(z[x] + static_cast<int>(rauschen(zufall)), 0, 255));
-    }
-    const QString pfad = ordner + QStringLiteral("/foto_%1x%2.jpg").arg(breite).arg(hoehe);
-    SynthetischesFisheye::speichere(bild, pfad, 95);
-    return pfad;
+    return Messung::kameraFoto(ordner + QStringLiteral("/foto_%1x%2.jpg").arg(breite).arg(hoehe), breite, hoehe);
 }
 
-// Decode and encode of the same photo with libjpeg-turbo alone: the floor of any file-to-file remap.
+// Decode and encode of the same photo with libjpeg-turbo alone: the floor of any file-to-file remap. Its
+// buffers (the file, the pixels, the encoded result) get the same treatment as the remapper's: 2 MiB aligned
+// with transparent huge pages, as first touching 4 KiB pages costs more here than the codec's work.
 double nurJpeg(const QString& pfad, const QString& ziel)
 {
-    QFile datei(pfad);
-    datei.open(QIODevice::ReadOnly);
-    const QByteArray daten = datei.readAll();
     QElapsedTimer uhr;
     uhr.start();
+    QFile datei(pfad);
+    datei.open(QIODevice::ReadOnly);
+    const size_t laenge = static_cast<size_t>(datei.size());
+    Remap::GrossPuffer daten(laenge);
+    datei.read(reinterpret_cast<char*>(daten.daten()), static_cast<qint64>(laenge));
     tjhandle d = tjInitDecompress();
     int w = 0, h = 0, s = 0, c = 0;
-    tjDecompressHeader3(d, reinterpret_cast<const unsigned char*>(daten.constData()), daten.size(), &w, &h, &s, &c);
-    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
-    tjDecompress2(d, reinterpret_cast<const unsigned char*>(daten.constData()), daten.size(), rgb.data(), w, 0, h,
-                  TJPF_RGB, 0);
+    tjDecompressHeader3(d, daten.daten(), laenge, &w, &h, &s, &c);
+    Remap::GrossPuffer rgb(static_cast<size_t>(w) * h * 3);
+    tjDecompress2(d, daten.daten(), laenge, rgb.daten(), w, 0, h, TJPF_RGB, 0);
     tjDestroy(d);
     tjhandle e = tjInitCompress();
-    unsigned char* aus = nullptr;
-    unsigned long groesse = 0;
-    tjCompress2(e, rgb.data(), w, 0, h, TJPF_RGB, &aus, &groesse, TJSAMP_444, 97, 0);
+    Remap::GrossPuffer kodiert(tjBufSize(w, h, TJSAMP_444));
+    unsigned char* aus = kodiert.daten();
+    unsigned long groesse = kodiert.groesse();
+    tjCompress2(e, rgb.daten(), w, 0, h, TJPF_RGB, &aus, &groesse, TJSAMP_444, 97, TJFLAG_NOREALLOC);
     QFile z(ziel);
     z.open(QIODevice::WriteOnly);
     z.write(reinterpret_cast<const char*>(aus), static_cast<qint64>(groesse));
     z.close();
-    tjFree(aus);
     tjDestroy(e);
     return sekunden(uhr);
 }
@@ -109,7 +95,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runden = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QString nona = TestUmgebung::nona();
-    QTemporaryDir ordner;
+    QTemporaryDir temp;
+    const QString behalten = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    struct {
+        QString p;
+        QString path() const { return p; }
+    } ordner{behalten.isEmpty() ? temp.path() : behalten};
     last();
 
     struct Fall {
@@ -127,7 +118,7 @@ int main(int argc, char** argv)
         const QString photo = foto(ordner.path(), f.w, f.h);
         if (f.w == 6000)
             foto24 = photo;
-        const QString pto = skript(ordner.path(), QStringLiteral("job.pto"), photo, f.w, f.h, QString::fromLatin1(f.projektion));
+        const QString pto = skript(ordner.path(), QStringLiteral("job_%1_%2.pto").arg(f.w).arg(QString::fromLatin1(f.projektion)), photo, f.w, f.h, QString::fromLatin1(f.projektion));
         QFile sk(pto);
         sk.open(QIODevice::ReadOnly);
         const Remap::RemapParameter p = Remap::LiesRemapSkript(sk.readAll().toStdString(), pto.toStdString());
@@ -150,33 +141,68 @@ int main(int argc, char** argv)
                 }
             }
         }
+        double nonaSpitze = 0;
         if (!nona.isEmpty()) {
             // nona once per case: it takes seconds
-            QElapsedTimer t;
-            t.start();
-            QProcess prozess;
-            prozess.start(nona, {QStringLiteral("-o"), ordner.path() + QStringLiteral("/nona"), pto});
-            prozess.waitForFinished(-1);
-            nonaZeiten.push_back(sekunden(t));
+            const Messung::Kindlauf lauf =
+                Messung::kindlauf(nona, {QStringLiteral("-o"), ordner.path() + QStringLiteral("/nona"), pto});
+            nonaZeiten.push_back(lauf.sekunden);
+            nonaSpitze = lauf.spitzeMb;
         }
         const double e = median(eigen), j = median(jpeg);
         std::printf("  built-in (2 threads) %.3f s, bare decode+encode %.3f s: %.2f x the bare codec\n", e, j, e / j);
         if (!nonaZeiten.empty())
-            std::printf("  nona %.2f s: built-in is %.1f x faster\n", nonaZeiten[0], nonaZeiten[0] / e);
+            std::printf("  nona %.2f s (peak %.0f MB): built-in is %.1f x faster\n", nonaZeiten[0], nonaSpitze,
+                        nonaZeiten[0] / e);
+        // peak memory of the same job as its own process
+        const Messung::Kindlauf kind = Messung::kindlauf(
+            TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-remap"),
+            {QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-o"), ordner.path() + QStringLiteral("/kind"), pto});
+        std::printf("  vorlan-remap as a process: %.2f s, peak memory %.0f MB (the decoded photo alone %.0f MB)\n",
+                    kind.sekunden, kind.spitzeMb, f.w * double(f.h) * 4 / 1048576.0);
     }
 
     // Preview of the 24-megapixel photo: first picture (decode at 1/8 + render) and a re-render after a change
-    std::printf("\nPreview 750 x 500, spline36, of the 24 MP photo\n");
+    // Preview of 24-megapixel photos: first picture (decode at 1/8 + render) and a re-render after a change,
+    // beside libjpeg-turbo's own decode of the same file at 1/8, which reads every coefficient: its entropy
+    // decoding is the floor of any first preview. Once the noisy camera-like photo, once a plain baseline JPEG
+    // of the room (q92, less detail to decode).
+    const QString glatt = ordner.path() + QStringLiteral("/glatt_6000x4000.jpg");
     {
-        const QString pto = skript(ordner.path(), QStringLiteral("vorschau.pto"), foto24, 6000, 4000, QStringLiteral("Panini"));
+        SynthetischesFisheye::Kamera kamera;
+        kamera.breite = 6000;
+        kamera.hoehe = 4000;
+        kamera.ueberabtastung = 1;
+        kamera.nickGrad = -10;
+        SynthetischesFisheye::speichere(SynthetischesFisheye::raum(kamera), glatt, 92);
+    }
+    for (const QString& bildPfad : {foto24, glatt}) {
+        std::printf("\nPreview 750 x 500, spline36, of %s (%.1f MB)\n",
+                    bildPfad == foto24 ? "the camera-like 24 MP photo" : "a plain 24 MP baseline JPEG",
+                    QFile(bildPfad).size() / 1e6);
+        const QString pto = skript(ordner.path(), QStringLiteral("vorschau.pto"), bildPfad, 6000, 4000, QStringLiteral("Panini"));
         QFile sk(pto);
         sk.open(QIODevice::ReadOnly);
         Remap::RemapParameter p = Remap::LiesRemapSkript(sk.readAll().toStdString(), pto.toStdString());
-        std::vector<double> erste, wieder;
-        for (int r = 0; r < std::max(3, runden); ++r) {
+        QFile datei(bildPfad);
+        datei.open(QIODevice::ReadOnly);
+        const QByteArray inhalt = datei.readAll();
+        std::vector<double> erste, wieder, boden;
+        for (int r = 0; r < std::max(5, runden); ++r) {
+            // the floor: the bare 1/8 decode of the file in memory
+            {
+                QElapsedTimer t;
+                t.start();
+                tjhandle h = tjInitDecompress();
+                std::vector<unsigned char> klein(static_cast<size_t>(750 + 1) * (500 + 1) * 4);
+                tjDecompress2(h, reinterpret_cast<const unsigned char*>(inhalt.constData()),
+                              static_cast<unsigned long>(inhalt.size()), klein.data(), 750, 0, 500, TJPF_RGBX, 0);
+                tjDestroy(h);
+                boden.push_back(sekunden(t) * 1000);
+            }
             QElapsedTimer t;
             t.start();
-            Remap::Vorschauquelle quelle(foto24.toStdString(), 750);
+            Remap::Vorschauquelle quelle(bildPfad.toStdString(), 750);
             const Remap::VorschauBild bild = quelle.rendere(p, 750, 500);
             erste.push_back(sekunden(t) * 1000);
             for (int k = 0; k < 10; ++k) {
@@ -187,7 +213,9 @@ int main(int argc, char** argv)
                 wieder.push_back(sekunden(t2) * 1000);
             }
         }
-        std::printf("  first preview %.1f ms (target 80), re-render %.2f ms (target 10)\n", median(erste), median(wieder));
+        std::printf("  first preview %.1f ms (target 80); libjpeg-turbo's 1/8 decode alone %.1f ms (%.2f x)\n",
+                    median(erste), median(boden), median(erste) / median(boden));
+        std::printf("  re-render %.2f ms (target 10)\n", median(wieder));
     }
     last();
     return 0;

@@ -3,7 +3,7 @@
 //     runs it is made of (same scripts, same arguments);
 //  2. the same ten with vorlan-batch --jobs 1 and --jobs 2;
 //  3. peak memory of the horizon path for one 24-megapixel photo, run in a child process: the child's own
-//     peak (VmHWM) and the largest process of its tree (wait4, i.e. usually Nona), against nona alone on
+//     peak (VmHWM) and the largest process of its tree (sampled from /proc, usually Nona), against nona alone on
 //     the same photo with the same script.
 // Usage: stapel_bench [--nur-horizont] [WORKDIR]   (default: a temporary folder; needs about 500 MB of disk)
 #include "Messung.h"
@@ -24,10 +24,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -105,35 +101,11 @@ int horizontKind(const QString& foto, const QString& arbeit)
     return 0;
 }
 
-// Runs a program and returns the peak resident size (MB) of it and the processes it waited for.
+// Peak resident size (MB) of a program run and the processes it waited for.
 double spitzeMb(const QString& programm, const QStringList& argumente, QByteArray* ausgabe = nullptr)
 {
-    QList<QByteArray> texte{QFile::encodeName(programm)};
-    for (const QString& a : argumente)
-        texte << QFile::encodeName(a);
-    std::vector<char*> argv;
-    for (QByteArray& t : texte)
-        argv.push_back(t.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t aktionen;
-    posix_spawn_file_actions_init(&aktionen);
-    QTemporaryFile aus;
-    if (ausgabe && aus.open())
-        posix_spawn_file_actions_adddup2(&aktionen, aus.handle(), 1);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &aktionen, nullptr, argv.data(), environ) != 0)
-        return -1;
-    posix_spawn_file_actions_destroy(&aktionen);
-    int status = 0;
-    rusage verbrauch{};
-    wait4(pid, &status, 0, &verbrauch);
-    if (ausgabe) {
-        aus.seek(0);
-        *ausgabe = aus.readAll();
-    }
-    return verbrauch.ru_maxrss / 1024.0;
+    return Messung::kindlauf(programm, argumente, ausgabe).spitzeMb;
 }
-
 
 // The real runner, adding up the time spent inside the tools, so that the batch's own share can be told
 // apart from the tools even when other work on the machine slows the tools down.

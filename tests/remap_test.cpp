@@ -461,6 +461,56 @@ private slots:
         QCOMPARE(stand.back(), 1.0);
     }
 
+    // The photo is decoded while the first bands are rendered: damage anywhere in it still fails the job
+    // with the photo named, and neither a finished-looking result nor a temporary file is left.
+    void beschaedigtesFoto_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QString>("erwartet");
+        QTest::newRow("zweiter Bildkopf in den Bilddaten") << "sof" << "lässt sich nicht lesen";
+        QTest::newRow("im Kopf abgeschnitten") << "kopf" << "lässt sich nicht lesen";
+        QTest::newRow("kein Bild") << "text" << "weder JPEG noch TIFF";
+        QTest::newRow("andere Größe als im Skript") << "groesse" << "Pixel groß";
+    }
+    void beschaedigtesFoto()
+    {
+        QFETCH(QString, art);
+        QFETCH(QString, erwartet);
+        QFile original(m_foto);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray daten = original.readAll();
+        const int sos = daten.indexOf(QByteArray("\xFF\xDA", 2));
+        QVERIFY(sos > 0);
+        if (art == QLatin1String("sof")) {
+            // a frame header in the middle of the entropy-coded data: the rows above it decode, the
+            // decoder fails when it reads on
+            int mitte = sos + (daten.size() - sos) / 2;
+            while (static_cast<uchar>(daten.at(mitte - 1)) == 0xFF || static_cast<uchar>(daten.at(mitte)) == 0xFF)
+                ++mitte;
+            daten.insert(mitte, QByteArray("\xFF\xC0\x00\x11\x08\x02\x58\x03\x20\x03\x01\x22\x00\x02\x11"
+                                           "\x01\x03\x11\x01",
+                                           19));
+        } else if (art == QLatin1String("kopf")) {
+            daten.truncate(sos / 2);
+        } else if (art == QLatin1String("text")) {
+            daten = "kein Foto\n";
+        }
+        const QString foto = m_ordner.filePath(QStringLiteral("beschaedigt_%1.jpg").arg(art));
+        schreibe(foto, daten);
+        Remap::RemapParameter p = lies(programmSkript(foto, 800, 600));
+        if (art == QLatin1String("groesse"))
+            p.bildBreite = 801;
+        const QString ziel = m_ordner.filePath(QStringLiteral("beschaedigt_%1_aus.jpg").arg(art));
+        schreibe(ziel, "schon da");
+        const QString text = fehlerText([&] { Remap::RemapDatei(p, ziel.toStdString()); });
+        QVERIFY2(text.contains(erwartet), qPrintable(text));
+        QVERIFY2(text.contains(foto), qPrintable(text));
+        QFile alt(ziel);
+        QVERIFY(alt.open(QIODevice::ReadOnly));
+        QCOMPARE(alt.readAll(), QByteArray("schon da"));
+        QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-remap-*")}, QDir::Hidden | QDir::Files).size(), 0);
+    }
+
     void vorschau_data()
     {
         QTest::addColumn<QString>("datei");

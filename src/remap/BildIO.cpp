@@ -3,6 +3,7 @@
 #include "app/Fehler.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cstdarg>
 #include <csetjmp>
@@ -55,9 +56,11 @@ struct Datei {
     }
 };
 
-// Decodes into `bild` (sizes set by the caller after the header); plain C-style body for setjmp.
-// Returns an empty text on success.
-std::string dekodiereJpeg(std::FILE* f, int nenner, Quellbild& bild)
+// Decodes the JPEG held in memory into `bild`; plain C-style body for setjmp. kopf() runs once the size is
+// known and the pixel buffer exists, stand (if any) hears of every batch of finished rows and may stop the
+// decoder. Returns an empty text on success.
+std::string dekodiereJpeg(const unsigned char* daten, size_t laenge, int nenner, Quellbild& bild,
+                          const std::function<void()>& kopf, ZeilenStand* stand)
 {
     jpeg_decompress_struct info;
     JpegFehler fehler;
@@ -70,7 +73,9 @@ std::string dekodiereJpeg(std::FILE* f, int nenner, Quellbild& bild)
         return fehler.text;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, f);
+    // from memory: libjpeg-turbo's fast Huffman path needs the whole stream at hand, a file source leaves
+    // it for the slow one near every end of its 4 KiB buffer
+    jpeg_mem_src(&info, daten, static_cast<unsigned long>(laenge));
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     unsigned int iccLaenge = 0;
@@ -92,12 +97,20 @@ std::string dekodiereJpeg(std::FILE* f, int nenner, Quellbild& bild)
     bild.hoehe = static_cast<int>(info.output_height);
     bild.sechzehn = false;
     bild.speicher = GrossPuffer(static_cast<size_t>(bild.breite) * bild.hoehe * 4);
+    if (kopf)
+        kopf();
     JSAMPROW zeilen[16];
     while (info.output_scanline < info.output_height) {
+        if (stand && stand->angehalten()) {
+            jpeg_destroy_decompress(&info);
+            return "abgebrochen";
+        }
         const int n = std::min<int>(16, static_cast<int>(info.output_height - info.output_scanline));
         for (int k = 0; k < n; ++k)
             zeilen[k] = bild.speicher.daten() + static_cast<size_t>(info.output_scanline + k) * bild.breite * 4;
         jpeg_read_scanlines(&info, zeilen, static_cast<JDIMENSION>(n));
+        if (stand)
+            stand->melde(static_cast<int>(info.output_scanline));
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -476,9 +489,9 @@ private:
 GrossPuffer::GrossPuffer(size_t bytes)
 {
     constexpr size_t Seite = size_t(2) << 20;
-    const size_t gross = (bytes + Seite - 1) / Seite * Seite;
-    if (gross == 0)
+    if (bytes == 0)
         return;
+    const size_t gross = (bytes + Nachlauf + Seite - 1) / Seite * Seite;
     m_daten = static_cast<unsigned char*>(std::aligned_alloc(Seite, gross));
     if (!m_daten)
         throw VorlanFehler(QStringLiteral("Für das Bild reicht der Speicher nicht (%1 MB).").arg(gross >> 20));
@@ -500,7 +513,33 @@ GrossPuffer& GrossPuffer::operator=(GrossPuffer&& o) noexcept
     return *this;
 }
 
-Quellbild LiesQuellbild(const std::string& pfad, int nenner)
+void ZeilenStand::melde(int zeilen)
+{
+    {
+        std::lock_guard<std::mutex> sperre(m_mutex);
+        m_zeilen = zeilen;
+    }
+    m_signal.notify_all();
+}
+
+void ZeilenStand::beende()
+{
+    {
+        std::lock_guard<std::mutex> sperre(m_mutex);
+        m_ende = true;
+    }
+    m_signal.notify_all();
+}
+
+bool ZeilenStand::warte(int zeilen) const
+{
+    std::unique_lock<std::mutex> sperre(m_mutex);
+    m_signal.wait(sperre, [&] { return m_zeilen >= zeilen || m_ende; });
+    return m_zeilen >= zeilen;
+}
+
+void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const std::function<void()>& kopf,
+                   ZeilenStand* stand)
 {
     if (nenner != 1 && nenner != 2 && nenner != 4 && nenner != 8)
         lesefehler(pfad, "ungültiger Verkleinerungsfaktor");
@@ -508,22 +547,40 @@ Quellbild LiesQuellbild(const std::string& pfad, int nenner)
     datei.f = std::fopen(pfad.c_str(), "rb");
     if (!datei.f)
         lesefehler(pfad, std::strerror(errno));
-    unsigned char kopf[4] = {};
-    const size_t gelesen = std::fread(kopf, 1, 4, datei.f);
-    if (gelesen >= 2 && kopf[0] == 0xFF && kopf[1] == 0xD8) {
+    unsigned char kopfBytes[4] = {};
+    const size_t gelesen = std::fread(kopfBytes, 1, 4, datei.f);
+    if (gelesen >= 2 && kopfBytes[0] == 0xFF && kopfBytes[1] == 0xD8) {
+        struct stat info {};
+        if (fstat(fileno(datei.f), &info) != 0)
+            lesefehler(pfad, std::strerror(errno));
+        const size_t laenge = static_cast<size_t>(info.st_size);
+        GrossPuffer inhalt(laenge);
         std::rewind(datei.f);
-        Quellbild bild;
-        const std::string fehler = dekodiereJpeg(datei.f, nenner, bild);
+        if (std::fread(inhalt.daten(), 1, laenge, datei.f) != laenge)
+            lesefehler(pfad, std::ferror(datei.f) ? std::strerror(errno) : "die Datei ist kürzer als gemeldet");
+        const std::string fehler = dekodiereJpeg(inhalt.daten(), laenge, nenner, bild, kopf, stand);
         if (!fehler.empty())
             lesefehler(pfad, fehler);
-        return bild;
+        return;
     }
-    if (gelesen == 4 && ((kopf[0] == 'I' && kopf[1] == 'I') || (kopf[0] == 'M' && kopf[1] == 'M'))) {
+    if (gelesen == 4 && ((kopfBytes[0] == 'I' && kopfBytes[1] == 'I') || (kopfBytes[0] == 'M' && kopfBytes[1] == 'M'))) {
         std::fclose(datei.f);
         datei.f = nullptr;
-        return liesTiff(pfad, nenner);
+        bild = liesTiff(pfad, nenner);
+        if (kopf)
+            kopf();
+        if (stand)
+            stand->melde(bild.hoehe);
+        return;
     }
     lesefehler(pfad, "weder JPEG noch TIFF");
+}
+
+Quellbild LiesQuellbild(const std::string& pfad, int nenner)
+{
+    Quellbild bild;
+    LiesQuellbild(pfad, bild, nenner, {}, nullptr);
+    return bild;
 }
 
 void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe)

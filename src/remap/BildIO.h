@@ -2,8 +2,12 @@
 // Photos in and out for the remapper: libjpeg-turbo and libtiff, pixels as RGBX/RGBA rows of 8 or 16 bits.
 #include "remap/RemapParameter.h"
 
+#include <atomic>
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,9 +15,11 @@
 namespace Remap {
 
 // A large pixel buffer: 2 MiB aligned with transparent huge pages requested, because first touching
-// every 4 KiB page on these machines costs more than decoding the photo.
+// every 4 KiB page on these machines costs more than decoding the photo. Nachlauf bytes past the end stay
+// readable, for vector loads that take a few pixels more than they use.
 class GrossPuffer {
 public:
+    static constexpr size_t Nachlauf = 64;
     GrossPuffer() = default;
     explicit GrossPuffer(size_t bytes);
     ~GrossPuffer();
@@ -49,6 +55,29 @@ struct Quellbild {
 // Reads a JPEG or TIFF (told apart by content). nenner 1, 2, 4, 8 reduces the photo: JPEG by scaled decoding
 // (size ceil(W / nenner)), TIFF by averaging nenner x nenner blocks. Throws VorlanFehler naming the file.
 Quellbild LiesQuellbild(const std::string& pfad, int nenner = 1);
+
+// How far a photo being decoded has come, so rows can be rendered from its top while its bottom is decoded.
+class ZeilenStand {
+public:
+    void melde(int zeilen);             // decoder: rows [0, zeilen) are complete
+    void beende();                      // decoder: no more rows will come
+    // Blocks until `zeilen` rows are complete; false when the decoder ended short of them.
+    bool warte(int zeilen) const;
+    void halteAn() { m_anhalten = true; } // asks the decoder to stop at its next rows
+    bool angehalten() const { return m_anhalten; }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_signal;
+    int m_zeilen = 0;
+    bool m_ende = false;
+    std::atomic<bool> m_anhalten{false};
+};
+
+// As above, into `bild` in place: kopf() runs once its size is known and its pixel buffer exists (the rows
+// still to come), stand hears of every finished batch of rows (and may stop a JPEG's decoding).
+void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const std::function<void()>& kopf,
+                   ZeilenStand* stand);
 
 // Width and height from the file's header (JPEG or TIFF) without decoding; throws VorlanFehler.
 void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe);

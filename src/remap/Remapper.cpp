@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -43,8 +44,8 @@ inline U speicherWert(float v, float teiler)
 } // namespace
 
 Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
-                   bool exakt, int raster)
-    : m_bild(bild), m_abbildung(p, quellMassstab, breite, hoehe), m_breite(breite), m_hoehe(hoehe),
+                   bool exakt, int raster, const ZeilenStand* stand)
+    : m_bild(bild), m_stand(stand), m_abbildung(p, quellMassstab, breite, hoehe), m_breite(breite), m_hoehe(hoehe),
       m_art(p.interpolator), m_taps(KernTaps(p.interpolator)), m_exakt(exakt),
       m_sechzehnAus(bild.sechzehn && p.format == Dateiformat::Tiff), m_maske(p.beschnitten),
       m_sinc(p.interpolator == 3 || p.interpolator == 7)
@@ -55,10 +56,13 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
         m_exakt = true; // cheap enough, and a grid's last thousandth of a pixel would move picks
     m_raster = raster > 0 ? raster : (std::max(breite, hoehe) >= 2000 ? 8 : 4);
     m_gewichte.resize(m_raster);
+    m_gewichteSpalten.resize(4 * m_raster);
     for (int s = 0; s < m_raster; ++s) {
         const double t = static_cast<double>(s) / m_raster;
         m_gewichte[s] = {-t * (t - 1) * (t - 2) / 6, (t + 1) * (t - 1) * (t - 2) / 2, -(t + 1) * t * (t - 2) / 2,
                          (t + 1) * t * (t - 1) / 6};
+        for (int k = 0; k < 4; ++k)
+            m_gewichteSpalten[k * m_raster + s] = m_gewichte[s][k];
     }
     const int W = bild.breite;
     const int H = bild.hoehe;
@@ -110,87 +114,96 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
     }
 }
 
-void Renderer::positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const
+namespace {
+// The coarse grid's nodes of the band a thread is working on.
+struct Knoten {
+    int n0 = 0, nx = 0;
+    std::vector<double> x, y;
+    std::vector<unsigned char> ok;
+    std::vector<double> spalteX, spalteY;
+    std::vector<unsigned char> spalteOk;
+};
+thread_local Knoten t_knoten;
+} // namespace
+
+void Renderer::knoten(int y0, int y1) const
+{
+    if (m_exakt)
+        return;
+    // Nodes every Raster pixels, one more on each side, so that every pixel lies between the middle two of
+    // four nodes each way: cubic (Lagrange) interpolation between them keeps within a few thousandths of
+    // a pixel of the exact maths, where straight lines between nodes were off by a tenth.
+    const int Raster = m_raster;
+    Knoten& k = t_knoten;
+    k.n0 = y0 / Raster - 1;
+    const int n1 = (y1 - 1) / Raster + 2;
+    k.nx = (m_breite - 1) / Raster + 4; // columns -1 .. (W - 1) / Raster + 2
+    const int ny = n1 - k.n0 + 1;
+    k.x.resize(static_cast<size_t>(k.nx) * ny);
+    k.y.resize(k.x.size());
+    k.ok.resize(k.x.size());
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < k.nx; ++i) {
+            const size_t q = static_cast<size_t>(j) * k.nx + i;
+            k.ok[q] = m_abbildung.quelle((i - 1) * Raster, (k.n0 + j) * Raster, k.x[q], k.y[q]);
+        }
+}
+
+void Renderer::zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const
 {
     const int W = m_breite;
-    auto genau = [&](int x, int y, size_t i) {
+    auto genau = [&](int x) {
         double a, b;
-        ok[i] = m_abbildung.quelle(x, y, a, b);
-        if (!ok[i])
+        ok[x] = m_abbildung.quelle(x, y, a, b);
+        if (!ok[x])
             a = b = std::numeric_limits<double>::quiet_NaN();
         if (m_art == 6) {
             // nearest: chosen in double precision, as the float positions could tip a pixel at one half
             a = std::floor(a + 0.5);
             b = std::floor(b + 0.5);
         }
-        sx[i] = static_cast<float>(a);
-        sy[i] = static_cast<float>(b);
+        sx[x] = static_cast<float>(a);
+        sy[x] = static_cast<float>(b);
     };
     if (m_exakt) {
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < W; ++x)
-                genau(x, y, static_cast<size_t>(y - y0) * W + x);
+        for (int x = 0; x < W; ++x)
+            genau(x);
         return;
     }
-    // Nodes every Raster pixels, one more on each side, so that every pixel lies between the middle two of
-    // four nodes each way: cubic (Lagrange) interpolation between them keeps within a few thousandths of
-    // a pixel of the exact maths, where straight lines between nodes were off by a tenth.
     const int Raster = m_raster;
-    const int n0 = y0 / Raster - 1;
-    const int n1 = (y1 - 1) / Raster + 2;
-    const int nx = (W - 1) / Raster + 4; // columns -1 .. (W - 1) / Raster + 2
-    const int ny = n1 - n0 + 1;
-    thread_local std::vector<double> kx, ky;
-    thread_local std::vector<unsigned char> kok;
-    kx.resize(static_cast<size_t>(nx) * ny);
-    ky.resize(kx.size());
-    kok.resize(kx.size());
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const size_t k = static_cast<size_t>(j) * nx + i;
-            kok[k] = m_abbildung.quelle((i - 1) * Raster, (n0 + j) * Raster, kx[k], ky[k]);
+    Knoten& k = t_knoten;
+    const int nx = k.nx;
+    k.spalteX.resize(nx);
+    k.spalteY.resize(nx);
+    k.spalteOk.resize(nx);
+    const int j = y / Raster - k.n0; // node row just above (or at) y
+    const auto& wy = m_gewichte[y % Raster];
+    for (int i = 0; i < nx; ++i) {
+        double ax = 0, ay = 0;
+        bool gut = true;
+        for (int r = 0; r < 4; ++r) {
+            const size_t q = static_cast<size_t>(j - 1 + r) * nx + i;
+            gut = gut && k.ok[q];
+            ax += wy[r] * k.x[q];
+            ay += wy[r] * k.y[q];
         }
-    const auto& gewichte = m_gewichte;
-    thread_local std::vector<double> spalteX, spalteY;
-    thread_local std::vector<unsigned char> spalteOk;
-    spalteX.resize(nx);
-    spalteY.resize(nx);
-    spalteOk.resize(nx);
+        k.spalteX[i] = ax;
+        k.spalteY[i] = ay;
+        k.spalteOk[i] = gut;
+    }
+    KnotenZeile(k.spalteX.data(), k.spalteY.data(), k.spalteOk.data(), Raster, m_gewichteSpalten.data(), W, sx, sy,
+                ok);
+    for (int x = 0; x < W; ++x)
+        if (ok[x] == 2)
+            genau(x);
+}
+
+void Renderer::positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const
+{
+    knoten(y0, y1);
     for (int y = y0; y < y1; ++y) {
-        const int j = y / Raster - n0; // node row just above (or at) y
-        const auto& wy = gewichte[y % Raster];
-        for (int i = 0; i < nx; ++i) {
-            double ax = 0, ay = 0;
-            bool gut = true;
-            for (int k = 0; k < 4; ++k) {
-                const size_t q = static_cast<size_t>(j - 1 + k) * nx + i;
-                gut = gut && kok[q];
-                ax += wy[k] * kx[q];
-                ay += wy[k] * ky[q];
-            }
-            spalteX[i] = ax;
-            spalteY[i] = ay;
-            spalteOk[i] = gut;
-        }
-        const size_t basis = static_cast<size_t>(y - y0) * W;
-        for (int zelle = 0; zelle * Raster < W; ++zelle) {
-            const int xa = zelle * Raster;
-            const int xe = std::min(xa + Raster, W);
-            const int i = zelle + 1; // node column at xa
-            if (!(spalteOk[i - 1] && spalteOk[i] && spalteOk[i + 1] && spalteOk[i + 2])) {
-                for (int x = xa; x < xe; ++x)
-                    genau(x, y, basis + x);
-                continue;
-            }
-            for (int x = xa; x < xe; ++x) {
-                const auto& wx = gewichte[x - xa];
-                sx[basis + x] = static_cast<float>(wx[0] * spalteX[i - 1] + wx[1] * spalteX[i] + wx[2] * spalteX[i + 1] +
-                                                   wx[3] * spalteX[i + 2]);
-                sy[basis + x] = static_cast<float>(wx[0] * spalteY[i - 1] + wx[1] * spalteY[i] + wx[2] * spalteY[i + 1] +
-                                                   wx[3] * spalteY[i + 2]);
-                ok[basis + x] = 1;
-            }
-        }
+        const size_t basis = static_cast<size_t>(y - y0) * m_breite;
+        zeilenPositionen(y, sx + basis, sy + basis, ok + basis);
     }
 }
 
@@ -211,15 +224,16 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     const int W = m_breite;
     const int QW = m_bild.breite, QH = m_bild.hoehe;
     const int N = m_taps;
-    const size_t n = static_cast<size_t>(y1 - y0) * W;
+    // positions one row at a time, used while they are still in the cache
     thread_local std::vector<float> sx, sy;
     thread_local std::vector<unsigned char> ok;
     thread_local std::vector<int> rest;
-    sx.resize(n);
-    sy.resize(n);
-    ok.resize(n);
+    sx.resize(W);
+    sy.resize(W);
+    ok.resize(W);
     rest.resize(W);
-    positionen(y0, y1, sx.data(), sy.data(), ok.data());
+    knoten(y0, y1);
+    int gelesen = 0; // photo rows known to be decoded
 
     const float teiler = (sizeof(T) == 2 && sizeof(U) == 1) ? 257.0f : 1.0f;
     constexpr U voll = std::numeric_limits<U>::max();
@@ -227,7 +241,21 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     float wx[32], wy[32];
     for (int y = y0; y < y1; ++y) {
         U* aus = reinterpret_cast<U*>(ziel + static_cast<size_t>(y - y0) * zeilenBytes);
-        const size_t basis = static_cast<size_t>(y - y0) * W;
+        constexpr size_t basis = 0;
+        zeilenPositionen(y, sx.data(), sy.data(), ok.data());
+        if (m_stand && gelesen < QH) {
+            // the lowest photo row any tap of this row reads
+            float unten = -1;
+            for (int x = 0; x < W; ++x)
+                if (ok[x] && sy[x] < QH + N && sy[x] > unten)
+                    unten = sy[x];
+            const int bis = std::min(QH, static_cast<int>(std::floor(unten)) + N / 2 + 1);
+            if (bis > gelesen) {
+                if (!m_stand->warte(bis))
+                    throw VorlanFehler(QStringLiteral("Das Foto wurde nicht ganz gelesen."));
+                gelesen = bis;
+            }
+        }
         int restAnzahl = W;
         if (schnell) {
             restAnzahl = schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), QH, m_innenLinks.data(),
@@ -346,7 +374,50 @@ struct TempDatei {
 
 bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen)
 {
-    const Quellbild bild = LiesQuellbild(p.eingabe);
+    // The photo is decoded by its own thread while the bands it already covers are rendered.
+    Quellbild bild;
+    ZeilenStand stand;
+    std::mutex kopfMutex;
+    std::condition_variable kopfSignal;
+    bool kopfDa = false;
+    std::exception_ptr lesefehler;
+    std::thread leser([&] {
+        try {
+            LiesQuellbild(p.eingabe, bild, 1,
+                          [&] {
+                              std::lock_guard<std::mutex> sperre(kopfMutex);
+                              kopfDa = true;
+                              kopfSignal.notify_all();
+                          },
+                          &stand);
+        } catch (...) {
+            lesefehler = std::current_exception();
+        }
+        stand.beende();
+        std::lock_guard<std::mutex> sperre(kopfMutex);
+        kopfDa = true;
+        kopfSignal.notify_all();
+    });
+    auto leserEnde = [&] {
+        if (leser.joinable()) {
+            stand.halteAn();
+            leser.join();
+        }
+    };
+    struct Aufraeumen {
+        std::function<void()> f;
+        ~Aufraeumen() { f(); }
+    } aufraeumen{leserEnde};
+    {
+        std::unique_lock<std::mutex> sperre(kopfMutex);
+        kopfSignal.wait(sperre, [&] { return kopfDa; });
+    }
+    if (bild.breite == 0) {
+        leserEnde();
+        if (lesefehler)
+            std::rethrow_exception(lesefehler);
+        throw VorlanFehler(QStringLiteral("Das Foto „%1“ lässt sich nicht lesen.").arg(q(p.eingabe)));
+    }
     if (bild.breite != p.bildBreite || bild.hoehe != p.bildHoehe)
         throw VorlanFehler(QStringLiteral("Das Foto „%1“ ist %2 × %3 Pixel groß, das Skript nennt %4 × %5.")
                                .arg(q(p.eingabe))
@@ -354,7 +425,7 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
                                .arg(bild.hoehe)
                                .arg(p.bildBreite)
                                .arg(p.bildHoehe));
-    const Renderer renderer(bild, p, 1.0, GeschriebeneBreite(p), GeschriebeneHoehe(p), optionen.exakt);
+    const Renderer renderer(bild, p, 1.0, GeschriebeneBreite(p), GeschriebeneHoehe(p), optionen.exakt, 0, &stand);
 
     // Written under a temporary name next to the result and renamed once complete, so a file already at
     // `ausgabe` is replaced only by a whole new one.
@@ -464,10 +535,19 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
         throw;
     }
     anhalten();
-    if (fehler)
+    if (fehler) {
+        // a worker that ran out of rows: the decoder's own error names the cause
+        leserEnde();
+        if (lesefehler)
+            std::rethrow_exception(lesefehler);
         std::rethrow_exception(fehler);
+    }
     if (abgebrochen)
         return false;
+    // the rows below what the output shows are still read, so a damaged photo fails as before
+    leser.join();
+    if (lesefehler)
+        std::rethrow_exception(lesefehler);
     schreiber->beende();
     schreiber.reset();
     if (std::rename(temp.pfad.c_str(), ausgabe.c_str()) != 0)

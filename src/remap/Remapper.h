@@ -18,8 +18,9 @@ public:
     // quellMassstab: the photo in memory relative to the script's size; breite x hoehe: the rendered size.
     // exakt: evaluate the projection at every pixel instead of on the coarse grid; raster: the grid's step
     // (0: 8 pixels, 4 for outputs under 2000 pixels).
+    // stand: the photo is still being decoded; rendering waits for the rows it needs.
     Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
-             bool exakt = false, int raster = 0);
+             bool exakt = false, int raster = 0, const ZeilenStand* stand = nullptr);
 
     int breite() const { return m_breite; }
     int hoehe() const { return m_hoehe; }
@@ -35,8 +36,11 @@ private:
     template <class T, class U>
     void rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenBytes) const;
     void positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const;
+    void knoten(int y0, int y1) const; // the grid's nodes for rows [y0, y1), kept per thread
+    void zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const; // one row from them
 
     const Quellbild& m_bild;
+    const ZeilenStand* m_stand;
     Abbildung m_abbildung;
     int m_breite;
     int m_hoehe;
@@ -45,6 +49,7 @@ private:
     bool m_exakt;
     int m_raster;
     std::vector<std::array<double, 4>> m_gewichte; // cubic weights per position within a grid cell
+    std::vector<double> m_gewichteSpalten;         // the same as four runs of m_raster values
     bool m_sechzehnAus;
     bool m_maske;          // a crop: every tap is checked against it and weights are renormalised
     bool m_sinc;

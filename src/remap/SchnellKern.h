@@ -1,6 +1,7 @@
 #pragma once
 // The vectorised kernel for pixels whose taps all lie inside the photo (polynomial kernels, 8-bit photo and
-// output), several output pixels per instruction, with the instruction set chosen at run time.
+// output): weights for several output pixels per instruction, each pixel's tap rows loaded whole; and the
+// grid's positions between nodes. The instruction set is chosen at run time.
 #include <cstddef>
 
 namespace Remap {
@@ -15,5 +16,12 @@ using SchnellFunktion = int (*)(int art, const unsigned char* bild, size_t zeile
 
 // nullptr where there is no vectorised form (16-bit samples).
 SchnellFunktion SchnellKernFuer(bool quelle16, bool ziel16);
+
+// One output row's source positions from the node columns of the coarse grid (already interpolated to the
+// row): node i stands at column (i - 1) * raster; gewichte: the four cubic weights for each position in a
+// cell, as four runs of `raster` values. Cells with a node that has no position get ok = 2, to be computed
+// exactly by the caller; all others ok = 1.
+void KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
+                 const double* gewichte, int breite, float* sx, float* sy, unsigned char* ok);
 
 } // namespace Remap
