@@ -120,9 +120,10 @@ Profil leseProfil(const IniDaten& daten)
     p.objektiv = *o;
 
     const QString brennweite = daten.profilWert(Ini::Profil::Brennweite);
-    if (!Ini::istDezimal(brennweite) || !(Ini::zuDezimal(brennweite) > 0))
-        throw VorlanFehler(QStringLiteral("Die Brennweite \"%1\" im Profil ist ungültig.").arg(brennweite));
+    // A text that is no number fails with the conversion's own message.
     p.brennweite = Ini::zuDezimal(brennweite);
+    if (!(p.brennweite > 0))
+        throw VorlanFehler(QStringLiteral("Die Brennweite \"%1\" im Profil ist ungültig.").arg(brennweite));
 
     const QString sensor = daten.profilWert(Ini::Profil::Sensor);
     const auto s = sensorAusText(sensor);
@@ -138,10 +139,9 @@ Profil leseProfil(const IniDaten& daten)
     p.projektion = *pr;
 
     const QString stauchung = daten.profilWert(Ini::Profil::Stauchung);
-    const auto st = ganzzahl(stauchung);
-    if (!st || *st < 0 || *st > 150)
+    p.stauchung = Ini::zuGanzzahl(stauchung);
+    if (p.stauchung < 0 || p.stauchung > 150)
         throw VorlanFehler(QStringLiteral("Die Stauchung \"%1\" im Profil liegt außerhalb von 0 bis 150.").arg(stauchung));
-    p.stauchung = *st;
 
     const QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
     const auto g = groessenmodusAusText(modus);
@@ -150,10 +150,9 @@ Profil leseProfil(const IniDaten& daten)
     p.groessenmodus = *g;
 
     const QString verhaeltnis = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
-    const auto sv = ganzzahl(verhaeltnis);
-    if (!sv || *sv <= 0)
+    p.seitenverhaeltnis = Ini::zuGanzzahl(verhaeltnis);
+    if (p.seitenverhaeltnis <= 0)
         throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(verhaeltnis));
-    p.seitenverhaeltnis = *sv;
     return p;
 }
 
@@ -177,4 +176,23 @@ void schreibeProfil(IniDaten& daten, const Profil& profil)
     setze(Ini::Profil::Groessenmodus, alsText(profil.groessenmodus));
     if (ganzzahl(daten.profilWert(Ini::Profil::Seitenverhaeltnis)) != profil.seitenverhaeltnis)
         daten.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QString::number(profil.seitenverhaeltnis));
+}
+
+Einstellungen leseEinstellungen(const IniDaten& daten)
+{
+    Einstellungen e;
+    e.ausgabenameText = daten.zeile(Ini::Ausgabename);
+    e.ausgabename = ausgabenamensartAusText(e.ausgabenameText);
+    e.interpolation = Ini::zuGanzzahl(daten.zeile(Ini::Interpolation));
+    e.tifKompression = daten.zeile(Ini::TifKompression);
+    e.jpgQualitaet = Ini::zuGanzzahl(daten.zeile(Ini::JpgQualitaet));
+    e.groessenoptimierung = daten.flagGesetzt(Ini::Groessenoptimierung);
+    e.berechneVorschau = daten.flagGesetzt(Ini::BerechneVorschau);
+    e.startdialog = daten.flagGesetzt(Ini::Startdialog);
+    return e;
+}
+
+Arbeitswerte leseArbeitswerte(const IniDaten& daten)
+{
+    return {leseProfil(daten), leseEinstellungen(daten)};
 }

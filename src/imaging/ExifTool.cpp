@@ -1,6 +1,7 @@
 #include "imaging/ExifTool.h"
 
 #include "app/Fehler.h"
+#include "app/Profil.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,6 @@ namespace {
 QString anzeige(const QString& pfad)
 {
     return QDir::toNativeSeparators(pfad);
-}
-
-QString exifToolPfad(const IniDaten& daten)
-{
-    return daten.profilWert(Ini::Profil::PfadZuExiftool);
 }
 
 // Lines of the output, split at CR LF, CR or LF; lines holding only blanks carry nothing and are left out.
@@ -56,10 +52,9 @@ bool istZiffernfolge(const QByteArray& text)
 
 // The writing operations: run, check, then remove ExifTool's backup. On failure the backup is kept,
 // because it may then be the only intact copy of the photo.
-void schreibeMitExifTool(const IniDaten& daten, ProzessLaeufer& laeufer, const QStringList& argumente,
+void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const QStringList& argumente,
                          const QString& ausgabe)
 {
-    const QString programm = exifToolPfad(daten);
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, argumente);
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
@@ -180,9 +175,8 @@ int ParseOrientierung(const QByteArray& ausgabe, const QString& foto)
                            .arg(wer, QString::fromLocal8Bit(zeilen.first()).trimmed()));
 }
 
-int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& foto)
+int ReadOrientation(const QString& programm, ProzessLaeufer& laeufer, const QString& foto)
 {
-    const QString programm = exifToolPfad(daten);
     if (programm == Ini::Keiner || !QFileInfo(programm).isFile())
         return 0;
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, LeseOrientierungArgumente(foto));
@@ -192,16 +186,16 @@ int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QStrin
     return ParseOrientierung(ergebnis.standardAusgabe, foto);
 }
 
-void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
+void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
 {
-    if (exifToolPfad(daten) == Ini::Keiner)
+    if (exiftool == Ini::Keiner)
         return;
-    schreibeMitExifTool(daten, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
+    schreibeMitExifTool(exiftool, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
 }
 
-void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
 {
-    if (exifToolPfad(daten) == Ini::Keiner)
+    if (exiftool == Ini::Keiner)
         return;
     // ExifTool reads "%d", "%f", "%e" and "%c" in the source name of -TagsFromFile as parts of another
     // file's name and has no escape for them there: such a photo is read through a plain-named link.
@@ -217,8 +211,13 @@ void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString&
     const bool mitExif = LeseBildAufbau(eingabe).exif;
     const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
-    schreibeMitExifTool(daten, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
+    schreibeMitExifTool(exiftool, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
     if (mitExif && !LeseBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
                                .arg(anzeige(eingabe), anzeige(ausgabe)));
+}
+
+void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+{
+    CopyMetadata(leseProfil(daten).exiftoolPfad, laeufer, eingabe, ausgabe);
 }

@@ -150,9 +150,13 @@ void TFortschrittEntfische::VorlanBatch()
         return;
     m_gestartet = true;
     Melder melder(*this);
-    Stapel stapel(*m_daten, *m_umgebung, *m_laeufer, melder);
-    m_stapel = &stapel;
-    sicherAusfuehren(m_dialoge, [&] { stapel.lauf(m_bildliste); });
+    std::optional<Stapel> stapel;
+    sicherAusfuehren(m_dialoge, [&] {
+        const Arbeitswerte werte = leseArbeitswerte(*m_daten);
+        stapel.emplace(werte.profil, werte.einstellungen, *m_umgebung, *m_laeufer, melder);
+        m_stapel = &*stapel;
+        stapel->lauf(m_bildliste);
+    });
     m_stapel = nullptr;
     // Said once the photo in hand is finished, so that the list of kept outputs is complete.
     if (m_bericht.abgebrochen && !m_stillAbgebrochen)

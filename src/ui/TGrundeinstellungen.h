@@ -300,6 +300,9 @@ private:
     void zeichneHilfslinie();
     void starteTimer1Neu();
     void stelleBrennweiteWiederHer();
+    // True when the profile's lens and sensor take its focal length; otherwise the shortest they take is
+    // stored and false returned.
+    bool brennweiteAnnehmbar();
     void setzeBrennweitenFarbe(bool zahl);
     void setzeParameterNachProjektion(int projektion);
 

@@ -38,6 +38,17 @@ void TGrundeinstellungen::setzeBrennweitenFarbe(bool zahl)
     BrennweiteEdit->setPalette(farben);
 }
 
+bool TGrundeinstellungen::brennweiteAnnehmbar()
+{
+    Profil profil = leseProfil(m_ini);
+    const auto kuerzeste = CheckFocalLength(profil.objektiv, profil.brennweite, profil.sensor);
+    if (!kuerzeste)
+        return true;
+    profil.brennweite = *kuerzeste;
+    schreibeProfil(m_ini, profil);
+    return false;
+}
+
 void TGrundeinstellungen::stelleBrennweiteWiederHer()
 {
     BrennweiteEdit->setText(m_ini.profilWert(Ini::Profil::Brennweite));
@@ -64,7 +75,7 @@ void TGrundeinstellungen::BrennweiteEditEditingDone()
     else
         QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 
-    if (CheckFocalLength(m_ini))
+    if (brennweiteAnnehmbar())
         ShowPicture();
     else
         stelleBrennweiteWiederHer();
@@ -75,7 +86,7 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelDown(bool& behandelt)
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) - 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
     m_ini.setzeProfilWert(Ini::Profil::Brennweite, BrennweiteEdit->text());
-    if (CheckFocalLength(m_ini))
+    if (brennweiteAnnehmbar())
         starteTimer1Neu();
     else
         stelleBrennweiteWiederHer();
@@ -95,7 +106,7 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelUp(bool& behandelt)
 void TGrundeinstellungen::ObjektivComboboxChange()
 {
     m_ini.setzeProfilWert(Ini::Profil::Objektiv, ObjektivCombobox->currentText());
-    if (CheckFocalLength(m_ini))
+    if (brennweiteAnnehmbar())
         ShowPicture();
     else
         stelleBrennweiteWiederHer();
@@ -104,7 +115,7 @@ void TGrundeinstellungen::ObjektivComboboxChange()
 void TGrundeinstellungen::SensorComboBoxChange()
 {
     m_ini.setzeProfilWert(Ini::Profil::Sensor, QString::number(SensorComboBox->currentIndex()));
-    if (CheckFocalLength(m_ini))
+    if (brennweiteAnnehmbar())
         ShowPicture();
     else
         stelleBrennweiteWiederHer();

@@ -57,9 +57,10 @@ QString TGrundeinstellungen::vorschauTitel(const QString& leittext) const
 int TGrundeinstellungen::orientierungVon(const QString& foto)
 {
     // ExifTool is asked once per photo: the value stays until the work copy is made afresh.
-    const QString schluessel = foto + QLatin1Char('\n') + m_ini.profilWert(Ini::Profil::PfadZuExiftool);
+    const QString exiftool = leseProfil(m_ini).exiftoolPfad;
+    const QString schluessel = foto + QLatin1Char('\n') + exiftool;
     if (schluessel != m_orientierungFuer) {
-        m_orientierungWert = ReadOrientation(m_ini, *m_prozesse, foto);
+        m_orientierungWert = ReadOrientation(exiftool, *m_prozesse, foto);
         m_orientierungFuer = schluessel;
     }
     return m_orientierungWert;
@@ -169,7 +170,8 @@ void TGrundeinstellungen::baueVorschau()
         // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
         if (m_bild)
             auftrag.scheitelAnteil = m_bild->gemerkterScheitel(foto);
-        RemapImage(m_ini, m_umgebung, *m_prozesse, auftrag);
+        const Arbeitswerte werte = leseArbeitswerte(m_ini);
+        RemapImage(werte.profil, werte.einstellungen, m_umgebung, *m_prozesse, auftrag);
 
         Vorschau->resize(Vorschaubilder::Kante, Vorschaubilder::Kante);
         BildOrientierung = orientierungVon(foto);
@@ -189,7 +191,7 @@ void TGrundeinstellungen::dreheNachVorschauRegel()
     // As a viewer shows the output: the photo's tag with the script's turn taken back out (an upright
     // photo comes out of the Panini remap lying on its side).
     const Orientierung original = Orientierung::ausExif(BildOrientierung);
-    richteVorschauAus(AusgabeOrientierung(original, RemapDrehung(m_ini, VorschauBreite, VorschauHoehe, original)));
+    richteVorschauAus(AusgabeOrientierung(original, RemapDrehung(leseProfil(m_ini).projektion, VorschauBreite, VorschauHoehe, original)));
 }
 
 void TGrundeinstellungen::richteVorschauAus(Orientierung orientierung)
