@@ -47,6 +47,39 @@ std::optional<int> ganzzahl(const QString& text)
     }
 }
 
+int zeileVon(Profilfeld feld)
+{
+    switch (feld) {
+    case Profilfeld::Name: return Ini::Profil::Name;
+    case Profilfeld::NonaPfad: return Ini::Profil::PfadZuNona;
+    case Profilfeld::ExiftoolPfad: return Ini::Profil::PfadZuExiftool;
+    case Profilfeld::Objektiv: return Ini::Profil::Objektiv;
+    case Profilfeld::Brennweite: return Ini::Profil::Brennweite;
+    case Profilfeld::Projektion: return Ini::Profil::Projektion;
+    case Profilfeld::Groessenmodus: return Ini::Profil::Groessenmodus;
+    case Profilfeld::Stauchung: return Ini::Profil::Stauchung;
+    case Profilfeld::Sensor: return Ini::Profil::Sensor;
+    case Profilfeld::Seitenverhaeltnis: return Ini::Profil::Seitenverhaeltnis;
+    }
+    return Ini::Profil::Name;
+}
+
+int zeileVon(Kopffeld feld)
+{
+    switch (feld) {
+    case Kopffeld::Startdialog: return Ini::Startdialog;
+    case Kopffeld::BerechneVorschau: return Ini::BerechneVorschau;
+    case Kopffeld::Ausgabename: return Ini::Ausgabename;
+    case Kopffeld::Interpolation: return Ini::Interpolation;
+    case Kopffeld::TifKompression: return Ini::TifKompression;
+    case Kopffeld::JpgQualitaet: return Ini::JpgQualitaet;
+    case Kopffeld::Groessenoptimierung: return Ini::Groessenoptimierung;
+    case Kopffeld::FensterLinks: return Ini::FensterLinks;
+    case Kopffeld::FensterOben: return Ini::FensterOben;
+    }
+    return Ini::Startdialog;
+}
+
 [[noreturn]] void unbekannt(const QString& was, const QString& text)
 {
     throw VorlanFehler(QStringLiteral("Das Profil enthält %1 \"%2\".").arg(was, text));
@@ -196,3 +229,11 @@ Arbeitswerte leseArbeitswerte(const IniDaten& daten)
 {
     return {leseProfil(daten), leseEinstellungen(daten)};
 }
+
+QString profilText(const IniDaten& daten, Profilfeld feld) { return daten.profilWert(zeileVon(feld)); }
+void setzeProfilText(IniDaten& daten, Profilfeld feld, const QString& text) { daten.setzeProfilWert(zeileVon(feld), text); }
+bool kopfVorhanden(const IniDaten& daten, Kopffeld feld) { return zeileVon(feld) < daten.anzahl(); }
+QString kopfText(const IniDaten& daten, Kopffeld feld) { return daten.zeile(zeileVon(feld)); }
+void setzeKopfText(IniDaten& daten, Kopffeld feld, const QString& text) { daten.setzeZeile(zeileVon(feld), text); }
+bool kopfFlag(const IniDaten& daten, Kopffeld feld) { return daten.flagGesetzt(zeileVon(feld)); }
+void setzeKopfFlag(IniDaten& daten, Kopffeld feld, bool an) { daten.setzeZeile(zeileVon(feld), an ? Ini::Ein : QString()); }

@@ -70,6 +70,26 @@ Einstellungen leseEinstellungen(const IniDaten& daten);
 
 // The active profile. Throws VorlanFehler naming the line's text for a value the profile cannot hold.
 Profil leseProfil(const IniDaten& daten);
+// The window shows and edits single values as their stored texts: what the user typed is stored as typed, and
+// a text the typed profile cannot hold (a hand-edited file) is still shown where it can be.
+enum class Profilfeld {
+    Name, NonaPfad, ExiftoolPfad, Objektiv, Brennweite, Projektion, Groessenmodus, Stauchung, Sensor, Seitenverhaeltnis
+};
+enum class Kopffeld {
+    Startdialog, BerechneVorschau, Ausgabename, Interpolation, TifKompression, JpgQualitaet, Groessenoptimierung,
+    FensterLinks, FensterOben
+};
+// Of the active profile; the text of a profile that the settings do not hold whole throws VorlanFehler.
+QString profilText(const IniDaten& daten, Profilfeld feld);
+void setzeProfilText(IniDaten& daten, Profilfeld feld, const QString& text);
+// Of the header; kopfVorhanden tells whether the settings reach that far.
+bool kopfVorhanden(const IniDaten& daten, Kopffeld feld);
+QString kopfText(const IniDaten& daten, Kopffeld feld);
+void setzeKopfText(IniDaten& daten, Kopffeld feld, const QString& text);
+// A flag line: set ("x") or not.
+bool kopfFlag(const IniDaten& daten, Kopffeld feld);
+void setzeKopfFlag(IniDaten& daten, Kopffeld feld, bool an);
+
 // What a remap or a batch works with: the active profile and the settings, read together.
 struct Arbeitswerte {
     Profil profil;

@@ -15,6 +15,7 @@
 // the text reaches the user as a message and never crosses the event loop.
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Sicher.h"
 #include "app/Start.h"
@@ -304,7 +305,7 @@ private:
     // stored and false returned.
     bool brennweiteAnnehmbar();
     void setzeBrennweitenFarbe(bool zahl);
-    void setzeParameterNachProjektion(int projektion);
+    void setzeParameterNachProjektion(::Projektion projektion);
 
     bool m_vorschauLaeuft = false;
     bool m_vorschauNochmal = false;

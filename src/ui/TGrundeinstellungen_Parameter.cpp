@@ -2,7 +2,9 @@
 // into the profile at once; the focal length is guarded by the lens model.
 #include "ui/TGrundeinstellungen.h"
 
+#include "app/Fehler.h"
 #include "geometry/Objektiv.h"
+#include "ui/Auswahl.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
@@ -40,18 +42,31 @@ void TGrundeinstellungen::setzeBrennweitenFarbe(bool zahl)
 
 bool TGrundeinstellungen::brennweiteAnnehmbar()
 {
-    Profil profil = leseProfil(m_ini);
-    const auto kuerzeste = CheckFocalLength(profil.objektiv, profil.brennweite, profil.sensor);
+    // Only what the check needs is read: the window also shows a profile with other values it cannot hold.
+    const QString objektivText = profilText(m_ini, Profilfeld::Objektiv);
+    const auto objektiv = objektivAusText(objektivText);
+    if (!objektiv)
+        return true; // no lens of the list: the remap refuses it with its own message
+    const double f = Ini::zuDezimal(profilText(m_ini, Profilfeld::Brennweite));
+    std::optional<Sensorgroesse> sensor;
+    if (*objektiv == Objektivtyp::Orthografisch || *objektiv == Objektivtyp::Equisolid || *objektiv == Objektivtyp::Thoby) {
+        const QString sensorText = profilText(m_ini, Profilfeld::Sensor);
+        sensor = sensorAusText(sensorText);
+        if (!sensor)
+            throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Sensorgröße \"%1\" (erlaubt sind 0 bis 3).")
+                                   .arg(sensorText));
+    }
+    // The other lenses' limit needs no sensor.
+    const auto kuerzeste = CheckFocalLength(*objektiv, f, sensor.value_or(Sensorgroesse::FourThirds));
     if (!kuerzeste)
         return true;
-    profil.brennweite = *kuerzeste;
-    schreibeProfil(m_ini, profil);
+    setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(*kuerzeste));
     return false;
 }
 
 void TGrundeinstellungen::stelleBrennweiteWiederHer()
 {
-    BrennweiteEdit->setText(m_ini.profilWert(Ini::Profil::Brennweite));
+    BrennweiteEdit->setText(profilText(m_ini, Profilfeld::Brennweite));
     // Later, so that a focus change in progress has ended before the edit takes the focus back.
     QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 }
@@ -71,7 +86,7 @@ void TGrundeinstellungen::BrennweiteEditEditingDone()
     const auto ende = qScopeGuard([this] { m_brennweiteFertigLaeuft = false; });
 
     if (Ini::istDezimal(BrennweiteEdit->text()))
-        m_ini.setzeProfilWert(Ini::Profil::Brennweite, BrennweiteEdit->text());
+        setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
     else
         QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 
@@ -85,7 +100,7 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelDown(bool& behandelt)
 {
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) - 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
-    m_ini.setzeProfilWert(Ini::Profil::Brennweite, BrennweiteEdit->text());
+    setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
     if (brennweiteAnnehmbar())
         starteTimer1Neu();
     else
@@ -98,14 +113,14 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelUp(bool& behandelt)
     // A longer focal length never falls below a lens limit.
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) + 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
-    m_ini.setzeProfilWert(Ini::Profil::Brennweite, BrennweiteEdit->text());
+    setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
     starteTimer1Neu();
     behandelt = true;
 }
 
 void TGrundeinstellungen::ObjektivComboboxChange()
 {
-    m_ini.setzeProfilWert(Ini::Profil::Objektiv, ObjektivCombobox->currentText());
+    setzeProfilText(m_ini, Profilfeld::Objektiv, ObjektivCombobox->currentText());
     if (brennweiteAnnehmbar())
         ShowPicture();
     else
@@ -114,7 +129,7 @@ void TGrundeinstellungen::ObjektivComboboxChange()
 
 void TGrundeinstellungen::SensorComboBoxChange()
 {
-    m_ini.setzeProfilWert(Ini::Profil::Sensor, QString::number(SensorComboBox->currentIndex()));
+    setzeProfilText(m_ini, Profilfeld::Sensor, QString::number(SensorComboBox->currentIndex()));
     if (brennweiteAnnehmbar())
         ShowPicture();
     else
@@ -123,10 +138,9 @@ void TGrundeinstellungen::SensorComboBoxChange()
 
 void TGrundeinstellungen::GroesseComboboxChange()
 {
-    const QString modus = GroesseCombobox->currentText();
-    m_ini.setzeProfilWert(Ini::Profil::Groessenmodus, modus);
-    if (modus == Ini::Groessenmodi.at(2) || modus == Ini::Groessenmodi.at(0) || modus == Ini::Groessenmodi.at(1)) {
-        const bool frei = modus == Ini::Groessenmodi.at(2);
+    setzeProfilText(m_ini, Profilfeld::Groessenmodus, GroesseCombobox->currentText());
+    if (const auto modus = auswahlWert<Groessenmodus>(GroesseCombobox)) {
+        const bool frei = *modus == Groessenmodus::Benutzerdefiniert;
         RatioLabel->setEnabled(frei);
         RatioTrackBar->setEnabled(frei);
         RatioWert->setEnabled(frei);
@@ -134,10 +148,10 @@ void TGrundeinstellungen::GroesseComboboxChange()
     ShowPicture();
 }
 
-void TGrundeinstellungen::setzeParameterNachProjektion(int projektion)
+void TGrundeinstellungen::setzeParameterNachProjektion(::Projektion projektion)
 {
-    const bool rectilinear = projektion == 2;
-    const bool freieGroesse = !rectilinear && GroesseCombobox->currentIndex() == 2;
+    const bool rectilinear = projektion == ::Projektion::Rektilinear;
+    const bool freieGroesse = !rectilinear && auswahlWert<Groessenmodus>(GroesseCombobox) == Groessenmodus::Benutzerdefiniert;
     Ausgabegroesse->setEnabled(!rectilinear);
     GroesseCombobox->setEnabled(!rectilinear);
     RatioLabel->setEnabled(freieGroesse);
@@ -150,22 +164,22 @@ void TGrundeinstellungen::setzeParameterNachProjektion(int projektion)
 
 void TGrundeinstellungen::ProjektionComboboxChange()
 {
-    const int projektion = ProjektionCombobox->currentIndex();
-    m_ini.setzeProfilWert(Ini::Profil::Projektion, ProjektionCombobox->currentText());
-    if (projektion == 2) {
-        m_ini.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(0));
+    const auto projektion = auswahlWert<::Projektion>(ProjektionCombobox);
+    setzeProfilText(m_ini, Profilfeld::Projektion, ProjektionCombobox->currentText());
+    if (projektion == ::Projektion::Rektilinear) {
+        setzeProfilText(m_ini, Profilfeld::Groessenmodus, alsText(Groessenmodus::WieEingang));
         const QSignalBlocker stumm(GroesseCombobox);
-        GroesseCombobox->setCurrentIndex(0);
+        GroesseCombobox->setCurrentIndex(eintrag(Groessenmodus::WieEingang));
     }
-    if (projektion >= 0 && projektion <= 2)
-        setzeParameterNachProjektion(projektion);
+    if (projektion)
+        setzeParameterNachProjektion(*projektion);
     ShowPicture();
 }
 
 void TGrundeinstellungen::StauchungTrackBarChange()
 {
     const QString wert = QString::number(StauchungTrackBar->value());
-    m_ini.setzeProfilWert(Ini::Profil::Stauchung, wert);
+    setzeProfilText(m_ini, Profilfeld::Stauchung, wert);
     StauchungWert->setText(wert);
 }
 
@@ -184,7 +198,7 @@ void TGrundeinstellungen::StauchungWertDblClick()
 {
     StauchungTrackBar->setValue(100);
     const QString wert = QString::number(StauchungTrackBar->value());
-    m_ini.setzeProfilWert(Ini::Profil::Stauchung, wert);
+    setzeProfilText(m_ini, Profilfeld::Stauchung, wert);
     StauchungWert->setText(wert);
     ShowPicture();
 }
@@ -192,7 +206,7 @@ void TGrundeinstellungen::StauchungWertDblClick()
 void TGrundeinstellungen::RatioTrackBarChange()
 {
     RatioWert->setText(alsVerhaeltnis(RatioTrackBar->value()));
-    m_ini.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
+    setzeProfilText(m_ini, Profilfeld::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
 }
 
 void TGrundeinstellungen::RatioTrackBarMouseUp()
@@ -209,6 +223,6 @@ void TGrundeinstellungen::RatioWertDblClick()
 {
     RatioWert->setText(QStringLiteral("1,33"));
     RatioTrackBar->setValue(133);
-    m_ini.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
+    setzeProfilText(m_ini, Profilfeld::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
     ShowPicture();
 }

@@ -1,5 +1,7 @@
 #include "ui/Vorschaubilder.h"
 
+#include "geometry/Orientierung.h"
+
 #include "imaging/BildDatei.h"
 
 #include <QPainter>
@@ -105,12 +107,12 @@ QImage EingepasstesBild(const QImage& bild, const QColor& rand)
 
 QImage Gedreht(const QImage& bild, int orientierung)
 {
-    if (orientierung != 3 && orientierung != 6 && orientierung != 8)
+    if (orientierung != Exif::Kopfueber && !Exif::istVierteldrehung(orientierung))
         return bild;
     const QImage s = bild.convertToFormat(QImage::Format_RGB32);
     const int ws = s.width();
     const int hs = s.height();
-    QImage t = orientierung == 3 ? QImage(ws, hs, QImage::Format_RGB32) : QImage(hs, ws, QImage::Format_RGB32);
+    QImage t = orientierung == Exif::Kopfueber ? QImage(ws, hs, QImage::Format_RGB32) : QImage(hs, ws, QImage::Format_RGB32);
     const int wt = t.width();
     const int ht = t.height();
     for (int y = 0; y < ht; ++y) {
@@ -119,8 +121,8 @@ QImage Gedreht(const QImage& bild, int orientierung)
             int sx = 0;
             int sy = 0;
             switch (orientierung) {
-            case 3: sx = wt - 1 - x; sy = ht - 1 - y; break;
-            case 6: sx = y; sy = wt - 1 - x; break;
+            case Exif::Kopfueber: sx = wt - 1 - x; sy = ht - 1 - y; break;
+            case Exif::ViertelRechts: sx = y; sy = wt - 1 - x; break;
             default: sx = ht - 1 - y; sy = x; break;
             }
             zeile[x] = reinterpret_cast<const QRgb*>(s.constScanLine(sy))[sx];
