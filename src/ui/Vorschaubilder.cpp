@@ -1,5 +1,6 @@
 #include "ui/Vorschaubilder.h"
 
+#include "geometry/Ausgabegeometrie.h"
 #include "geometry/Orientierung.h"
 
 #include "imaging/BildDatei.h"
@@ -16,11 +17,6 @@ namespace {
 int aufgerundet(int wert, int nenner)
 {
     return (wert + nenner - 1) / nenner;
-}
-
-int rundeHalbGerade(double wert)
-{
-    return static_cast<int>(std::nearbyint(wert)); // the default rounding mode sends halves to the even side
 }
 
 QImage skaliert(const QImage& bild, const QSize& groesse)
@@ -71,7 +67,7 @@ QSize TiffArbeitsgroesse(int breite, int hoehe)
     const double fw = breite / double(Kante);
     const double fh = hoehe / double(Kante);
     const double f = fw >= fh ? fw : fh;
-    QSize groesse(rundeHalbGerade(breite * 1.5 / f), rundeHalbGerade(hoehe * 1.5 / f));
+    QSize groesse(rundeGerade(breite * 1.5 / f), rundeGerade(hoehe * 1.5 / f));
     if (breite > hoehe && groesse.width() == groesse.height())
         groesse.rwidth() += 1;
     return groesse;
