@@ -52,7 +52,6 @@ public:
             spitzen.append({text, vmHwmKb()});
     }
     void fortschritt(int, int) override {}
-    void ereignisse() override {}
     void meldung(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
     bool frage(const QString&, const QString&) override { return true; }
     std::optional<int> horizontScheitel(const QImage& bild, const QString&) override { return bild.height() / 2; }

@@ -66,8 +66,9 @@ const char* const Hilfe =
     "  --version             die Version\n"
     "  --                    alles danach ist ein Foto, auch ein Name, der mit - beginnt\n"
     "\n"
-    "Fehlt vorlan.ini am Standardort, wird sie mit den Standardwerten angelegt (nona und exiftool aus dem\n"
-    "Suchpfad); fehlt die mit --config genannte, ist das ein Fehler. Sonst wird sie nur gelesen.\n"
+    "Fehlt vorlan.ini am Standardort, wird sie mit den Standardwerten angelegt (der eingebaute Remapper,\n"
+    "exiftool aus dem Suchpfad); fehlt die mit --config genannte, ist das ein Fehler. Sonst wird sie nur\n"
+    "gelesen.\n"
     "\n"
     "Fotonamen müssen UTF-8 sein; andere werden abgelehnt und nicht angerührt. Ein Foto, das mehrfach\n"
     "genannt ist (auch über ./ oder eine Verknüpfung), wird einmal entfischt.\n"
@@ -365,7 +366,6 @@ public:
 
     void titel(const QString&) override {}
     void fortschritt(int, int) override {}
-    void ereignisse() override {}
     void meldung(const QString& text) override
     {
         if (!meldungen.isEmpty())
@@ -467,7 +467,7 @@ int lauf(const Optionen& o)
     GeladeneEinstellungen geladen = LadeEinstellungen(iniPfad, Unbrauchbar::Abbrechen);
     IniDaten daten = geladen.daten;
     if (!geladen.ausDatei) {
-        // As the window's first start does: the defaults, with nona and exiftool from PATH.
+        // As the window's first start does: the defaults, with the built-in remapper and exiftool from PATH.
         try {
             if (!QDir().mkpath(QFileInfo(iniPfad).absolutePath()))
                 throw VorlanFehler(QStringLiteral("Das Verzeichnis %1 lässt sich nicht anlegen.")
@@ -586,7 +586,7 @@ int lauf(const Optionen& o)
         umgebung.tempVerzeichnis = arbeit->ort() + QStringLiteral("job%1/").arg(nummer);
         umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
         QDir().mkpath(umgebung.tempVerzeichnis);
-        QProzessLaeufer laeufer(QProzessLaeufer::Warten::Blockierend);
+        QProzessLaeufer laeufer;
         for (int i = naechster++; i < n && !unterbrochen; i = naechster++) {
             const Foto& foto = auftraege[static_cast<size_t>(i)];
             ZeilenMelder melder(o.horizontAnteil);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and its screenshots need (only those missing).
+# Installs the Debian packages the program needs to build and run (only those missing); with --tests also what
+# the tests and screenshots need: nona, to hold the built-in remapper against it, and an X server.
 set -euo pipefail
 pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev libturbojpeg0-dev
-        libjpeg62-turbo-dev libhwy-dev libtiff-dev hugin-tools libimage-exiftool-perl xvfb xauth x11-apps imagemagick
-        fonts-dejavu-core xdotool dpkg-dev)
+        libjpeg62-turbo-dev libhwy-dev libtiff-dev libimage-exiftool-perl)
+if [ "${1:-}" = "--tests" ]; then
+  pakete+=(hugin-tools xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool dpkg-dev)
+fi
 fehlend=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || fehlend+=("$p")

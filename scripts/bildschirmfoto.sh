@@ -11,7 +11,7 @@ if [ ! -x "$programm" ]; then
   exit 1
 fi
 for werkzeug in xvfb-run import convert; do
-  command -v "$werkzeug" >/dev/null || { echo "$werkzeug fehlt (scripts/abhaengigkeiten.sh)." >&2; exit 1; }
+  command -v "$werkzeug" >/dev/null || { echo "$werkzeug fehlt (scripts/abhaengigkeiten.sh --tests)." >&2; exit 1; }
 done
 
 tmp=$(mktemp -d)

@@ -109,7 +109,7 @@ class ExifToolTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_ordner;
-    QProzessLaeufer m_echt{QProzessLaeufer::Warten::Blockierend};
+    QProzessLaeufer m_echt;
 
     QString kopiere(const QString& datenName, const QString& ziel)
     {

@@ -2,10 +2,13 @@
 #include "Fortschrittsfenster.h"
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
+#include "batch/Stapel.h"
 #include "ui/TBild.h"
 #include "ui/TFortschrittEntfische.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -124,38 +127,107 @@ private slots:
         QStringList liste;
         for (int i = 1; i <= 3; ++i)
             liste << schreibeFoto(f.foto(QStringLiteral("p%1.jpg").arg(i)), 160, 120);
-        QStringList meldungenBeiExiftool;
-        QString zustandBeiExiftool;
-        bool knopfBeiExiftool = true;
+        QStringList nachDemAbbruch;
         f.laeufer.vorStart = [&](const QString& programm, const QStringList&) {
-            if (programm == QLatin1String("nona") && f.laeufer.anzahl(QStringLiteral("nona")) == 1) {
-                // The press arrives while the remapper of the first photo runs.
+            if (f.laeufer.anzahl(QStringLiteral("nona")) == 2 && programm != QLatin1String("nona"))
+                nachDemAbbruch << programm;
+            if (programm == QLatin1String("nona") && f.laeufer.anzahl(QStringLiteral("nona")) == 2) {
+                // The press arrives while the remapper of the second photo starts.
+                // Both come from the window's thread; this one is the batch's worker.
                 if (mitTaste)
-                    QCoreApplication::postEvent(&f.fortschritt,
-                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                    QMetaObject::invokeMethod(&f.fortschritt, [&] { QTest::keyClick(&f.fortschritt, Qt::Key_Escape); },
+                                              Qt::QueuedConnection);
                 else
                     QMetaObject::invokeMethod(f.abbrechen(), &QPushButton::click, Qt::QueuedConnection);
             }
-            if (programm == QLatin1String("exiftool")) {
-                meldungenBeiExiftool = f.dialoge.meldungen;
-                zustandBeiExiftool = f.schritt()->text();
-                knopfBeiExiftool = f.abbrechen()->isEnabled();
-            }
         };
         f.lauf(liste);
-        // Handled while Nona ran (before the metadata copy): the window says so at once, the first photo is
-        // finished, and then the message names what stays.
-        QCOMPARE(meldungenBeiExiftool, QStringList());
-        QCOMPARE(zustandBeiExiftool, QStringLiteral("Wird nach diesem Foto abgebrochen …"));
-        QVERIFY(!knopfBeiExiftool);
+        // The running remap is stopped: the second photo gets nothing, not even its metadata step, and the
+        // message names what stays.
+        QCOMPARE(nachDemAbbruch, QStringList());
+        QCOMPARE(f.schritt()->text(), QStringLiteral("Wird abgebrochen …"));
+        QVERIFY(!f.abbrechen()->isEnabled());
         QCOMPARE(f.dialoge.meldungen,
                  QStringList{QStringLiteral("Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen "
                                             "Ergebnisse im Ordner %1:\np1_Profil 1.jpg\n\nNicht bearbeitet: 2 von 3 Fotos.")
                                  .arg(QDir::toNativeSeparators(QFileInfo(f.fotos).absolutePath()))});
-        QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
+        QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 2);
         QCOMPARE(f.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));
-        QCOMPARE(f.balken()->value(), 33);
+        QCOMPARE(reste(f.fotos), QStringList());
+        QCOMPARE(f.fortschritt.bericht().entfischt(), 1);
         QVERIFY(!f.fortschritt.isVisible());
+    }
+
+    // While nona works on a 24-megapixel photo the window keeps painting, and "Abbrechen" stops nona and
+    // closes the window at once. Measured with the window's own timer while the real nona runs.
+    void antwortetWaehrendNonaRechnet()
+    {
+        Fenster f;
+        const QString gross = f.foto(QStringLiteral("gross.jpg"));
+        {
+            QImage bild(6000, 4000, QImage::Format_RGB32);
+            for (int y = 0; y < bild.height(); ++y) {
+                auto* zeile = reinterpret_cast<QRgb*>(bild.scanLine(y));
+                for (int x = 0; x < bild.width(); ++x)
+                    zeile[x] = qRgb((x / 40) % 2 ? 220 : 30, (y / 40) % 2 ? 200 : 40, (x + y) % 256);
+            }
+            QVERIFY(bild.save(gross, "JPEG", 85));
+        }
+        struct Maler : QObject {
+            int anzahl = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                anzahl += e->type() == QEvent::Paint;
+                return false;
+            }
+        } maler;
+        f.fortschritt.installEventFilter(&maler);
+
+        QElapsedTimer uhr;
+        qint64 letzterTakt = -1;
+        qint64 groessteLuecke = 0;
+        int malerBeimKlick = 0;
+        int malerVorher = 0;
+        qint64 klickZeit = -1;
+        qint64 endeZeit = -1;
+        QTimer takt;
+        takt.setInterval(10);
+        QObject::connect(&takt, &QTimer::timeout, &f.fortschritt, [&] {
+            const qint64 jetzt = uhr.elapsed();
+            if (letzterTakt >= 0)
+                groessteLuecke = std::max(groessteLuecke, jetzt - letzterTakt);
+            letzterTakt = jetzt;
+            f.fortschritt.update();
+            if (klickZeit < 0 && jetzt >= 500) {
+                malerBeimKlick = maler.anzahl - malerVorher;
+                klickZeit = uhr.elapsed();
+                f.abbrechen()->click();
+            }
+        });
+        QObject::connect(&f.fortschritt, &QDialog::finished, &f.fortschritt, [&] {
+            endeZeit = uhr.elapsed();
+            takt.stop();
+        });
+        f.laeufer.vorStart = [&](const QString& programm, const QStringList&) {
+            if (programm == QLatin1String("nona"))
+                QMetaObject::invokeMethod(&f.fortschritt, [&] {
+                    malerVorher = maler.anzahl;
+                    uhr.start();
+                    takt.start();
+                }, Qt::QueuedConnection);
+        };
+        f.lauf({gross});
+
+        QVERIFY2(klickZeit >= 0, "nona ended before the cancel press");
+        qInfo("largest gap between timer ticks while nona ran: %lld ms; paints in 500 ms: %d; cancel to closed "
+              "window: %lld ms", groessteLuecke, malerBeimKlick, endeZeit - klickZeit);
+        QVERIFY2(groessteLuecke <= 100, qPrintable(QString::number(groessteLuecke)));
+        QVERIFY(malerBeimKlick >= 10);
+        QVERIFY2(endeZeit - klickZeit <= 100, qPrintable(QString::number(endeZeit - klickZeit)));
+        QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
+        QCOMPARE(f.dateien(), QStringList{"gross.jpg"});
+        QCOMPARE(reste(f.fotos), QStringList());
+        QVERIFY(f.dialoge.meldungen.value(0).startsWith(StapelTexte::Abgebrochen));
     }
 
     void ueberschreiben_data()

@@ -66,6 +66,16 @@ struct Nutzer {
     }
 };
 
+// The picker returns at once; its answer comes with `geschlossen`.
+bool zeigeUndWarte(TBild& bild)
+{
+    QSignalSpy geschlossen(&bild, &TBild::geschlossen);
+    bild.zeige();
+    if (geschlossen.isEmpty() && !geschlossen.wait(5000))
+        return false;
+    return geschlossen.first().first().toBool();
+}
+
 struct Lauf : Fortschrittsfenster {
     Nutzer nutzer{bild};
 
@@ -183,14 +193,14 @@ private slots:
         bild.setzeBild(QImage(400, 300, QImage::Format_RGB32));
         Nutzer nutzer(bild);
         nutzer.zuege << 120 << std::nullopt;
-        QVERIFY(bild.zeigeModal());
+        QVERIFY(zeigeUndWarte(bild));
         QVERIFY(bild.isFullScreen());
         QVERIFY(bild.isModal());
         QVERIFY(!bild.isVisible());
         QVERIFY(qAbs(bild.horizonVertex() - 120) <= 1);
         const int gewaehlt = bild.horizonVertex();
         // The next display starts without a pick; closing keeps the earlier row.
-        QVERIFY(!bild.zeigeModal());
+        QVERIFY(!zeigeUndWarte(bild));
         QCOMPARE(bild.horizonVertex(), gewaehlt);
         QCOMPARE(nutzer.anzeigen, 2);
     }
@@ -201,7 +211,7 @@ private slots:
         bild.setzeBild(QImage(400, 300, QImage::Format_RGB32));
         QObject::connect(&bild, &TBild::angezeigt, &bild,
                          [&] { QTest::keyClick(&bild, Qt::Key_Escape); });
-        QVERIFY(!bild.zeigeModal());
+        QVERIFY(!zeigeUndWarte(bild));
         QVERIFY(!bild.isVisible());
     }
 

@@ -51,7 +51,6 @@ public:
     int picker = 0;
     void titel(const QString&) override {}
     void fortschritt(int, int) override {}
-    void ereignisse() override {}
     void meldung(const QString& text) override { meldungen << text; }
     bool frage(const QString&, const QString&) override { return true; }
     std::optional<int> horizontScheitel(const QImage& bild, const QString&) override

@@ -78,6 +78,7 @@ void ProfileTest::neuKopiertDasAktiveProfil()
             QCOMPARE(daten.zeile(i), vorher.zeile(i));
     QStringList erwartet = block(vorher, aktiv);
     erwartet[Ini::Profil::Name] = QStringLiteral("Profil %1").arg(anzahl + 1);
+    erwartet[Ini::Profil::PfadZuNona] = Ini::Eingebaut; // a new profile starts with the built-in remapper
     QCOMPARE(block(daten, anzahl), erwartet);
     QCOMPARE(daten.profilWert(Ini::Profil::Objektiv), vorher.zeile(vorher.profilBasis() + Ini::Profil::Objektiv));
     QCOMPARE(daten.profilWert(Ini::Profil::Brennweite), vorher.zeile(vorher.profilBasis() + Ini::Profil::Brennweite));

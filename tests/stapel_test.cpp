@@ -44,7 +44,6 @@ public:
         prozent = p;
         protokoll.append(QStringLiteral("fortschritt:%1/%2").arg(b).arg(p));
     }
-    void ereignisse() override {}
     void meldung(const QString& text) override
     {
         meldungen.append(text);
@@ -631,19 +630,22 @@ private slots:
         QCOMPARE(a.arbeitsdateien(), QStringList());
     }
 
-    void abbruchGiltVorDemNaechstenFoto_data()
+    void abbruchHaeltDasFotoInArbeit_data()
     {
         QTest::addColumn<QString>("projektion");
         QTest::addColumn<QString>("druckBei");
         QTest::addColumn<QStringList>("erwartet");
         QTest::addColumn<int>("picker");
+        // Pressed as the metadata copy begins: the photo in hand gets no output, its work files are gone.
         QTest::newRow("während der Exif-Kopie") << "Panini" << "#1/3: Kopiere Exif-Daten"
-                                                << QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"} << 0;
+                                                << QStringList{"p1.jpg", "p2.jpg", "p3.jpg"} << 0;
+        QTest::newRow("beim zweiten Foto") << "Panini" << "#2/3: Entfische Bild"
+                                           << QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"} << 0;
         // Pressed while the photo is being loaded: the picker still comes, the photo is not processed.
         QTest::newRow("beim Laden für den Picker") << "Horizont begradigen" << "Lade Datei p1.jpg..."
                                                    << QStringList{"p1.jpg", "p2.jpg", "p3.jpg"} << 1;
     }
-    void abbruchGiltVorDemNaechstenFoto()
+    void abbruchHaeltDasFotoInArbeit()
     {
         QFETCH(QString, projektion);
         QFETCH(QString, druckBei);

@@ -202,7 +202,7 @@ private slots:
                  qPrintable(e.fehler));
         IniDaten gespeichert;
         gespeichert.ladeAusDatei(u.ini());
-        QCOMPARE(gespeichert.profilWert(Ini::Profil::PfadZuNona), TestUmgebung::nona());
+        QCOMPARE(gespeichert.profilWert(Ini::Profil::PfadZuNona), Ini::Eingebaut);
         QCOMPARE(gespeichert.profilWert(Ini::Profil::PfadZuExiftool), TestUmgebung::exiftool());
         QCOMPARE(gespeichert.profilWert(Ini::Profil::Objektiv), Ini::Objektive.at(0));
         QCOMPARE(gespeichert.profilWert(Ini::Profil::Sensor), QStringLiteral("0"));

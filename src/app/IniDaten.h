@@ -37,6 +37,9 @@ constexpr int Seitenverhaeltnis = 19;
 } // namespace Profil
 
 inline const QString Keiner = QStringLiteral("<keiner>");
+// The Nona path that chooses the remapper built into the program; the default of a first start and of new
+// profiles.
+inline const QString Eingebaut = QStringLiteral("<eingebaut>");
 inline const QString Ein = QStringLiteral("x");
 
 // Naming modes, items 0 to 2 of the naming drop-down.

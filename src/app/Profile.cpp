@@ -42,6 +42,8 @@ int NeuesProfil(IniDaten& daten)
     int stelle = static_cast<int>(ende);
     daten.einfuegen(stelle++, QStringLiteral("[ProfilName]"));
     daten.einfuegen(stelle++, QStringLiteral("Profil %1").arg(n + 1));
+    // A new profile starts from the active one's values, but with the built-in remapper.
+    kopie[Ini::Profil::PfadZuNona - 2] = Ini::Eingebaut;
     for (const QString& zeile : kopie)
         daten.einfuegen(stelle++, zeile);
     return n;

@@ -1,27 +1,25 @@
 #include "app/ProzessLaeufer.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QProcess>
+
+namespace {
+// How often a waiting run looks at the cancel flag: well below what a user notices.
+constexpr int AbbruchBlickMs = 20;
+} // namespace
 
 ProzessErgebnis QProzessLaeufer::fuehreAus(const QString& programm, const QStringList& argumente)
 {
     ProzessErgebnis ergebnis;
+    if (m_abbruch) {
+        ergebnis.abgebrochen = true;
+        ergebnis.startFehler = QStringLiteral("abgebrochen");
+        return ergebnis;
+    }
     QProcess prozess;
     prozess.setProgram(programm);
     prozess.setArguments(argumente);
     prozess.setProcessChannelMode(QProcess::SeparateChannels);
     prozess.setInputChannelMode(QProcess::ManagedInputChannel);
-
-    const bool mitEreignissen = m_warten != Warten::Blockierend && QCoreApplication::instance() != nullptr;
-    QEventLoop schleife;
-    if (mitEreignissen) {
-        QObject::connect(&prozess, &QProcess::finished, &schleife, &QEventLoop::quit);
-        QObject::connect(&prozess, &QProcess::errorOccurred, &schleife, [&](QProcess::ProcessError fehler) {
-            if (fehler == QProcess::FailedToStart)
-                schleife.quit();
-        });
-    }
     prozess.start();
     if (!prozess.waitForStarted(-1)) {
         ergebnis.startFehler = prozess.errorString();
@@ -29,14 +27,15 @@ ProzessErgebnis QProzessLaeufer::fuehreAus(const QString& programm, const QStrin
     }
     ergebnis.gestartet = true;
     prozess.closeWriteChannel();
-    if (mitEreignissen) {
-        if (prozess.state() != QProcess::NotRunning)
-            schleife.exec(m_warten == Warten::OhneEingaben ? QEventLoop::ExcludeUserInputEvents
-                                                           : QEventLoop::AllEvents);
-    } else {
-        prozess.waitForFinished(-1);
+    while (prozess.state() != QProcess::NotRunning && !prozess.waitForFinished(AbbruchBlickMs)) {
+        if (m_abbruch) {
+            prozess.kill();
+            prozess.waitForFinished(-1);
+            ergebnis.abgebrochen = true;
+            break;
+        }
     }
-    ergebnis.normalBeendet = prozess.exitStatus() == QProcess::NormalExit;
+    ergebnis.normalBeendet = !ergebnis.abgebrochen && prozess.exitStatus() == QProcess::NormalExit;
     ergebnis.exitCode = prozess.exitCode();
     ergebnis.standardAusgabe = prozess.readAllStandardOutput();
     ergebnis.fehlerAusgabe = prozess.readAllStandardError();

@@ -4,9 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 struct ProzessErgebnis {
     bool gestartet = false;     // false: the program could not be started at all
     bool normalBeendet = false; // false: crashed or killed
+    bool abgebrochen = false;   // stopped by brichAb(), or not started after it
     int exitCode = -1;
     QByteArray standardAusgabe;
     QByteArray fehlerAusgabe;
@@ -16,21 +19,21 @@ struct ProzessErgebnis {
 class ProzessLaeufer {
 public:
     virtual ~ProzessLaeufer() = default;
-    // Runs the program to its end (no time limit) and returns what happened.
+    // Runs the program to its end (no time limit) and returns what happened. Blocks the calling thread:
+    // windows call it from a worker.
     virtual ProzessErgebnis fuehreAus(const QString& programm, const QStringList& argumente) = 0;
+    // From any thread: the running program is stopped, and none is started until setzeZurueck().
+    virtual void brichAb() {}
+    virtual void setzeZurueck() {}
 };
 
-// The real runner. While waiting it may keep the windows painting.
+// The real runner.
 class QProzessLaeufer : public ProzessLaeufer {
 public:
-    enum class Warten {
-        Blockierend,  // plain wait, no events (programs without windows, worker threads)
-        OhneEingaben, // windows repaint, user input waits until the program has ended
-        MitEingaben   // all events, e.g. a cancel button of a modal progress window
-    };
-    explicit QProzessLaeufer(Warten warten = Warten::Blockierend) : m_warten(warten) {}
     ProzessErgebnis fuehreAus(const QString& programm, const QStringList& argumente) override;
+    void brichAb() override { m_abbruch = true; }
+    void setzeZurueck() override { m_abbruch = false; }
 
 private:
-    Warten m_warten;
+    std::atomic<bool> m_abbruch{false};
 };

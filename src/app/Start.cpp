@@ -153,7 +153,8 @@ GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad, Unbrauchbar unbr
             const QString pfad = QStandardPaths::findExecutable(name);
             return pfad.isEmpty() ? Ini::Keiner : pfad;
         };
-        ergebnis.daten = IniDaten(Ini::standardInhalt(finde(QStringLiteral("nona")), finde(QStringLiteral("exiftool"))));
+        // The built-in remapper needs no Hugin; a nona can be chosen in the profile later.
+        ergebnis.daten = IniDaten(Ini::standardInhalt(Ini::Eingebaut, finde(QStringLiteral("exiftool"))));
         return ergebnis;
     }
     ergebnis.ausDatei = true;

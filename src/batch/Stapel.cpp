@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <cerrno>
@@ -118,6 +119,15 @@ Stapel::Stapel(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLa
 {
 }
 
+void Stapel::abbrechen()
+{
+    m_abbruch = true;
+    m_laeufer.brichAb();
+    const std::lock_guard<std::mutex> halten(m_remapperSperre);
+    if (m_remapper)
+        m_remapper->brichAb();
+}
+
 bool Stapel::nonaVorhanden() const
 {
     return RemapperVorhanden(m_profil.nonaPfad);
@@ -129,7 +139,6 @@ void Stapel::schritt(int k, int n, const QString& name, int zwanzigstel)
     m_melder.schritt(k, n, name);
     const int p = Prozent((k - 1) * 20 + zwanzigstel, n * 20);
     m_melder.fortschritt(p, p);
-    m_melder.ereignisse();
 }
 
 QString Stapel::schrittTitel(int k, int n, const QString& schritt) const
@@ -140,9 +149,8 @@ QString Stapel::schrittTitel(int k, int n, const QString& schritt) const
 void Stapel::lauf(const QStringList& bildliste)
 {
     m_n = static_cast<int>(bildliste.size());
-    if (nonaVorhanden()) {
-        m_abbruch = false;
-    } else {
+    // A cancel that came before the start counts: the flag is only ever set here.
+    if (!nonaVorhanden()) {
         m_melder.meldung(StapelTexte::NonaFehlt);
         m_abbruch = true;
     }
@@ -184,7 +192,6 @@ void Stapel::lauf(const QStringList& bildliste)
             ++m_i;
         const int p = Prozent(m_i, m_n);
         m_melder.fortschritt(p, p);
-        m_melder.ereignisse();
     }
 }
 
@@ -210,6 +217,10 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
     } catch (const std::exception& fehler) {
         fehlerText = QString::fromLocal8Bit(fehler.what());
     }
+    // Stopped by a cancel: what the stopped program left went with the work folder, and the photo counts as
+    // not started.
+    if (m_abbruch)
+        return FotoAusgang::Angehalten;
     const QString text = QStringLiteral("Fehler bei Bild %1 im Schritt „%2“:\n%3").arg(eingabe, m_schritt, fehlerText);
     m_melder.fotoFertig(eingabe, ausgabe, text);
     throw VorlanFehler(text);
@@ -260,6 +271,16 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     auftrag.hoehe = h;
     auftrag.quellFoto = eingabe;
     const std::unique_ptr<Remapper> remapper = RemapperFuer(m_profil.nonaPfad, m_laeufer);
+    {
+        const std::lock_guard<std::mutex> halten(m_remapperSperre);
+        m_remapper = remapper.get();
+        if (m_abbruch)
+            remapper->brichAb();
+    }
+    const auto abmelden = qScopeGuard([this] {
+        const std::lock_guard<std::mutex> halten(m_remapperSperre);
+        m_remapper = nullptr;
+    });
     const QSize erwartet = RemapImage(m_profil, m_einstellungen, m_umgebung, *remapper, auftrag);
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
@@ -304,7 +325,6 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     schritt(k, n, QStringLiteral("Lade Datei"), 1);
     m_melder.titel(QStringLiteral("Lade Datei ") + DateiName(eingabe) + QStringLiteral("..."));
-    m_melder.ereignisse();
     m_melder.beschaeftigt();
     QImage bild = LoadHorizonPicture(eingabe, original);
 

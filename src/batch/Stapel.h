@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 
 class StapelMelder {
@@ -20,8 +22,6 @@ public:
     virtual void titel(const QString& text) = 0;
     // Bar position and the percentage shown on it (both 0..100).
     virtual void fortschritt(int balken, int prozent) = 0;
-    // Pending window events; a cancel press is noticed here.
-    virtual void ereignisse() = 0;
     virtual void meldung(const QString& text) = 0;
     virtual bool frage(const QString& titel, const QString& text) = 0;
     // Start and end of a batch (the percentage label exists in between).
@@ -74,8 +74,9 @@ public:
     // and the step is thrown.
     void lauf(const QStringList& bildliste);
 
-    // The cancel button: no further photo is started.
-    void abbrechen() { m_abbruch = true; }
+    // The cancel button, from any thread: the running program or remap is stopped, the photo in hand gets
+    // no output, and no further photo is started.
+    void abbrechen();
     bool abbruch() const { return m_abbruch; }
 
     // One photo into `ausgabe` (for whole runs and for other drivers). k is 1-based, of n.
@@ -104,7 +105,9 @@ private:
     const Arbeitsumgebung& m_umgebung;
     ProzessLaeufer& m_laeufer;
     StapelMelder& m_melder;
-    bool m_abbruch = false;
+    std::atomic<bool> m_abbruch{false};
+    std::mutex m_remapperSperre;
+    Remapper* m_remapper = nullptr; // the one running, for abbrechen()
     int m_i = 0;
     int m_n = 0;
     QString m_schritt; // the step in hand, for the error message

@@ -42,6 +42,8 @@ QString NonaMeldungsende(const QByteArray& fehlerAusgabe)
 QString NonaFehlerText(const QString& programm, const ProzessErgebnis& ergebnis)
 {
     QString grund;
+    if (ergebnis.abgebrochen)
+        return QStringLiteral("Abgebrochen.");
     if (!ergebnis.gestartet)
         return QStringLiteral("Das Programm %1 ließ sich nicht starten (%2).")
             .arg(QDir::toNativeSeparators(programm), ergebnis.startFehler);

@@ -2,6 +2,7 @@
 // The remappers behind one interface: the script of a photo becomes its output file, named as "nona -o"
 // names it. The batch, the preview and vorlan-batch see only this; the profile's Nona path chooses the
 // implementation: nona at that path, or the remapper built into the program for "<eingebaut>".
+#include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 
 #include <QByteArray>
@@ -11,7 +12,7 @@
 #include <memory>
 
 // The Nona path that chooses the built-in remapper; stored in the same settings line as a path.
-inline const QString EingebauterRemapperPfad = QStringLiteral("<eingebaut>");
+inline const QString EingebauterRemapperPfad = Ini::Eingebaut;
 
 class Remapper {
 public:

@@ -70,7 +70,7 @@ QRect TBild::bildRechteck() const
     return {(width() - dw) / 2, 0, dw, dh};
 }
 
-bool TBild::zeigeModal()
+void TBild::zeige()
 {
     m_horizonPicked = false;
     m_gedrueckt = false;
@@ -79,16 +79,10 @@ bool TBild::zeigeModal()
     m_label2->adjustSize();
     setWindowModality(Qt::ApplicationModal);
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    QEventLoop schleife;
-    m_schleife = &schleife;
+    m_zeigt = true;
     showFullScreen();
     activateWindow();
     emit angezeigt();
-    if (isVisible())
-        schleife.exec();
-    m_schleife = nullptr;
-    QApplication::restoreOverrideCursor();
-    return m_horizonPicked;
 }
 
 void TBild::paintEvent(QPaintEvent*)
@@ -186,6 +180,9 @@ void TBild::closeEvent(QCloseEvent* ereignis)
 void TBild::hideEvent(QHideEvent* ereignis)
 {
     QWidget::hideEvent(ereignis);
-    if (m_schleife)
-        m_schleife->quit();
+    if (!m_zeigt)
+        return;
+    m_zeigt = false;
+    QApplication::restoreOverrideCursor();
+    emit geschlossen(m_horizonPicked);
 }

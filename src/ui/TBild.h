@@ -1,6 +1,5 @@
 #pragma once
 // Horizon picker: the photo shown full screen, the user clicks the horizon's vertex.
-#include <QEventLoop>
 #include <QHash>
 #include <QImage>
 #include <QWidget>
@@ -18,8 +17,8 @@ public:
     void setzeBild(const QImage& bild);
     const QImage& bild() const { return m_bild; }
 
-    // Shows the picker full screen and modal until a click or a close. Returns HorizonPicked.
-    bool zeigeModal();
+    // Shows the picker full screen, modal for the user; returns at once. `geschlossen` tells the outcome.
+    void zeige();
     int horizonVertex() const { return m_horizonVertex; }
 
     // The vertex picked last for a photo, as a fraction of its height (see ScheitelAnteil), so that the
@@ -40,6 +39,8 @@ public:
 signals:
     // The picker is on screen and waits for the user.
     void angezeigt();
+    // The picker is gone: `gewaehlt` when the user clicked a row (horizonVertex()), false for a close or Esc.
+    void geschlossen(bool gewaehlt);
 
 protected:
     void paintEvent(QPaintEvent* ereignis) override;
@@ -63,7 +64,7 @@ private:
     QLabel* m_label2 = nullptr;
     QLabel* m_hinweis = nullptr;
     QHash<QString, double> m_gemerkt;
-    QEventLoop* m_schleife = nullptr;
+    bool m_zeigt = false;
     int m_markerZeile = -10;
     int m_horizonVertex = 0;
     bool m_horizonPicked = false;

@@ -2,8 +2,8 @@
 
 #include "app/Arbeitsumgebung.h"
 #include "app/Dialoge.h"
+#include "app/Fehler.h"
 #include "app/IniDaten.h"
-#include "app/Sicher.h"
 #include "batch/Stapel.h"
 #include "ui/TBild.h"
 #include "geometry/RemapSkript.h"
@@ -13,69 +13,97 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 
-// What the batch reports goes straight into the window's controls.
+#include <utility>
+
+// What the batch reports, from its worker thread, into the window's controls. Each report waits until the
+// window has taken it: the window is never behind the batch, and answers come back the same way.
 class TFortschrittEntfische::Melder : public StapelMelder {
 public:
     explicit Melder(TFortschrittEntfische& fenster) : m_f(fenster) {}
 
-    void titel(const QString& text) override { m_f.setWindowTitle(text); }
+    void titel(const QString& text) override
+    {
+        imFenster([&] { m_f.setWindowTitle(text); });
+    }
     void fortschritt(int balken, int prozent) override
     {
-        m_f.m_balken->setValue(balken);
-        if (m_f.m_prozent)
-            m_f.m_prozent->setText(QString::number(prozent) + QLatin1Char('%'));
+        imFenster([&] {
+            m_f.m_balken->setValue(balken);
+            if (m_f.m_prozent)
+                m_f.m_prozent->setText(QString::number(prozent) + QLatin1Char('%'));
+        });
     }
-    void ereignisse() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-    void meldung(const QString& text) override { m_f.m_dialoge.meldung(text); }
-    bool frage(const QString& titel, const QString& text) override { return m_f.m_dialoge.frageJaNein(titel, text); }
+    void meldung(const QString& text) override
+    {
+        imFenster([&] { m_f.m_dialoge.meldung(text); });
+    }
+    bool frage(const QString& titel, const QString& text) override
+    {
+        bool ja = false;
+        imFenster([&] { ja = m_f.m_dialoge.frageJaNein(titel, text); });
+        return ja;
+    }
     void beginn() override
     {
-        delete m_f.m_prozent;
-        auto* label = new QLabel(m_f.m_balken);
-        label->setObjectName(QStringLiteral("Prozent"));
-        label->setGeometry(m_f.m_balken->contentsRect());
-        label->setAlignment(Qt::AlignCenter);
-        label->setAutoFillBackground(false);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->show();
-        m_f.m_prozent = label;
-        m_f.m_balken->setValue(0);
+        imFenster([&] {
+            delete m_f.m_prozent;
+            auto* label = new QLabel(m_f.m_balken);
+            label->setObjectName(QStringLiteral("Prozent"));
+            label->setGeometry(m_f.m_balken->contentsRect());
+            label->setAlignment(Qt::AlignCenter);
+            label->setAutoFillBackground(false);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            label->show();
+            m_f.m_prozent = label;
+            m_f.m_balken->setValue(0);
+        });
     }
     void ende() override
     {
-        delete m_f.m_prozent;
-        m_f.m_prozent = nullptr;
+        imFenster([&] {
+            delete m_f.m_prozent;
+            m_f.m_prozent = nullptr;
+        });
     }
     void schritt(int k, int n, const QString& schritt) override
     {
-        if (!m_f.m_bericht.abgebrochen)
-            m_f.m_schritt->setText(QStringLiteral("Foto %1 von %2: %3").arg(k).arg(n).arg(schritt));
+        imFenster([&] {
+            if (!m_f.m_bericht.abgebrochen)
+                m_f.m_schritt->setText(QStringLiteral("Foto %1 von %2: %3").arg(k).arg(n).arg(schritt));
+        });
     }
     void fotoFertig(const QString& eingabe, const QString& ausgabe, const QString& fehler) override
     {
-        m_f.m_bericht.ergebnisse.append({eingabe, fehler.isEmpty() ? ausgabe : QString(), fehler});
+        imFenster([&] { m_f.m_bericht.ergebnisse.append({eingabe, fehler.isEmpty() ? ausgabe : QString(), fehler}); });
     }
     void beschaeftigt() override
     {
-        // Once per batch: it stays until the window closes (the picker shows the normal cursor meanwhile).
-        if (m_f.m_cursorStufen == 0) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            ++m_f.m_cursorStufen;
-        }
+        imFenster([&] {
+            // Once per batch: it stays until the window closes (the picker shows the normal cursor meanwhile).
+            if (m_f.m_cursorStufen == 0) {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                ++m_f.m_cursorStufen;
+            }
+        });
     }
     std::optional<int> horizontScheitel(const QImage& bild, const QString& foto) override
     {
-        m_f.m_bild.setzeBild(bild);
-        const bool gewaehlt = m_f.m_bild.zeigeModal();
-        m_f.m_bild.setzeBild(QImage());
-        if (!gewaehlt)
-            return std::nullopt;
-        m_f.m_bild.merkeScheitel(foto, ScheitelAnteil(m_f.m_bild.horizonVertex(), bild.height()));
-        return m_f.m_bild.horizonVertex();
+        // The picker is the window's; this thread waits for the user's answer.
+        std::promise<std::optional<int>> antwort;
+        std::future<std::optional<int>> zukunft = antwort.get_future();
+        imFenster([&] { m_f.waehleScheitel(bild, foto, antwort); });
+        return zukunft.get();
     }
 
 private:
+    template <typename Arbeit>
+    void imFenster(Arbeit&& arbeit)
+    {
+        QMetaObject::invokeMethod(&m_f, std::forward<Arbeit>(arbeit), Qt::BlockingQueuedConnection);
+    }
+
     TFortschrittEntfische& m_f;
 };
 
@@ -106,59 +134,86 @@ TFortschrittEntfische::TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWid
     m_abbrechen->setGeometry(150, 24, 100, 30);
     m_abbrechen->setAutoDefault(false);
     connect(m_abbrechen, &QPushButton::clicked, this, &TFortschrittEntfische::AbbrechenClick);
+    connect(&m_bild, &TBild::geschlossen, this, &TFortschrittEntfische::scheitelGewaehlt);
 }
 
-TFortschrittEntfische::~TFortschrittEntfische() = default;
+TFortschrittEntfische::~TFortschrittEntfische()
+{
+    if (!m_arbeiter)
+        return;
+    // Only when the program goes down during a run: stop it, and keep answering its reports until it ends
+    // (a plain wait would leave it waiting for this thread).
+    brichStillAb();
+    while (!m_arbeiter->wait(10))
+        QCoreApplication::sendPostedEvents(this);
+    delete m_arbeiter;
+}
 
 void TFortschrittEntfische::zeigeModal(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung)
 {
     m_daten = &daten;
     m_umgebung = &umgebung;
     m_bildliste = bildliste;
-    m_gestartet = false;
     m_bericht = Laufbericht();
     m_bericht.anzahl = static_cast<int>(bildliste.size());
     m_stillAbgebrochen = false;
+    m_fehler.clear();
     setWindowTitle(StapelTexte::Fenstertitel);
     m_balken->setValue(0);
     m_schritt->clear();
     m_abbrechen->setEnabled(true);
+    // Started once the window is up, from its own event loop.
+    QMetaObject::invokeMethod(this, &TFortschrittEntfische::VorlanBatch, Qt::QueuedConnection);
     exec();
     m_daten = nullptr;
     m_umgebung = nullptr;
     m_bildliste.clear();
 }
 
-bool TFortschrittEntfische::event(QEvent* ereignis)
-{
-    if (ereignis->type() == QEvent::WindowActivate)
-        QMetaObject::invokeMethod(this, &TFortschrittEntfische::VorlanBatch, Qt::QueuedConnection);
-    return QDialog::event(ereignis);
-}
-
-void TFortschrittEntfische::showEvent(QShowEvent* ereignis)
-{
-    QDialog::showEvent(ereignis);
-    // Not every platform reports an activation (offscreen, some window managers); the guard keeps it to one run.
-    QMetaObject::invokeMethod(this, &TFortschrittEntfische::VorlanBatch, Qt::QueuedConnection);
-}
-
 void TFortschrittEntfische::VorlanBatch()
 {
-    // Message boxes and the picker give the focus back to this window: that must not start another batch.
-    if (m_gestartet || !m_daten || !m_umgebung || !isVisible())
+    if (m_arbeiter || !m_daten || !m_umgebung)
         return;
-    m_gestartet = true;
-    Melder melder(*this);
-    std::optional<Stapel> stapel;
-    sicherAusfuehren(m_dialoge, [&] {
-        const Arbeitswerte werte = leseArbeitswerte(*m_daten);
-        stapel.emplace(werte.profil, werte.einstellungen, *m_umgebung, *m_laeufer, melder);
-        m_stapel = &*stapel;
-        stapel->lauf(m_bildliste);
+    // The batch works with its own copy of the values; settings it cannot use end it before it starts.
+    std::optional<Arbeitswerte> werte;
+    try {
+        werte = leseArbeitswerte(*m_daten);
+    } catch (const VorlanFehler& fehler) {
+        m_fehler = fehler.text();
+    }
+    m_laeufer->setzeZurueck();
+    m_melder = std::make_unique<Melder>(*this);
+    if (werte)
+        m_stapel = std::make_unique<Stapel>(werte->profil, werte->einstellungen, *m_umgebung, *m_laeufer, *m_melder);
+    if (m_bericht.abgebrochen && m_stapel)
+        m_stapel->abbrechen();
+    m_arbeiter = QThread::create([this] {
+        if (!m_stapel)
+            return;
+        try {
+            m_stapel->lauf(m_bildliste);
+        } catch (const VorlanFehler& fehler) {
+            m_fehler = fehler.text();
+        } catch (const std::bad_alloc&) {
+            m_fehler = QStringLiteral("Nicht genug Arbeitsspeicher.");
+        } catch (const std::exception& fehler) {
+            m_fehler = QString::fromLocal8Bit(fehler.what());
+        }
     });
-    m_stapel = nullptr;
-    // Said once the photo in hand is finished, so that the list of kept outputs is complete.
+    connect(m_arbeiter, &QThread::finished, this, &TFortschrittEntfische::laufBeendet);
+    m_arbeiter->start();
+}
+
+void TFortschrittEntfische::laufBeendet()
+{
+    m_arbeiter->wait();
+    delete m_arbeiter;
+    m_arbeiter = nullptr;
+    m_stapel.reset();
+    m_melder.reset();
+    if (!m_fehler.isEmpty())
+        m_dialoge.meldung(m_fehler);
+    // Said once the photo in hand has stopped, so that the list of kept outputs is complete.
     if (m_bericht.abgebrochen && !m_stillAbgebrochen)
         m_dialoge.meldung(m_bericht.abbruchText());
     while (m_cursorStufen > 0) {
@@ -168,15 +223,44 @@ void TFortschrittEntfische::VorlanBatch()
     done(QDialog::Accepted);
 }
 
+void TFortschrittEntfische::waehleScheitel(const QImage& bild, const QString& foto,
+                                           std::promise<std::optional<int>>& antwort)
+{
+    if (m_stillAbgebrochen) {
+        antwort.set_value(std::nullopt);
+        return;
+    }
+    m_scheitelAntwort = &antwort;
+    m_scheitelFoto = foto;
+    m_scheitelBildhoehe = bild.height();
+    m_bild.setzeBild(bild);
+    m_bild.zeige();
+}
+
+void TFortschrittEntfische::scheitelGewaehlt(bool gewaehlt)
+{
+    if (!m_scheitelAntwort)
+        return;
+    m_bild.setzeBild(QImage());
+    std::optional<int> scheitel;
+    if (gewaehlt) {
+        scheitel = m_bild.horizonVertex();
+        m_bild.merkeScheitel(m_scheitelFoto, ScheitelAnteil(*scheitel, m_scheitelBildhoehe));
+    }
+    std::promise<std::optional<int>>* antwort = std::exchange(m_scheitelAntwort, nullptr);
+    antwort->set_value(scheitel);
+}
+
 void TFortschrittEntfische::AbbrechenClick()
 {
-    if (m_stapel) {
-        // Takes effect before the next photo; the window closes when the batch has returned.
+    if (m_arbeiter) {
+        // Stops the program running for the photo in hand; the window closes when the batch has returned.
         if (!m_bericht.abgebrochen) {
             m_bericht.abgebrochen = true;
-            m_stapel->abbrechen();
+            if (m_stapel)
+                m_stapel->abbrechen();
             m_abbrechen->setEnabled(false);
-            m_schritt->setText(QStringLiteral("Wird nach diesem Foto abgebrochen …"));
+            m_schritt->setText(QStringLiteral("Wird abgebrochen …"));
         }
         return;
     }
@@ -192,6 +276,8 @@ void TFortschrittEntfische::brichStillAb()
     m_bericht.abgebrochen = true;
     if (m_stapel)
         m_stapel->abbrechen();
+    if (m_scheitelAntwort)
+        m_bild.close();
 }
 
 void TFortschrittEntfische::reject()

@@ -1,12 +1,17 @@
 #pragma once
 // Progress window of the batch: shows the photo and its step, the bar and the percentage, and takes the
 // cancel press; after a cancel it says which outputs were finished and stay.
-// The work itself is done by Stapel.
+// The work itself is done by Stapel, on a worker thread; the window only shows what it reports.
 #include "app/ProzessLaeufer.h"
 #include "batch/Laufbericht.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QStringList>
+
+#include <future>
+#include <memory>
+#include <optional>
 
 class Dialoge;
 class IniDaten;
@@ -15,6 +20,7 @@ class Stapel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QThread;
 struct Arbeitsumgebung;
 
 class TFortschrittEntfische : public QDialog {
@@ -22,12 +28,12 @@ class TFortschrittEntfische : public QDialog {
 public:
     TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWidget* parent = nullptr);
     ~TFortschrittEntfische() override;
-    // Shows the window modally; its activation runs the batch over `bildliste` with the active profile.
+    // Shows the window modally and runs the batch over `bildliste` with the active profile; returns when done.
     void zeigeModal(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung);
 
-    // The runner for Nona and ExifTool (default: one that keeps the window painting and the cancel button live).
+    // The runner for Nona and ExifTool; it is called from the worker thread.
     void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_laeufer = &laeufer; }
-    bool laeuft() const { return m_stapel != nullptr; }
+    bool laeuft() const { return m_arbeiter != nullptr; }
     // What the last run did.
     const Laufbericht& bericht() const { return m_bericht; }
     // The program is asked to end: no further photo is started, without the cancel message.
@@ -37,19 +43,21 @@ public slots:
     void AbbrechenClick();
 
 protected:
-    bool event(QEvent* ereignis) override;
-    void showEvent(QShowEvent* ereignis) override;
     void reject() override;
 
 private:
     void VorlanBatch();
+    void laufBeendet();
+    // The picker for the worker: shown here, the answer goes back through `antwort`.
+    void waehleScheitel(const QImage& bild, const QString& foto, std::promise<std::optional<int>>& antwort);
+    void scheitelGewaehlt(bool gewaehlt);
 
     class Melder;
     friend class Melder;
 
     Dialoge& m_dialoge;
     TBild& m_bild;
-    QProzessLaeufer m_eigenerLaeufer{QProzessLaeufer::Warten::MitEingaben};
+    QProzessLaeufer m_eigenerLaeufer;
     ProzessLaeufer* m_laeufer = &m_eigenerLaeufer;
     QProgressBar* m_balken = nullptr;
     QPushButton* m_abbrechen = nullptr;
@@ -62,7 +70,14 @@ private:
     IniDaten* m_daten = nullptr;
     const Arbeitsumgebung* m_umgebung = nullptr;
     QStringList m_bildliste;
-    Stapel* m_stapel = nullptr;
-    bool m_gestartet = false;
+    std::unique_ptr<Melder> m_melder;
+    std::unique_ptr<Stapel> m_stapel;
+    QThread* m_arbeiter = nullptr;
+    QString m_fehler; // what ended the batch, set by the worker before it ends
     int m_cursorStufen = 0;
+
+    // The pick the worker waits for.
+    std::promise<std::optional<int>>* m_scheitelAntwort = nullptr;
+    QString m_scheitelFoto;
+    int m_scheitelBildhoehe = 0;
 };

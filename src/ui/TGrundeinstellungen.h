@@ -261,7 +261,7 @@ private:
     IniDaten m_ini;
     QStringList m_bildliste;
     Arbeitsumgebung m_umgebung;
-    QProzessLaeufer m_eigenerLaeufer{QProzessLaeufer::Warten::OhneEingaben};
+    QProzessLaeufer m_eigenerLaeufer;
     ProzessLaeufer* m_prozesse = &m_eigenerLaeufer;
     QString m_startWarnung; // a broken settings file, told once the window is shown
     bool m_startFehlgeschlagen = false;

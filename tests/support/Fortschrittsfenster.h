@@ -14,7 +14,7 @@ struct Fortschrittsfenster {
     SkriptDialoge dialoge;
     TBild bild;
     TFortschrittEntfische fortschritt{dialoge, bild};
-    StapelHilfen::ProtokollLaeufer laeufer{QProzessLaeufer::Warten::MitEingaben};
+    StapelHilfen::ProtokollLaeufer laeufer;
     QString fotos;
 
     Fortschrittsfenster()

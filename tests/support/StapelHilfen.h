@@ -318,7 +318,6 @@ inline QByteArray inhalt(const QString& pfad)
 // Runs the real programs; before each start it calls `vorStart` (program file name, arguments).
 class ProtokollLaeufer : public ProzessLaeufer {
 public:
-    explicit ProtokollLaeufer(QProzessLaeufer::Warten warten = QProzessLaeufer::Warten::Blockierend) : m_echt(warten) {}
     std::function<void(const QString& programm, const QStringList& argumente)> vorStart;
     QStringList aufrufe; // program file names in order
 
@@ -330,6 +329,8 @@ public:
             vorStart(name, argumente);
         return m_echt.fuehreAus(programm, argumente);
     }
+    void brichAb() override { m_echt.brichAb(); }
+    void setzeZurueck() override { m_echt.setzeZurueck(); }
     int anzahl(const QString& name) const { return static_cast<int>(aufrufe.count(name)); }
 
 private:

@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    QProzessLaeufer m_echt{QProzessLaeufer::Warten::OhneEingaben};
+    QProzessLaeufer m_echt;
 };
 
 struct VorschauFenster {
