@@ -475,8 +475,7 @@ int lauf(const Optionen& o)
             daten.speichereInDatei(iniPfad);
             melde(o, QStringLiteral("Keine Einstellungen gefunden: %1 wurde mit den Standardwerten angelegt "
                                     "(nona: %2, ExifTool: %3).")
-                         .arg(iniPfad, daten.profilWert(Ini::Profil::PfadZuNona),
-                              daten.profilWert(Ini::Profil::PfadZuExiftool)));
+                         .arg(iniPfad, leseProfil(daten).nonaPfad, leseProfil(daten).exiftoolPfad));
         } catch (const VorlanFehler& fehler) {
             schreibe(stderr, QStringLiteral("Warnung: Die Standardeinstellungen ließen sich nicht speichern (%1); "
                                             "dieser Lauf verwendet sie trotzdem.")
@@ -491,26 +490,24 @@ int lauf(const Optionen& o)
                                  .arg(o.profil, profilNamen(daten).join(QStringLiteral(", "))));
             return 2;
         }
-        daten.setzeZeile(Ini::AktivesProfil, QString::number(nummer));
+        WaehleProfil(daten, nummer);
     }
-    if (daten.profilBasis() + Ini::BlockZeilen > daten.anzahl()) {
+    if (!AktivesProfilVollstaendig(daten)) {
         schreibe(stderr, QStringLiteral("Das aktive Profil fehlt in %1.").arg(iniPfad));
         return 2;
     }
     // This run's profile values go into the copy in memory only; the guard is the window's.
-    const Profil profil = mitVorgaben(leseProfil(daten), o.vorgaben);
-    schreibeProfil(daten, profil);
-    {
-        IniDaten geprueft = daten;
-        if (!CheckFocalLength(geprueft))
-            throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist für „%2“ mit der Sensorgröße „%3“ zu kurz; "
-                                              "die kürzeste mögliche ist %4 mm%5.")
-                                   .arg(Ini::alsDezimal(profil.brennweite), alsText(profil.objektiv),
-                                        Ini::Sensoren.at(static_cast<int>(profil.sensor)),
-                                        Ini::alsDezimal(Ini::zuDezimal(geprueft.profilWert(Ini::Profil::Brennweite))),
-                                        o.vorgaben.brennweite.isNull() ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
-                                                                       : QString()));
-    }
+    schreibeProfil(daten, mitVorgaben(leseProfil(daten), o.vorgaben));
+    // Read back, so the run has the values exactly as stored (a focal length in its settings form).
+    const Profil profil = leseProfil(daten);
+    if (const auto kuerzeste = CheckFocalLength(profil.objektiv, profil.brennweite, profil.sensor))
+        throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist für „%2“ mit der Sensorgröße „%3“ zu kurz; "
+                                          "die kürzeste mögliche ist %4 mm%5.")
+                               .arg(Ini::alsDezimal(profil.brennweite), alsText(profil.objektiv),
+                                    Ini::Sensoren.at(static_cast<int>(profil.sensor)), Ini::alsDezimal(*kuerzeste),
+                                    o.vorgaben.brennweite.isNull() ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
+                                                                   : QString()));
+    const Einstellungen einstellungen = leseEinstellungen(daten);
 
     // Photos: JPEG and TIFF names only.
     QList<Argument> fotos;
@@ -525,12 +522,12 @@ int lauf(const Optionen& o)
         return 2;
     }
 
-    const QString nona = daten.profilWert(Ini::Profil::PfadZuNona);
+    const QString nona = profil.nonaPfad;
     if (!RemapperVorhanden(nona)) {
         schreibe(stderr, StapelTexte::NonaFehlt + QStringLiteral(" (Pfad im Profil: %1)").arg(nona));
         return 1;
     }
-    const bool ueberschreiben = UeberschreibtOriginal(daten);
+    const bool ueberschreiben = UeberschreibtOriginal(einstellungen);
     if (ueberschreiben && !o.ja) {
         schreibe(stderr, QStringLiteral("Als Ausgabename ist „Originaldatei überschreiben“ eingestellt. Ohne --yes "
                                         "wird kein Original überschrieben; nichts wurde verändert."));
@@ -560,7 +557,7 @@ int lauf(const Optionen& o)
             continue;
         }
         schonDa.insert(schluessel);
-        const QString ausgabe = AusgabePfad(daten, eingabe, reserviert);
+        const QString ausgabe = AusgabePfad(einstellungen, profil.name, eingabe, reserviert);
         reserviert.insert(KanonischerPfad(ausgabe));
         auftraege.push_back({eingabe, ausgabe, QString()});
     }
@@ -583,13 +580,12 @@ int lauf(const Optionen& o)
     std::atomic<int> gelungen{0};
 
     auto arbeiter = [&](int nummer) {
-        // Each job has its own work directory (fixed work-file names), settings copy and runner.
+        // Each job has its own work directory (fixed work-file names) and runner.
         Arbeitsumgebung umgebung;
         umgebung.konfigVerzeichnis = QFileInfo(iniPfad).absolutePath() + QLatin1Char('/');
         umgebung.tempVerzeichnis = arbeit->ort() + QStringLiteral("job%1/").arg(nummer);
         umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
         QDir().mkpath(umgebung.tempVerzeichnis);
-        IniDaten eigene = daten;
         QProzessLaeufer laeufer;
         for (int i = naechster++; i < n && !unterbrochen; i = naechster++) {
             const Foto& foto = auftraege[static_cast<size_t>(i)];
@@ -606,7 +602,7 @@ int lauf(const Optionen& o)
                 abgelehnt = true;
             } else {
                 try {
-                    Stapel stapel(eigene, umgebung, laeufer, melder);
+                    Stapel stapel(profil, einstellungen, umgebung, laeufer, melder);
                     const FotoAusgang ausgang = stapel.verarbeite(foto.eingabe, foto.ausgabe, i + 1, n);
                     fertig = ausgang == FotoAusgang::Fertig;
                     abgelehnt = ausgang == FotoAusgang::Abgelehnt;

@@ -1,6 +1,7 @@
 // Output canvas of the Panini projections, size optimisation, rectilinear field of view, rounding.
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Objektiv.h"
 
@@ -35,13 +36,14 @@ IniDaten profil(const Profilwerte& p)
     return daten;
 }
 
-// The same steps as the remap: sensor sides, fields of view, canvas.
+// The same steps as the remap: the values read from the lines, sensor sides, fields of view, canvas.
 Leinwand leinwand(const IniDaten& daten, int breite, int hoehe, int orientierung = 1, int* gefragt = nullptr)
 {
-    const double f = Brennweite(daten);
-    const SensorSeiten s = EffectiveSensorSize(daten, breite, hoehe);
-    const Bildwinkel w = LensFieldOfView(daten, f, s.kurz, s.lang);
-    return PaniniCanvas(daten, breite, hoehe, w, s.lang, f, [=] {
+    const Arbeitswerte werte = leseArbeitswerte(daten);
+    const Profil& p = werte.profil;
+    const SensorSeiten s = EffectiveSensorSize(p.sensor, breite, hoehe);
+    const Bildwinkel w = LensFieldOfView(p.objektiv, p.brennweite, s.kurz, s.lang);
+    return PaniniCanvas(p, werte.einstellungen.groessenoptimierung, breite, hoehe, w, s.lang, [=] {
         if (gefragt)
             ++*gefragt;
         return orientierung;
@@ -275,7 +277,7 @@ private slots:
     {
         // the last step alone: enlarges and keeps the aspect ratio, leaves v
         Leinwand l{4000, 3000, 132.213194325299};
-        OptimiseOutputSize(l, PaniniAbstand(100), 17.3066666666667, 7.5, Ini::Objektive.at(0), 4000, 3000);
+        OptimiseOutputSize(l, PaniniAbstand(100), 17.3066666666667, 7.5, Objektivtyp::Vollbild, 4000, 3000);
         QCOMPARE(l.cw, 4512);
         QCOMPARE(l.ch, 3384);
         QCOMPARE(l.v, 132.213194325299);

@@ -1,11 +1,14 @@
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "batch/Ausgabename.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "TestUmgebung.h"
 
 class AusgabenameTest : public QObject {
     Q_OBJECT
@@ -126,7 +129,8 @@ private slots:
         IniDaten daten(Ini::standardInhalt());
         daten.setzeZeile(Ini::Ausgabename, modus);
         daten.setzeProfilWert(Ini::Profil::Name, profil);
-        const QString pfad = AusgabePfad(daten, foto);
+        const Arbeitswerte werte = leseArbeitswerte(daten);
+        const QString pfad = AusgabePfad(werte.einstellungen, werte.profil.name, foto);
         QCOMPARE(pfad, dir.filePath(erwartet));
         // The profile name never leads out of the photo's directory.
         QCOMPARE(QFileInfo(pfad).absolutePath(), QFileInfo(foto).absolutePath());
@@ -136,7 +140,9 @@ private slots:
     {
         IniDaten daten(Ini::standardInhalt());
         daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Irgendwas"));
-        QVERIFY_THROWS_EXCEPTION(VorlanFehler, AusgabePfad(daten, QStringLiteral("/tmp/x.jpg")));
+        const QString text = TestUmgebung::fehlerText(
+            [&] { AusgabePfad(leseEinstellungen(daten), QStringLiteral("Profil 1"), QStringLiteral("/tmp/x.jpg")); });
+        QVERIFY2(text.contains(QStringLiteral("\"Irgendwas\"")), qPrintable(text));
     }
 };
 

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Profil {
+struct Kameraprofil {
     const char* foto;
     const char* objektiv;
     const char* brennweite;
     const char* sensor;
 };
 
-constexpr Profil Profile[] = {
+constexpr Kameraprofil Profile[] = {
     {"fisheye_vollbild_buche.jpg", "Vollbild-Fischauge", "10,5", "2"},
     {"fisheye_zirkulaer_abwaerts.jpg", "equisolides Fischauge", "8", "2"},
     {"fisheye_zirkulaer_kastanie.jpg", "zirkuläres Fischauge", "3,4", "0"},
@@ -73,7 +73,7 @@ private slots:
         QFETCH(QString, projektion);
         QFETCH(QString, groesse);
         QFETCH(double, scheitel);
-        const Profil& p = Profile[profil];
+        const Kameraprofil& p = Profile[profil];
         IniDaten daten = TestUmgebung::standardEinstellungen();
         daten.setzeProfilWert(Ini::Profil::Objektiv, QString::fromUtf8(p.objektiv));
         daten.setzeProfilWert(Ini::Profil::Brennweite, QString::fromUtf8(p.brennweite));

@@ -1,4 +1,5 @@
 // The progress window on the offscreen platform, with the real Nona and ExifTool.
+#include "Fortschrittsfenster.h"
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
 #include "batch/Stapel.h"
@@ -18,23 +19,7 @@ using namespace StapelHilfen;
 
 namespace {
 
-struct Fenster {
-    TestUmgebung::Arbeitsordner ordner;
-    IniDaten daten = TestUmgebung::standardEinstellungen();
-    SkriptDialoge dialoge;
-    TBild bild;
-    TFortschrittEntfische fortschritt{dialoge, bild};
-    ProtokollLaeufer laeufer;
-    QString fotos;
-
-    Fenster()
-    {
-        fortschritt.setzeProzessLaeufer(laeufer);
-        QDir(ordner.ordner.path()).mkpath(QStringLiteral("fotos"));
-        fotos = ordner.pfad(QStringLiteral("fotos/"));
-    }
-    QString foto(const QString& name) const { return fotos + name; }
-    QStringList dateien() const { return QDir(fotos).entryList(QDir::Files, QDir::Name); }
+struct Fenster : Fortschrittsfenster {
     QProgressBar* balken() const { return fortschritt.findChild<QProgressBar*>(QStringLiteral("ProgressBar1")); }
     QLabel* prozent() const { return fortschritt.findChild<QLabel*>(QStringLiteral("Prozent")); }
     QPushButton* abbrechen() const { return fortschritt.findChild<QPushButton*>(QStringLiteral("Abbrechen")); }
@@ -45,7 +30,6 @@ struct Fenster {
             .arg(balken()->value())
             .arg(prozent() ? prozent()->text() : QStringLiteral("-"), fortschritt.windowTitle(), schritt()->text());
     }
-    void lauf(const QStringList& liste) { fortschritt.zeigeModal(daten, liste, ordner.umgebung); }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The horizon path: the picker window, and whole batches driven by clicks in the picker,
 // with the real Nona and ExifTool on the offscreen platform.
 #include "Linienmessung.h"
+#include "Fortschrittsfenster.h"
 #include "StapelHilfen.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
@@ -75,30 +76,14 @@ bool zeigeUndWarte(TBild& bild)
     return geschlossen.first().first().toBool();
 }
 
-struct Lauf {
-    TestUmgebung::Arbeitsordner ordner;
-    IniDaten daten = TestUmgebung::standardEinstellungen();
-    SkriptDialoge dialoge;
-    TBild bild;
-    TFortschrittEntfische fortschritt{dialoge, bild};
-    ProtokollLaeufer laeufer;
+struct Lauf : Fortschrittsfenster {
     Nutzer nutzer{bild};
-    QString fotos;
 
-    Lauf()
-    {
-        daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
-        fortschritt.setzeProzessLaeufer(laeufer);
-        QDir(ordner.ordner.path()).mkpath(QStringLiteral("fotos"));
-        fotos = ordner.pfad(QStringLiteral("fotos/"));
-    }
-    QString foto(const QString& name) const { return fotos + name; }
-    QStringList dateien() const { return QDir(fotos).entryList(QDir::Files, QDir::Name); }
+    Lauf() { daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen")); }
     QStringList arbeitsdateien() const
     {
         return QDir(ordner.umgebung.tempVerzeichnis).entryList(QDir::Files | QDir::NoDotAndDotDot);
     }
-    void lauf(const QStringList& liste) { fortschritt.zeigeModal(daten, liste, ordner.umgebung); }
 };
 
 } // namespace

@@ -13,10 +13,10 @@ private slots:
     {
         const QStringList s = Ini::standardInhalt();
         QCOMPARE(s.size(), 43);
-        QCOMPARE(s.at(22), QStringLiteral("[ProfilName]"));
-        QCOMPARE(s.at(23), QStringLiteral("Profil 1"));
-        QCOMPARE(s.at(31), QStringLiteral("7,5"));
-        QCOMPARE(s.at(42), QString());
+        QCOMPARE(s.at(Ini::KopfZeilen), QStringLiteral("[ProfilName]"));
+        QCOMPARE(s.at(Ini::KopfZeilen + Ini::Profil::Name), QStringLiteral("Profil 1"));
+        QCOMPARE(s.at(Ini::KopfZeilen + Ini::Profil::Brennweite), QStringLiteral("7,5"));
+        QCOMPARE(s.at(Ini::KopfZeilen + Ini::BlockZeilen - 1), QString());
     }
 
     void zeilenende_data()
@@ -138,19 +138,19 @@ private slots:
         QTest::addColumn<QStringList>("alt");
         QTest::addColumn<int>("auswahl");
         const QStringList neu = Ini::standardInhalt();
-        QStringList ohneAlles = neu.mid(0, 8) + QStringList{QString()} + neu.mid(22);
-        QStringList ohneExperten = neu.mid(0, 10) + QStringList{QString()} + neu.mid(22);
+        QStringList ohneAlles = neu.mid(0, 8) + QStringList{QString()} + neu.mid(Ini::KopfZeilen);
+        QStringList ohneExperten = neu.mid(0, 10) + QStringList{QString()} + neu.mid(Ini::KopfZeilen);
         QStringList nummer = neu;
-        nummer[9] = QStringLiteral("Nummer anhängen");
+        nummer[Ini::Ausgabename] = QStringLiteral("Nummer anhängen");
         QStringList ueberschreiben = neu;
-        ueberschreiben[9] = QStringLiteral("Originaldatei überschreiben");
+        ueberschreiben[Ini::Ausgabename] = QStringLiteral("Originaldatei überschreiben");
         QTest::newRow("ohne Namen und Experten") << ohneAlles << 0;
         QTest::newRow("ohne Experten") << ohneExperten << 0;
         QTest::newRow("aktuell") << neu << 0;
         QTest::newRow("Nummer") << nummer << 1;
         QTest::newRow("Überschreiben") << ueberschreiben << 2;
         QStringList vonHand = neu;
-        vonHand[9] = QStringLiteral("irgendwas");
+        vonHand[Ini::Ausgabename] = QStringLiteral("irgendwas");
         QTest::newRow("unbekannter Name im aktuellen Layout") << vonHand << 0;
     }
     void migration()
@@ -162,8 +162,8 @@ private slots:
         QCOMPARE(migriereLayout(daten), auswahl);
         QCOMPARE(daten.anzahl(), 43);
         QStringList erwartet = Ini::standardInhalt();
-        erwartet[9] = Ini::Ausgabenamen.at(auswahl);
-        erwartet[23] = QStringLiteral("Mein Ü-Profil");
+        erwartet[Ini::Ausgabename] = Ini::Ausgabenamen.at(auswahl);
+        erwartet[Ini::KopfZeilen + Ini::Profil::Name] = QStringLiteral("Mein Ü-Profil");
         QCOMPARE(daten.zeilen(), erwartet);
     }
 
@@ -203,16 +203,16 @@ private slots:
     void rettenBehaeltVollstaendigeProfile()
     {
         QStringList z = Ini::standardInhalt();
-        QStringList block = z.mid(22);
-        block[1] = QStringLiteral("Zweites");
+        QStringList block = z.mid(Ini::KopfZeilen);
+        block[Ini::Profil::Name] = QStringLiteral("Zweites");
         z += block;
-        z[1] = QStringLiteral("3"); // names three profiles, holds two
-        z[3] = QStringLiteral("2");
+        z[Ini::AnzahlProfile] = QStringLiteral("3"); // names three profiles, holds two
+        z[Ini::AktivesProfil] = QStringLiteral("2");
         const IniDaten gerettet = rettbarerInhalt(IniDaten(z));
-        QCOMPARE(gerettet.zeile(1), QStringLiteral("2"));
-        QCOMPARE(gerettet.zeile(3), QStringLiteral("0"));
-        QCOMPARE(gerettet.anzahl(), 64);
-        QCOMPARE(gerettet.zeile(44), QStringLiteral("Zweites"));
+        QCOMPARE(gerettet.zeile(Ini::AnzahlProfile), QStringLiteral("2"));
+        QCOMPARE(gerettet.zeile(Ini::AktivesProfil), QStringLiteral("0"));
+        QCOMPARE(gerettet.anzahl(), Ini::KopfZeilen + 2 * Ini::BlockZeilen);
+        QCOMPARE(gerettet.zeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::Name), QStringLiteral("Zweites"));
         QVERIFY(rettbarerInhalt(IniDaten(QStringList{"kaputt"})).zeilen() == Ini::standardInhalt());
     }
 
@@ -235,13 +235,13 @@ private slots:
     void aktivesProfil()
     {
         QStringList z = Ini::standardInhalt();
-        QStringList block = z.mid(22);
-        block[1] = QStringLiteral("Profil 2");
+        QStringList block = z.mid(Ini::KopfZeilen);
+        block[Ini::Profil::Name] = QStringLiteral("Profil 2");
         z += block;
-        z[1] = QStringLiteral("2");
-        z[3] = QStringLiteral("1");
+        z[Ini::AnzahlProfile] = QStringLiteral("2");
+        z[Ini::AktivesProfil] = QStringLiteral("1");
         IniDaten daten(z);
-        QCOMPARE(daten.profilBasis(), 43);
+        QCOMPARE(daten.profilBasis(), Ini::KopfZeilen + Ini::BlockZeilen);
         QCOMPARE(daten.profilWert(Ini::Profil::Name), QStringLiteral("Profil 2"));
     }
 };

@@ -1,6 +1,7 @@
 // Lens model: trimmed sensor sides, fields of view per lens, theta(r), and the focal-length guard.
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "geometry/Objektiv.h"
 
 #include "Linienmessung.h"
@@ -12,13 +13,20 @@
 
 namespace {
 
-IniDaten profil(const QString& objektiv, const QString& sensor, const QString& brennweite)
+// Settings lines with these texts in the active profile.
+IniDaten zeilen(const QString& objektiv, const QString& sensor, const QString& brennweite)
 {
     IniDaten daten(Ini::standardInhalt());
     daten.setzeProfilWert(Ini::Profil::Objektiv, objektiv);
     daten.setzeProfilWert(Ini::Profil::Sensor, sensor);
     daten.setzeProfilWert(Ini::Profil::Brennweite, brennweite);
     return daten;
+}
+
+// The profile as the program reads it from those lines.
+Profil profil(const QString& objektiv, const QString& sensor, const QString& brennweite)
+{
+    return leseProfil(zeilen(objektiv, sensor, brennweite));
 }
 
 using TestUmgebung::fehlerText;
@@ -56,7 +64,7 @@ private slots:
         QFETCH(int, hoehe);
         QFETCH(double, lang);
         QFETCH(double, kurz);
-        const SensorSeiten s = EffectiveSensorSize(profil(Ini::Objektive.at(0), sensor, "7,5"), breite, hoehe);
+        const SensorSeiten s = EffectiveSensorSize(profil(Ini::Objektive.at(0), sensor, "7,5").sensor, breite, hoehe);
         QVERIFY2(std::abs(s.lang - lang) < 1e-9, qPrintable(QString::number(s.lang, 'g', 17)));
         QVERIFY2(std::abs(s.kurz - kurz) < 1e-9, qPrintable(QString::number(s.kurz, 'g', 17)));
     }
@@ -65,7 +73,7 @@ private slots:
     {
         const double erwartet[] = {17.31, 22.4, 23.5, 36.0};
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(NominaleSensorLaenge(profil(Ini::Objektive.at(0), QString::number(i), "7,5")), erwartet[i]);
+            QCOMPARE(NominaleSensorLaenge(profil(Ini::Objektive.at(0), QString::number(i), "7,5").sensor), erwartet[i]);
     }
 
     void unbekannterSensor_data()
@@ -79,8 +87,8 @@ private slots:
     void unbekannterSensor()
     {
         QFETCH(QString, sensor);
-        const IniDaten daten = profil(Ini::Objektive.at(0), sensor, "7,5");
-        const QString text = fehlerText([&] { EffectiveSensorSize(daten, 4000, 3000); });
+        const IniDaten daten = zeilen(Ini::Objektive.at(0), sensor, "7,5");
+        const QString text = fehlerText([&] { leseProfil(daten); });
         QVERIFY2(text.contains(QStringLiteral("Sensorgröße \"%1\"").arg(sensor)), qPrintable(text));
     }
 
@@ -118,9 +126,9 @@ private slots:
         QFETCH(QString, code);
         QFETCH(double, kurz);
         QFETCH(double, lang);
-        const IniDaten daten = profil(Ini::Objektive.at(objektiv), sensor, brennweite);
-        const SensorSeiten s = EffectiveSensorSize(daten, breite, hoehe);
-        const Bildwinkel w = LensFieldOfView(daten, Brennweite(daten), s.kurz, s.lang);
+        const Profil p = profil(Ini::Objektive.at(objektiv), sensor, brennweite);
+        const SensorSeiten s = EffectiveSensorSize(p.sensor, breite, hoehe);
+        const Bildwinkel w = LensFieldOfView(p.objektiv, p.brennweite, s.kurz, s.lang);
         QCOMPARE(w.code, code);
         if (kurz > 0)
             QVERIFY2(std::abs(w.kurz - kurz) < 1e-9, qPrintable(QString::number(w.kurz, 'g', 17)));
@@ -140,27 +148,26 @@ private slots:
         // a focal length below the limit that bypassed the guard is refused instead of giving NaN
         QFETCH(int, objektiv);
         QFETCH(QString, brennweite);
-        const IniDaten daten = profil(Ini::Objektive.at(objektiv), "0", brennweite);
-        const SensorSeiten s = EffectiveSensorSize(daten, 4000, 3000);
-        const QString text = fehlerText([&] { LensFieldOfView(daten, Brennweite(daten), s.kurz, s.lang); });
+        const Profil p = profil(Ini::Objektive.at(objektiv), "0", brennweite);
+        const SensorSeiten s = EffectiveSensorSize(p.sensor, 4000, 3000);
+        const QString text = fehlerText([&] { LensFieldOfView(p.objektiv, p.brennweite, s.kurz, s.lang); });
         QVERIFY2(text.contains(QStringLiteral("Brennweite %1 mm").arg(brennweite)), qPrintable(text));
         QVERIFY2(text.contains(Ini::Objektive.at(objektiv)), qPrintable(text));
     }
 
     void unbekanntesObjektiv()
     {
-        const IniDaten daten = profil(QStringLiteral("Vollbild-fischauge"), "0", "7,5");
-        QString text = fehlerText([&] { LensFieldOfView(daten, 7.5, 12.98, 17.3); });
+        // the stored text must match a lens of the list exactly
+        const IniDaten daten = zeilen(QStringLiteral("Vollbild-fischauge"), "0", "7,5");
+        const QString text = fehlerText([&] { leseProfil(daten); });
         QVERIFY2(text.contains(QStringLiteral("\"Vollbild-fischauge\"")), qPrintable(text));
-        text = fehlerText([&] { LensTheta(QStringLiteral("Fischauge"), 7.5, 1); });
-        QVERIFY2(text.contains(QStringLiteral("\"Fischauge\"")), qPrintable(text));
     }
 
     void ungueltigeBrennweite()
     {
-        const IniDaten daten = profil(Ini::Objektive.at(0), "0", "abc");
-        QCOMPARE(fehlerText([&] { Brennweite(daten); }), QStringLiteral("\"abc\" is an invalid float"));
-        QVERIFY(!fehlerText([&] { LensFieldOfView(daten, 0, 12.98, 17.3); }).isEmpty());
+        const IniDaten daten = zeilen(Ini::Objektive.at(0), "0", "abc");
+        QCOMPARE(fehlerText([&] { leseProfil(daten); }), QStringLiteral("\"abc\" is an invalid float"));
+        QVERIFY(!fehlerText([&] { LensFieldOfView(Objektivtyp::Vollbild, 0, 12.98, 17.3); }).isEmpty());
     }
 
     void theta_data()
@@ -179,7 +186,7 @@ private slots:
     {
         QFETCH(int, objektiv);
         QFETCH(double, theta);
-        QVERIFY(std::abs(LensTheta(Ini::Objektive.at(objektiv), 10, 3) - theta) < 1e-14);
+        QVERIFY(std::abs(LensTheta(static_cast<Objektivtyp>(objektiv), 10, 3) - theta) < 1e-14);
     }
 
     void brennweitePruefen_data()
@@ -212,47 +219,56 @@ private slots:
         QFETCH(QString, vorher);
         QFETCH(bool, annehmbar);
         QFETCH(QString, nachher);
-        IniDaten daten = profil(Ini::Objektive.at(objektiv), sensor, vorher);
+        // As the window does: check, and store the shortest acceptable focal length through the profile.
+        IniDaten daten = zeilen(Ini::Objektive.at(objektiv), sensor, vorher);
         const IniDaten unveraendert = daten;
-        QCOMPARE(CheckFocalLength(daten), annehmbar);
+        Profil p = leseProfil(daten);
+        const std::optional<double> kuerzeste = CheckFocalLength(p.objektiv, p.brennweite, p.sensor);
+        QCOMPARE(!kuerzeste.has_value(), annehmbar);
+        if (kuerzeste) {
+            p.brennweite = *kuerzeste;
+            schreibeProfil(daten, p);
+        }
         QCOMPARE(daten.profilWert(Ini::Profil::Brennweite), nachher);
         if (annehmbar)
             QCOMPARE(daten, unveraendert);
-        // the written limit is accepted on the next call and works in the lens formula
-        QVERIFY(CheckFocalLength(daten));
-        QCOMPARE(daten.profilWert(Ini::Profil::Brennweite), nachher);
-        const SensorSeiten s = EffectiveSensorSize(daten, 6000, 4000);
-        const Bildwinkel w = LensFieldOfView(daten, Brennweite(daten), s.kurz, s.lang);
+        // the written limit is accepted on the next check and works in the lens formula
+        p = leseProfil(daten);
+        QVERIFY(!CheckFocalLength(p.objektiv, p.brennweite, p.sensor));
+        const SensorSeiten s = EffectiveSensorSize(p.sensor, 6000, 4000);
+        const Bildwinkel w = LensFieldOfView(p.objektiv, p.brennweite, s.kurz, s.lang);
         QVERIFY(std::isfinite(w.lang) && std::isfinite(w.kurz));
     }
 
-    void brennweitePruefenUnbekanntesObjektiv()
+    void unbekannteTexteImProfil_data()
     {
-        // not a lens of the list: nothing to check here, the remap refuses it with its own message
-        IniDaten daten = profil(QStringLiteral("Lochkamera"), "9", "0,1");
-        QVERIFY(CheckFocalLength(daten));
-        QCOMPARE(daten.profilWert(Ini::Profil::Brennweite), QStringLiteral("0,1"));
+        QTest::addColumn<QString>("objektiv");
+        QTest::addColumn<QString>("sensor");
+        QTest::addColumn<QString>("genannt");
+        QTest::newRow("Objektiv") << "Lochkamera" << "0" << "\"Lochkamera\"";
+        QTest::newRow("Sensor") << Ini::Objektive.at(2) << "7" << "\"7\"";
     }
-
-    void brennweitePruefenUnbekannterSensor()
+    void unbekannteTexteImProfil()
     {
-        IniDaten daten = profil(Ini::Objektive.at(2), "7", "1");
-        QVERIFY(fehlerText([&] { CheckFocalLength(daten); }).contains(QStringLiteral("\"7\"")));
-        // lenses whose limit needs no sensor still work
-        daten.setzeProfilWert(Ini::Profil::Objektiv, Ini::Objektive.at(0));
-        QVERIFY(CheckFocalLength(daten));
+        // a value the profile cannot hold is refused by name before any check or remap uses it
+        QFETCH(QString, objektiv);
+        QFETCH(QString, sensor);
+        QFETCH(QString, genannt);
+        const IniDaten daten = zeilen(objektiv, sensor, "1");
+        const QString text = fehlerText([&] { leseProfil(daten); });
+        QVERIFY2(text.contains(genannt), qPrintable(text));
     }
 
     void synthetischesFisheyeFolgtDemModell()
     {
         // The test photos are drawn with the geometry the default profile describes.
-        const IniDaten daten = profil(Ini::Objektive.at(0), "0", "7,5");
+        const Profil p = profil(Ini::Objektive.at(0), "0", "7,5");
         for (const QSize groesse : {QSize(800, 600), QSize(600, 800), QSize(1200, 900), QSize(640, 427)}) {
             SynthetischesFisheye::Kamera k;
             k.breite = groesse.width();
             k.hoehe = groesse.height();
-            const SensorSeiten s = EffectiveSensorSize(daten, k.breite, k.hoehe);
-            const Bildwinkel w = LensFieldOfView(daten, 7.5, s.kurz, s.lang);
+            const SensorSeiten s = EffectiveSensorSize(p.sensor, k.breite, k.hoehe);
+            const Bildwinkel w = LensFieldOfView(p.objektiv, 7.5, s.kurz, s.lang);
             QVERIFY(std::abs(k.sensorLangGetrimmt() - s.lang) < 1e-12);
             QVERIFY(std::abs(k.bildwinkelLangGrad() - w.lang) < 1e-9);
             QVERIFY(std::abs(k.bildwinkelKurzGrad() - w.kurz) < 1e-9);

@@ -211,14 +211,15 @@ private slots:
 
     void unbekannteProjektion()
     {
-        // the pure builder gives no lines; RemapImage turns that into a message (see nona_test)
+        // a projection the profile cannot hold is refused by name before any line is made
         IniDaten daten(Ini::standardInhalt());
         daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Fischauge"));
         RemapAuftrag auftrag;
         auftrag.eingabe = QStringLiteral("/fotos/bild.jpg");
         auftrag.breite = 800;
         auftrag.hoehe = 600;
-        QVERIFY(RemapSkriptZeilen(daten, auftrag).isEmpty());
+        const QString text = fehlerText([&] { RemapSkriptZeilen(daten, auftrag); });
+        QVERIFY2(text.contains(QStringLiteral("unbekannte Projektion \"Fischauge\"")), qPrintable(text));
     }
 
     void unsichererPfad_data()

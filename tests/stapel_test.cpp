@@ -78,8 +78,17 @@ struct Aufbau {
     IniDaten daten = TestUmgebung::standardEinstellungen();
     ProtokollLaeufer laeufer;
     ProtokollMelder melder;
-    Stapel stapel{daten, ordner.umgebung, laeufer, melder};
     QString fotos;
+    std::optional<Stapel> gebaut;
+
+    // Made on first use, so that a test may change the settings lines before; the batch works with the
+    // values read then.
+    Stapel& stapel()
+    {
+        if (!gebaut)
+            gebaut.emplace(daten, ordner.umgebung, laeufer, melder);
+        return *gebaut;
+    }
 
     Aufbau()
     {
@@ -243,7 +252,7 @@ private slots:
             else
                 titelBeiExiftool << a.melder.titelJetzt;
         };
-        a.stapel.lauf(liste);
+        a.stapel().lauf(liste);
 
         // The bar moves by photos and by each photo's steps.
         QCOMPARE(zustandBeiNona, (QStringList{"3/3 #1/3: Entfische Bild", "37/37 #2/3: Entfische Bild",
@@ -277,7 +286,7 @@ private slots:
         a.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
         const QStringList liste{schreibeKeinBild(a.foto(QStringLiteral("kaputt.jpg"))),
                                 schreibeFoto(a.foto(QStringLiteral("gut.jpg")), 160, 120)};
-        a.stapel.lauf(liste);
+        a.stapel().lauf(liste);
         // The fixed text, then the photo it is about.
         QCOMPARE(a.melder.meldungen, QStringList{text + QLatin1Char('\n') + liste.first()});
         QCOMPARE(a.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "kaputt.jpg"}));
@@ -304,7 +313,7 @@ private slots:
         a.melder.antworten.enqueue(true);
         const QString foto = schreibeFoto(a.foto(QStringLiteral("a.jpg")), 160, 120);
         const QByteArray vorher = inhalt(foto);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QCOMPARE(a.melder.meldungen, QStringList{QStringLiteral("Fehler: Nona.exe nicht gefunden!")});
         QCOMPARE(a.melder.protokoll.filter(QRegularExpression("^(beginn|frage|ende)$")), erwartet);
         QVERIFY(a.melder.nur(QStringLiteral("fortschritt:")).isEmpty());
@@ -326,7 +335,7 @@ private slots:
                                                "exec '" + TestUmgebung::exiftool().toUtf8() + "' \"$@\"\n"));
         QString text;
         try {
-            a.stapel.lauf(liste);
+            a.stapel().lauf(liste);
             QFAIL("the failing step must end the batch");
         } catch (const VorlanFehler& fehler) {
             text = fehler.text();
@@ -348,7 +357,7 @@ private slots:
         a.melder.antworten.enqueue(false);
         const QString foto = schreibeFoto(a.foto(QStringLiteral("a.jpg")), 160, 120);
         const QByteArray vorher = inhalt(foto);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QCOMPARE(a.melder.nur(QStringLiteral("frage")).size(), 1);
         QVERIFY(a.melder.meldungen.isEmpty());
         QVERIFY(a.laeufer.aufrufe.isEmpty());
@@ -362,7 +371,7 @@ private slots:
         a.melder.antworten.enqueue(true);
         const QString foto = schreibeKaputtesTiff(a.foto(QStringLiteral("b.tif")));
         const QByteArray vorher = inhalt(foto);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QCOMPARE(a.melder.meldungen.size(), 1);
         QVERIFY2(a.melder.meldungen.first().contains(foto), qPrintable(a.melder.meldungen.first()));
         QCOMPARE(inhalt(foto), vorher);
@@ -382,7 +391,7 @@ private slots:
         // Whenever a tool starts, the original is still the untouched file.
         bool originalUnberuehrt = true;
         a.laeufer.vorStart = [&](const QString&, const QStringList&) { originalUnberuehrt &= inhalt(foto) == vorher; };
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QVERIFY(originalUnberuehrt);
         QVERIFY(inhalt(foto) != vorher);
         QCOMPARE(a.dateien(), QStringList{"a.jpg"});
@@ -447,7 +456,7 @@ private slots:
                 }
             }
         };
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QVERIFY(verschoben > 0);
         QCOMPARE(inhalt(opfer), opferVorher);
         const QString ausgabe = ueberschreiben ? foto : a.foto(QStringLiteral("a_Profil 1.jpg"));
@@ -477,7 +486,7 @@ private slots:
         Aufbau a;
         a.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
         const QString foto = schreibeFoto(a.foto(QStringLiteral("a.jpg")), breite, hoehe);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QCOMPARE(orientierung(a.foto(QStringLiteral("a_Profil 1.jpg"))), erwartet);
     }
 
@@ -502,7 +511,7 @@ private slots:
         if (marke)
             setzeOrientierung(abgelehnt, marke);
         const QString gut = schreibeFoto(a.foto(QStringLiteral("b.jpg")), 160, 120);
-        a.stapel.lauf({abgelehnt, gut});
+        a.stapel().lauf({abgelehnt, gut});
         QCOMPARE(a.melder.meldungen, QStringList{QStringLiteral("Fehler! Bild muss im Querformat vorliegen!")});
         // The picker was shown for the good photo only, and the batch went on to it.
         QCOMPARE(a.melder.nur(QStringLiteral("scheitel")).size(), 1);
@@ -540,8 +549,8 @@ private slots:
                 exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-Make=Vorlan-Testkamera"), a->foto(name)});
         }
         eingebaut.daten.setzeProfilWert(Ini::Profil::PfadZuNona, QStringLiteral("<eingebaut>"));
-        eingebaut.stapel.lauf({eingebaut.foto(name)});
-        nona.stapel.lauf({nona.foto(name)});
+        eingebaut.stapel().lauf({eingebaut.foto(name)});
+        nona.stapel().lauf({nona.foto(name)});
         QCOMPARE(eingebaut.melder.meldungen, QStringList());
         QCOMPARE(eingebaut.laeufer.anzahl(QStringLiteral("nona")), 0);
         QCOMPARE(nona.laeufer.anzahl(QStringLiteral("nona")), 1);
@@ -584,7 +593,7 @@ private slots:
         Aufbau a;
         a.daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
         const QString foto = schreibeFoto(a.foto(QStringLiteral("streifen.jpg")), 4000, 100);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QCOMPARE(a.melder.meldungen, QStringList());
         QCOMPARE(LadeBild(a.foto(QStringLiteral("streifen_Profil 1.jpg"))).size(), QSize(4000, 100));
     }
@@ -594,7 +603,7 @@ private slots:
         Aufbau a;
         a.daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
         const QString foto = schreibeFoto(a.foto(QStringLiteral("P1.JPG")), 200, 120);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QCOMPARE(a.melder.nur(QStringLiteral("titel:")),
                  (QStringList{"Lade Datei P1.JPG...", "Entfische Bilder", "#1/1: Entfische Bild",
                               "#1/1: Kopiere Exif-Daten"}));
@@ -617,9 +626,9 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             liste << schreibeFoto(a.foto(QStringLiteral("p%1.jpg").arg(i)), 200, 120);
         a.melder.scheitel << 60 << std::nullopt;
-        a.stapel.lauf(liste);
+        a.stapel().lauf(liste);
         QCOMPARE(a.melder.nur(QStringLiteral("scheitel")).size(), 2);
-        QVERIFY(a.stapel.abbruch());
+        QVERIFY(a.stapel().abbruch());
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")).last(), QStringLiteral("33/33"));
         QCOMPARE(a.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));
         QCOMPARE(a.arbeitsdateien(), QStringList());
@@ -653,9 +662,9 @@ private slots:
             liste << schreibeFoto(a.foto(QStringLiteral("p%1.jpg").arg(i)), 200, 120);
         a.melder.beiTitel = [&](const QString& titel) {
             if (titel == druckBei)
-                a.stapel.abbrechen();
+                a.stapel().abbrechen();
         };
-        a.stapel.lauf(liste);
+        a.stapel().lauf(liste);
         QCOMPARE(a.dateien(), erwartet);
         QCOMPARE(a.melder.nur(QStringLiteral("scheitel")).size(), picker);
         QCOMPARE(a.arbeitsdateien(), QStringList());
@@ -674,7 +683,7 @@ private slots:
         a.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
         const QString foto = schreibeFoto(a.foto(QStringLiteral("tief.tif")), 200, 120, true);
         QCOMPARE(bitsProWert(foto), 16);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         const QString aus = a.foto(QStringLiteral("tief_Profil 1.tif"));
         QCOMPARE(bitsProWert(aus), 16);
         // Not just 8-bit values widened (those are multiples of 257): the fine steps of the gradient survive.
@@ -739,7 +748,7 @@ private slots:
         const QString gut = schreibeFoto(a.foto(QStringLiteral("gut.jpg")), 200, 120);
         const QByteArray vorher = inhalt(foto);
         const QByteArray gutVorher = inhalt(gut);
-        a.stapel.lauf({foto, gut});
+        a.stapel().lauf({foto, gut});
 
         QCOMPARE(a.melder.meldungen.size(), 1);
         const QString text = a.melder.meldungen.first();
@@ -784,7 +793,7 @@ private slots:
         const QByteArray vorher = inhalt(foto);
         QString text;
         try {
-            a.stapel.lauf({foto});
+            a.stapel().lauf({foto});
             QFAIL("a damaged result must not count");
         } catch (const VorlanFehler& fehler) {
             text = fehler.text();
@@ -819,7 +828,7 @@ private slots:
         QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto);
         // What a misread name would reach: "other.jpg" beside it, from another camera.
         QFile::copy(TestUmgebung::testDaten(QStringLiteral("Nikon_D70.jpg")), a.foto(QStringLiteral("other.jpg")));
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
         const QString aus = ueberschreiben ? foto : a.foto(PfadStamm(name) + QStringLiteral("_Profil 1.jpg"));
         QCOMPARE(tag(aus, QStringLiteral("Make")), QStringLiteral("Canon"));
@@ -845,7 +854,7 @@ private slots:
         Aufbau a;
         const QString foto = a.foto(name);
         QFile::copy(TestUmgebung::testDaten(name), foto);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
         const QString aus = a.foto(PfadStamm(name) + QStringLiteral("_Profil 1.") + DateiEndung(name).mid(1));
         const BildAufbau ziel = LeseBildAufbau(aus);
@@ -901,7 +910,7 @@ private slots:
         Aufbau a;
         const QString foto = schreibeMehrseitigesTiff(a.foto(QStringLiteral("seiten.tif")), 200, 120, 3);
         QCOMPARE(LeseBildAufbau(foto).seiten, 3);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QCOMPARE(a.melder.meldungen.size(), 1);
         QVERIFY2(a.melder.meldungen.first().contains(QStringLiteral("seiten.tif hat 3 Seiten; entfischt wird nur die erste")),
                  qPrintable(a.melder.meldungen.first()));
@@ -930,7 +939,7 @@ private slots:
         }
         const QString foto = schreibeFoto(a.foto(QStringLiteral("privat.jpg")), 160, 120);
         setzeRechte(foto, modus);
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         const QString aus = ueberschreiben ? foto : a.foto(QStringLiteral("privat_Profil 1.jpg"));
         QVERIFY(QFileInfo::exists(aus));
         QCOMPARE(QString::number(rechte(aus), 8), QString::number(modus, 8));
@@ -957,7 +966,7 @@ private slots:
         } else {
             schreibeArithmetischesJpeg(foto, 200, 120, art == QLatin1String("arithp"));
         }
-        a.stapel.lauf({foto});
+        a.stapel().lauf({foto});
         QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
         QVERIFY(!LadeBild(a.foto(QStringLiteral("art_Profil 1.jpg"))).isNull());
     }

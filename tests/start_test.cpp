@@ -84,19 +84,19 @@ void StartTest::migrationen_data()
     QTest::addColumn<QStringList>("erwartet");
 
     const QStringList aktuell = Hauptfenster::standard();
-    QStringList profil = aktuell.mid(22);
-    profil[1] = QStringLiteral("Fünf Ös");
-    profil[9] = QStringLiteral("8");
+    QStringList profil = aktuell.mid(Ini::KopfZeilen);
+    profil[Ini::Profil::Name] = QStringLiteral("Fünf Ös");
+    profil[Ini::Profil::Brennweite] = QStringLiteral("8");
 
     QStringList ohneAlles = aktuell.mid(0, 8);
     ohneAlles << QString() << profil; // line 8 empty, first block at line 9
     QStringList ohneExperten = aktuell.mid(0, 10);
-    ohneExperten[9] = QStringLiteral("Nummer anhängen");
+    ohneExperten[Ini::Ausgabename] = QStringLiteral("Nummer anhängen");
     ohneExperten << QString() << profil; // line 10 empty, first block at line 11
 
-    QStringList nachAllem = aktuell.mid(0, 22) + profil;
+    QStringList nachAllem = aktuell.mid(0, Ini::KopfZeilen) + profil;
     QStringList nachExperten = nachAllem;
-    nachExperten[9] = QStringLiteral("Nummer anhängen");
+    nachExperten[Ini::Ausgabename] = QStringLiteral("Nummer anhängen");
     QTest::newRow("ohne Ausgabename und Experten") << ohneAlles << nachAllem;
     QTest::newRow("ohne Experten") << ohneExperten << nachExperten;
 }
@@ -109,7 +109,7 @@ void StartTest::migrationen()
     h.schreibeIni(datei);
     TGrundeinstellungen& f = h.starte();
     QCOMPARE(f.iniDaten().zeilen(), erwartet);
-    QCOMPARE(h.finde<QComboBox>("AusgabenameComboBox")->currentText(), erwartet.at(9));
+    QCOMPARE(h.finde<QComboBox>("AusgabenameComboBox")->currentText(), erwartet.at(Ini::Ausgabename));
     QCOMPARE(h.finde<QLineEdit>("ProfilnameEdit")->text(), QStringLiteral("Fünf Ös"));
     QVERIFY(h.dialoge.meldungen.isEmpty());
 }
@@ -129,7 +129,7 @@ void StartTest::ausgabenameAuswahl()
     QFETCH(int, eintrag);
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    zeilen[9] = zeile9;
+    zeilen[Ini::Ausgabename] = zeile9;
     h.schreibeIni(zeilen);
     h.starte();
     QCOMPARE(h.finde<QComboBox>("AusgabenameComboBox")->currentIndex(), eintrag);
@@ -155,27 +155,27 @@ void StartTest::startdialogZeile()
     QFETCH(QString, gespeichert);
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    zeilen[5] = zeile5;
+    zeilen[Ini::Startdialog] = zeile5;
     h.schreibeIni(zeilen);
     h.starte();
     QCOMPARE(h.finde<QCheckBox>("Auswahldialog")->isChecked(), angehakt);
     h.fenster->close();
-    QCOMPARE(h.gespeicherteZeilen().at(5), gespeichert);
+    QCOMPARE(h.gespeicherteZeilen().at(Ini::Startdialog), gespeichert);
 }
 
 void StartTest::zeilenendenUndUmlaute()
 {
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    zeilen[23] = QStringLiteral("Süßes Öl – Ärger");
-    zeilen[27] = QStringLiteral("/opt/wärkzeug/exiftool");
-    zeilen[19] = QStringLiteral("12");
-    zeilen[20] = QStringLiteral("34");
+    zeilen[Ini::KopfZeilen + Ini::Profil::Name] = QStringLiteral("Süßes Öl – Ärger");
+    zeilen[Ini::KopfZeilen + Ini::Profil::PfadZuExiftool] = QStringLiteral("/opt/wärkzeug/exiftool");
+    zeilen[Ini::FensterLinks] = QStringLiteral("12");
+    zeilen[Ini::FensterOben] = QStringLiteral("34");
     // LF only, as an editor on Linux would leave it.
     Hauptfenster::schreibe(h.iniPfad(), Hauptfenster::alsBytes(zeilen, "\n"));
     h.starte();
     QCOMPARE(h.fenster->iniDaten().zeilen(), zeilen);
-    QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->currentText(), zeilen[23]);
+    QCOMPARE(h.finde<QComboBox>("ProfileCombobox")->currentText(), zeilen[Ini::KopfZeilen + Ini::Profil::Name]);
     h.fenster->close();
     QCOMPARE(h.gespeichert(), Hauptfenster::alsBytes(zeilen, "\r\n"));
 }
@@ -231,15 +231,15 @@ void StartTest::zweitesProfilAktiv()
 {
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    QStringList zweites = zeilen.mid(22);
-    zweites[1] = QStringLiteral("Zweites");
+    QStringList zweites = zeilen.mid(Ini::KopfZeilen);
+    zweites[Ini::Profil::Name] = QStringLiteral("Zweites");
     zeilen += zweites;
-    zeilen[1] = QStringLiteral("2");
-    zeilen[3] = QStringLiteral("1");
+    zeilen[Ini::AnzahlProfile] = QStringLiteral("2");
+    zeilen[Ini::AktivesProfil] = QStringLiteral("1");
     h.schreibeIni(zeilen);
     TGrundeinstellungen& f = h.starte();
-    QCOMPARE(f.iniDaten().profilBasis(), 43);
-    QCOMPARE(f.iniDaten().zeile(44), QStringLiteral("Zweites"));
+    QCOMPARE(f.iniDaten().profilBasis(), Ini::KopfZeilen + Ini::BlockZeilen);
+    QCOMPARE(f.iniDaten().zeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::Name), QStringLiteral("Zweites"));
     auto* profile = h.finde<QComboBox>("ProfileCombobox");
     QCOMPARE(profile->count(), 2);
     QCOMPARE(profile->itemText(0), QStringLiteral("Profil 1"));
@@ -367,10 +367,10 @@ void StartTest::iniNebenDemProgramm()
 {
     Hauptfenster h;
     QStringList alt = Hauptfenster::standard();
-    alt[23] = QStringLiteral("Alt");
+    alt[Ini::KopfZeilen + Ini::Profil::Name] = QStringLiteral("Alt");
     h.schreibeIni(alt);
     QStringList neben = Hauptfenster::standard();
-    neben[23] = QStringLiteral("Neben dem Programm");
+    neben[Ini::KopfZeilen + Ini::Profil::Name] = QStringLiteral("Neben dem Programm");
     const QString quelle = h.vorgaben.programmVerzeichnis + QStringLiteral("vorlan.ini");
     Hauptfenster::schreibe(quelle, Hauptfenster::alsBytes(neben));
     const QDateTime zeit = QDateTime::currentDateTime().addDays(-3);
@@ -434,8 +434,8 @@ void StartTest::schliessenSpeichert()
     QFETCH(QString, weg);
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    zeilen[19] = QStringLiteral("300");
-    zeilen[20] = QStringLiteral("40");
+    zeilen[Ini::FensterLinks] = QStringLiteral("300");
+    zeilen[Ini::FensterOben] = QStringLiteral("40");
     h.schreibeIni(zeilen);
     TGrundeinstellungen& f = h.starte();
     f.show();
@@ -450,8 +450,8 @@ void StartTest::schliessenSpeichert()
         QTest::mouseClick(h.finde<QPushButton>("SpeicherParams"), Qt::LeftButton);
     QCOMPARE(beendet.count(), 1);
     QVERIFY(!f.isVisible());
-    zeilen[19] = QStringLiteral("70");
-    zeilen[20] = QStringLiteral("80");
+    zeilen[Ini::FensterLinks] = QStringLiteral("70");
+    zeilen[Ini::FensterOben] = QStringLiteral("80");
     QCOMPARE(h.gespeichert(), Hauptfenster::alsBytes(zeilen));
     QVERIFY(!f.umgebung().tempVerzeichnis.isEmpty());
     QVERIFY(!QFileInfo::exists(f.umgebung().tempVerzeichnis));
@@ -467,7 +467,7 @@ void StartTest::startdialogAbwaehlen()
     QVERIFY(QTest::qWaitForWindowExposed(h.fenster.get()));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QVERIFY(!box->isChecked());
-    QCOMPARE(h.fenster->iniDaten().zeile(5), QString());
+    QCOMPARE(h.fenster->iniDaten().zeile(Ini::Startdialog), QString());
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QCOMPARE(h.fenster->iniDaten().zeile(5), QStringLiteral("x"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
@@ -566,9 +566,9 @@ void StartTest::direkterStapel()
 {
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard();
-    zeilen[5] = QString();
-    zeilen[19] = QStringLiteral("200");
-    zeilen[20] = QStringLiteral("100");
+    zeilen[Ini::Startdialog] = QString();
+    zeilen[Ini::FensterLinks] = QStringLiteral("200");
+    zeilen[Ini::FensterOben] = QStringLiteral("100");
     h.schreibeIni(zeilen);
     const QString foto = h.foto(QStringLiteral("direkt.jpg"), 320, 240);
     TGrundeinstellungen& f = h.starte({foto, QStringLiteral("notiz.txt")}, true);

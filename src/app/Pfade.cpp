@@ -1,5 +1,7 @@
 #include "app/Pfade.h"
 
+#include <QDir>
+
 namespace {
 
 QString asciiGross(QString text)
@@ -40,4 +42,9 @@ bool IstTiffEndung(const QString& pfad)
 {
     const QString endung = asciiGross(DateiEndung(pfad));
     return endung == QLatin1String(".TIF") || endung == QLatin1String(".TIFF");
+}
+
+QString Anzeigepfad(const QString& pfad)
+{
+    return QDir::toNativeSeparators(pfad);
 }

@@ -8,4 +8,6 @@ QString DateiEndung(const QString& pfad); // ".JPG", ".tiff" ...; empty when the
 QString PfadStamm(const QString& pfad);   // everything before the extension, directory included
 bool IstJpegEndung(const QString& pfad);  // .jpg .jpeg, any case
 bool IstTiffEndung(const QString& pfad);  // .tif .tiff, any case
+// A path as messages show it: with the system's separators.
+QString Anzeigepfad(const QString& pfad);
 inline bool IstFotoEndung(const QString& pfad) { return IstJpegEndung(pfad) || IstTiffEndung(pfad); }

@@ -47,6 +47,39 @@ std::optional<int> ganzzahl(const QString& text)
     }
 }
 
+int zeileVon(Profilfeld feld)
+{
+    switch (feld) {
+    case Profilfeld::Name: return Ini::Profil::Name;
+    case Profilfeld::NonaPfad: return Ini::Profil::PfadZuNona;
+    case Profilfeld::ExiftoolPfad: return Ini::Profil::PfadZuExiftool;
+    case Profilfeld::Objektiv: return Ini::Profil::Objektiv;
+    case Profilfeld::Brennweite: return Ini::Profil::Brennweite;
+    case Profilfeld::Projektion: return Ini::Profil::Projektion;
+    case Profilfeld::Groessenmodus: return Ini::Profil::Groessenmodus;
+    case Profilfeld::Stauchung: return Ini::Profil::Stauchung;
+    case Profilfeld::Sensor: return Ini::Profil::Sensor;
+    case Profilfeld::Seitenverhaeltnis: return Ini::Profil::Seitenverhaeltnis;
+    }
+    return Ini::Profil::Name;
+}
+
+int zeileVon(Kopffeld feld)
+{
+    switch (feld) {
+    case Kopffeld::Startdialog: return Ini::Startdialog;
+    case Kopffeld::BerechneVorschau: return Ini::BerechneVorschau;
+    case Kopffeld::Ausgabename: return Ini::Ausgabename;
+    case Kopffeld::Interpolation: return Ini::Interpolation;
+    case Kopffeld::TifKompression: return Ini::TifKompression;
+    case Kopffeld::JpgQualitaet: return Ini::JpgQualitaet;
+    case Kopffeld::Groessenoptimierung: return Ini::Groessenoptimierung;
+    case Kopffeld::FensterLinks: return Ini::FensterLinks;
+    case Kopffeld::FensterOben: return Ini::FensterOben;
+    }
+    return Ini::Startdialog;
+}
+
 [[noreturn]] void unbekannt(const QString& was, const QString& text)
 {
     throw VorlanFehler(QStringLiteral("Das Profil enthält %1 \"%2\".").arg(was, text));
@@ -120,9 +153,10 @@ Profil leseProfil(const IniDaten& daten)
     p.objektiv = *o;
 
     const QString brennweite = daten.profilWert(Ini::Profil::Brennweite);
-    if (!Ini::istDezimal(brennweite) || !(Ini::zuDezimal(brennweite) > 0))
-        throw VorlanFehler(QStringLiteral("Die Brennweite \"%1\" im Profil ist ungültig.").arg(brennweite));
+    // A text that is no number fails with the conversion's own message.
     p.brennweite = Ini::zuDezimal(brennweite);
+    if (!(p.brennweite > 0))
+        throw VorlanFehler(QStringLiteral("Die Brennweite \"%1\" im Profil ist ungültig.").arg(brennweite));
 
     const QString sensor = daten.profilWert(Ini::Profil::Sensor);
     const auto s = sensorAusText(sensor);
@@ -138,10 +172,9 @@ Profil leseProfil(const IniDaten& daten)
     p.projektion = *pr;
 
     const QString stauchung = daten.profilWert(Ini::Profil::Stauchung);
-    const auto st = ganzzahl(stauchung);
-    if (!st || *st < 0 || *st > 150)
+    p.stauchung = Ini::zuGanzzahl(stauchung);
+    if (p.stauchung < 0 || p.stauchung > 150)
         throw VorlanFehler(QStringLiteral("Die Stauchung \"%1\" im Profil liegt außerhalb von 0 bis 150.").arg(stauchung));
-    p.stauchung = *st;
 
     const QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
     const auto g = groessenmodusAusText(modus);
@@ -150,10 +183,9 @@ Profil leseProfil(const IniDaten& daten)
     p.groessenmodus = *g;
 
     const QString verhaeltnis = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
-    const auto sv = ganzzahl(verhaeltnis);
-    if (!sv || *sv <= 0)
+    p.seitenverhaeltnis = Ini::zuGanzzahl(verhaeltnis);
+    if (p.seitenverhaeltnis <= 0)
         throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(verhaeltnis));
-    p.seitenverhaeltnis = *sv;
     return p;
 }
 
@@ -178,3 +210,30 @@ void schreibeProfil(IniDaten& daten, const Profil& profil)
     if (ganzzahl(daten.profilWert(Ini::Profil::Seitenverhaeltnis)) != profil.seitenverhaeltnis)
         daten.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QString::number(profil.seitenverhaeltnis));
 }
+
+Einstellungen leseEinstellungen(const IniDaten& daten)
+{
+    Einstellungen e;
+    e.ausgabenameText = daten.zeile(Ini::Ausgabename);
+    e.ausgabename = ausgabenamensartAusText(e.ausgabenameText);
+    e.interpolation = Ini::zuGanzzahl(daten.zeile(Ini::Interpolation));
+    e.tifKompression = daten.zeile(Ini::TifKompression);
+    e.jpgQualitaet = Ini::zuGanzzahl(daten.zeile(Ini::JpgQualitaet));
+    e.groessenoptimierung = daten.flagGesetzt(Ini::Groessenoptimierung);
+    e.berechneVorschau = daten.flagGesetzt(Ini::BerechneVorschau);
+    e.startdialog = daten.flagGesetzt(Ini::Startdialog);
+    return e;
+}
+
+Arbeitswerte leseArbeitswerte(const IniDaten& daten)
+{
+    return {leseProfil(daten), leseEinstellungen(daten)};
+}
+
+QString profilText(const IniDaten& daten, Profilfeld feld) { return daten.profilWert(zeileVon(feld)); }
+void setzeProfilText(IniDaten& daten, Profilfeld feld, const QString& text) { daten.setzeProfilWert(zeileVon(feld), text); }
+bool kopfVorhanden(const IniDaten& daten, Kopffeld feld) { return zeileVon(feld) < daten.anzahl(); }
+QString kopfText(const IniDaten& daten, Kopffeld feld) { return daten.zeile(zeileVon(feld)); }
+void setzeKopfText(IniDaten& daten, Kopffeld feld, const QString& text) { daten.setzeZeile(zeileVon(feld), text); }
+bool kopfFlag(const IniDaten& daten, Kopffeld feld) { return daten.flagGesetzt(zeileVon(feld)); }
+void setzeKopfFlag(IniDaten& daten, Kopffeld feld, bool an) { daten.setzeZeile(zeileVon(feld), an ? Ini::Ein : QString()); }

@@ -28,6 +28,20 @@ struct Profil {
     int seitenverhaeltnis = 133;     // percent, for Groessenmodus::Benutzerdefiniert
 };
 
+// The settings outside the profiles that the remap and the batch need.
+struct Einstellungen {
+    // Naming of the outputs; nothing when the line names no mode (the batch refuses it per photo, naming
+    // `ausgabenameText`).
+    std::optional<Ausgabenamensart> ausgabename = Ausgabenamensart::ProfilnameAnhaengen;
+    QString ausgabenameText;
+    int interpolation = 2;          // the remapper's interpolator
+    QString tifKompression = QStringLiteral("NONE");
+    int jpgQualitaet = 97;
+    bool groessenoptimierung = false;
+    bool berechneVorschau = true;
+    bool startdialog = true;        // profile choice at start-up
+};
+
 // The stored line of each value, and the value of a stored line (nothing for an unknown text).
 QString alsText(Objektivtyp objektiv);
 QString alsText(Projektion projektion);
@@ -51,8 +65,38 @@ QStringList projektionKurznamen();
 QStringList groessenmodusKurznamen();
 QStringList sensorKurznamen();
 
+// The header's settings. Throws VorlanFehler ("\"text\" is an invalid integer") for a number line that is none.
+Einstellungen leseEinstellungen(const IniDaten& daten);
+
 // The active profile. Throws VorlanFehler naming the line's text for a value the profile cannot hold.
 Profil leseProfil(const IniDaten& daten);
+// The window shows and edits single values as their stored texts: what the user typed is stored as typed, and
+// a text the typed profile cannot hold (a hand-edited file) is still shown where it can be.
+enum class Profilfeld {
+    Name, NonaPfad, ExiftoolPfad, Objektiv, Brennweite, Projektion, Groessenmodus, Stauchung, Sensor, Seitenverhaeltnis
+};
+enum class Kopffeld {
+    Startdialog, BerechneVorschau, Ausgabename, Interpolation, TifKompression, JpgQualitaet, Groessenoptimierung,
+    FensterLinks, FensterOben
+};
+// Of the active profile; the text of a profile that the settings do not hold whole throws VorlanFehler.
+QString profilText(const IniDaten& daten, Profilfeld feld);
+void setzeProfilText(IniDaten& daten, Profilfeld feld, const QString& text);
+// Of the header; kopfVorhanden tells whether the settings reach that far.
+bool kopfVorhanden(const IniDaten& daten, Kopffeld feld);
+QString kopfText(const IniDaten& daten, Kopffeld feld);
+void setzeKopfText(IniDaten& daten, Kopffeld feld, const QString& text);
+// A flag line: set ("x") or not.
+bool kopfFlag(const IniDaten& daten, Kopffeld feld);
+void setzeKopfFlag(IniDaten& daten, Kopffeld feld, bool an);
+
+// What a remap or a batch works with: the active profile and the settings, read together.
+struct Arbeitswerte {
+    Profil profil;
+    Einstellungen einstellungen;
+};
+Arbeitswerte leseArbeitswerte(const IniDaten& daten);
+
 // Writes `profil` into the active profile's block. A value that did not change keeps its stored text
 // ("7.5" stays "7.5"); a changed focal length is written in the settings form ("8,5").
 void schreibeProfil(IniDaten& daten, const Profil& profil);

@@ -11,6 +11,16 @@ QStringList ProfilNamen(const IniDaten& daten)
     return namen;
 }
 
+void WaehleProfil(IniDaten& daten, int k)
+{
+    daten.setzeZeile(Ini::AktivesProfil, QString::number(k));
+}
+
+bool AktivesProfilVollstaendig(const IniDaten& daten)
+{
+    return daten.profilBasis() + Ini::BlockZeilen <= daten.anzahl();
+}
+
 int NeuesProfil(IniDaten& daten)
 {
     const int n = Ini::zuGanzzahl(daten.zeile(Ini::AnzahlProfile));

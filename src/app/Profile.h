@@ -9,6 +9,11 @@
 // Names of all profiles in file order (item i of the profile drop-down is profile i).
 QStringList ProfilNamen(const IniDaten& daten);
 
+// Makes profile k (0-based, an item of ProfilNamen) the active one.
+void WaehleProfil(IniDaten& daten, int k);
+// Whether the settings hold the whole block of the active profile.
+bool AktivesProfilVollstaendig(const IniDaten& daten);
+
 // Appends a copy of the active profile named "Profil n+1" and makes it active.
 // Returns the new profile's index (the item the drop-down must select and show).
 int NeuesProfil(IniDaten& daten);

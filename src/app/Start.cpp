@@ -3,6 +3,7 @@
 #include "app/Fehler.h"
 #include "app/Pfade.h"
 #include "app/PrivaterOrdner.h"
+#include "app/Profil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,7 +171,8 @@ GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad, Unbrauchbar unbr
     QFile::remove(aufbewahrt);
     const bool kopiert = QFile::copy(iniPfad, aufbewahrt);
     ergebnis.daten = rettbarerInhalt(ergebnis.daten);
-    ergebnis.ausgabenameAuswahl = std::max(0, static_cast<int>(Ini::Ausgabenamen.indexOf(ergebnis.daten.zeile(Ini::Ausgabename))));
+    ergebnis.ausgabenameAuswahl = static_cast<int>(
+        ausgabenamensartAusText(kopfText(ergebnis.daten, Kopffeld::Ausgabename)).value_or(Ausgabenamensart::ProfilnameAnhaengen));
     ergebnis.warnung = QStringLiteral("Die Einstellungsdatei %1 ist fehlerhaft: %2\n").arg(iniPfad, grund)
         + (kopiert ? QStringLiteral("Sie wurde als %1 aufbewahrt. ").arg(aufbewahrt)
                    : QStringLiteral("Sie konnte nicht als %1 aufbewahrt werden. ").arg(aufbewahrt))

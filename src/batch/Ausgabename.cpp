@@ -83,25 +83,24 @@ QString DateinamenSicher(const QString& text)
     return sicher;
 }
 
-QString AusgabePfad(const IniDaten& daten, const QString& eingabe)
+QString AusgabePfad(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe,
+                    const QSet<QString>& reserviert)
 {
-    return AusgabePfad(daten, eingabe, {});
-}
-
-QString AusgabePfad(const IniDaten& daten, const QString& eingabe, const QSet<QString>& reserviert)
-{
-    const QString modus = daten.zeile(Ini::Ausgabename);
-    if (modus == Ini::Ausgabenamen.at(0))
-        return MakeOutputName(eingabe, QLatin1Char('_') + DateinamenSicher(daten.profilWert(Ini::Profil::Name)),
-                              reserviert);
-    if (modus == Ini::Ausgabenamen.at(1))
+    if (!einstellungen.ausgabename)
+        throw VorlanFehler(
+            QStringLiteral("Unbekannter Ausgabename \"%1\" in den Einstellungen.").arg(einstellungen.ausgabenameText));
+    switch (*einstellungen.ausgabename) {
+    case Ausgabenamensart::ProfilnameAnhaengen:
+        return MakeOutputName(eingabe, QLatin1Char('_') + DateinamenSicher(profilName), reserviert);
+    case Ausgabenamensart::NummerAnhaengen:
         return MakeOutputName(eingabe, QString(), reserviert);
-    if (modus == Ini::Ausgabenamen.at(2))
-        return eingabe;
-    throw VorlanFehler(QStringLiteral("Unbekannter Ausgabename \"%1\" in den Einstellungen.").arg(modus));
+    case Ausgabenamensart::OriginalUeberschreiben:
+        break;
+    }
+    return eingabe;
 }
 
-bool UeberschreibtOriginal(const IniDaten& daten)
+bool UeberschreibtOriginal(const Einstellungen& einstellungen)
 {
-    return daten.zeile(Ini::Ausgabename) == Ini::Ausgabenamen.at(2);
+    return einstellungen.ausgabename == Ausgabenamensart::OriginalUeberschreiben;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/IniDaten.h"
+#include "app/Profil.h"
 
 #include <QSet>
 #include <QString>
@@ -12,9 +12,10 @@ QString MakeOutputName(const QString& eingabe, const QString& suffix);
 QString MakeOutputName(const QString& eingabe, const QString& suffix, const QSet<QString>& reserviert);
 // A profile name as it may stand in a file name: '/', '\' and control characters become '_'.
 QString DateinamenSicher(const QString& text);
-// Output path of a photo by the naming mode in line 9; throws for an unknown mode.
-QString AusgabePfad(const IniDaten& daten, const QString& eingabe);
-QString AusgabePfad(const IniDaten& daten, const QString& eingabe, const QSet<QString>& reserviert);
+// Output path of a photo by the settings' naming mode (`profilName` for "Profilname anhängen"); throws for a
+// naming line that names no mode.
+QString AusgabePfad(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe,
+                    const QSet<QString>& reserviert = {});
 // One text per file: links and "." / ".." resolved as the system resolves them; for a file that does not
 // exist yet, its folder resolved and its name appended.
 QString KanonischerPfad(const QString& pfad);
@@ -22,4 +23,4 @@ QString KanonischerPfad(const QString& pfad);
 // link), otherwise the photo itself. Throws VorlanFehler for a link to nothing.
 QString ErsetzteDatei(const QString& foto);
 // Naming mode "Originaldatei überschreiben".
-bool UeberschreibtOriginal(const IniDaten& daten);
+bool UeberschreibtOriginal(const Einstellungen& einstellungen);

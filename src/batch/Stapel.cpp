@@ -107,8 +107,15 @@ int Prozent(int k, int n)
     return static_cast<int>(ganz);
 }
 
-Stapel::Stapel(IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder)
-    : m_daten(daten), m_umgebung(umgebung), m_laeufer(laeufer), m_melder(melder)
+Stapel::Stapel(Profil profil, Einstellungen einstellungen, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
+               StapelMelder& melder)
+    : m_profil(std::move(profil)), m_einstellungen(std::move(einstellungen)), m_umgebung(umgebung), m_laeufer(laeufer),
+      m_melder(melder)
+{
+}
+
+Stapel::Stapel(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder)
+    : Stapel(leseProfil(daten), leseEinstellungen(daten), umgebung, laeufer, melder)
 {
 }
 
@@ -123,7 +130,7 @@ void Stapel::abbrechen()
 
 bool Stapel::nonaVorhanden() const
 {
-    return RemapperVorhanden(m_daten.profilWert(Ini::Profil::PfadZuNona));
+    return RemapperVorhanden(m_profil.nonaPfad);
 }
 
 void Stapel::schritt(int k, int n, const QString& name, int zwanzigstel)
@@ -142,8 +149,6 @@ QString Stapel::schrittTitel(int k, int n, const QString& schritt) const
 void Stapel::lauf(const QStringList& bildliste)
 {
     m_n = static_cast<int>(bildliste.size());
-    m_daten.profilBasis(); // an unusable line 3 ends the batch before anything happens
-
     // A cancel that came before the start counts: the flag is only ever set here.
     if (!nonaVorhanden()) {
         m_melder.meldung(StapelTexte::NonaFehlt);
@@ -157,13 +162,13 @@ void Stapel::lauf(const QStringList& bildliste)
         ~Ende() { melder.ende(); }
     } ende{m_melder};
 
-    if (UeberschreibtOriginal(m_daten)
+    if (UeberschreibtOriginal(m_einstellungen)
         && !m_melder.frage(StapelTexte::UeberschreibenTitel, StapelTexte::UeberschreibenFrage))
         m_abbruch = true;
 
     // Replacing originals, a photo named twice (or once through a link) is corrected once: a second
     // pass would correct the corrected photo.
-    const bool ersetzen = UeberschreibtOriginal(m_daten);
+    const bool ersetzen = UeberschreibtOriginal(m_einstellungen);
     QSet<QString> ersetzt;
     while (!m_abbruch && m_i < m_n) {
         const QString eingabe = bildliste.at(m_i);
@@ -179,7 +184,7 @@ void Stapel::lauf(const QStringList& bildliste)
         }
         QString ausgabe;
         try {
-            ausgabe = AusgabePfad(m_daten, eingabe);
+            ausgabe = AusgabePfad(m_einstellungen, m_profil.name, eingabe);
         } catch (const VorlanFehler& fehler) {
             throw VorlanFehler(QStringLiteral("Fehler bei Bild %1 im Schritt „Ausgabename“:\n%2").arg(eingabe, fehler.text()));
         }
@@ -192,7 +197,7 @@ void Stapel::lauf(const QStringList& bildliste)
 
 FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
-    const bool horizont = m_daten.profilWert(Ini::Profil::Projektion) == StapelTexte::HorizontProjektion;
+    const bool horizont = m_profil.projektion == Projektion::HorizontBegradigen;
     schritt(k, n, QStringLiteral("Lese Bildgröße"), 0);
     QString fehlerText;
     try {
@@ -241,7 +246,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     RemapAuftrag auftrag;
     auftrag.orientierung = [this, eingabe, &tag] {
         if (!tag)
-            tag = ReadOrientation(m_daten, m_laeufer, eingabe);
+            tag = ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
         return *tag;
     };
     return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
@@ -265,7 +270,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     auftrag.breite = w;
     auftrag.hoehe = h;
     auftrag.quellFoto = eingabe;
-    const std::unique_ptr<Remapper> remapper = RemapperFuer(m_daten.profilWert(Ini::Profil::PfadZuNona), m_laeufer);
+    const std::unique_ptr<Remapper> remapper = RemapperFuer(m_profil.nonaPfad, m_laeufer);
     {
         const std::lock_guard<std::mutex> halten(m_remapperSperre);
         m_remapper = remapper.get();
@@ -276,11 +281,11 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         const std::lock_guard<std::mutex> halten(m_remapperSperre);
         m_remapper = nullptr;
     });
-    const QSize erwartet = RemapImage(m_daten, m_umgebung, *remapper, auftrag);
+    const QSize erwartet = RemapImage(m_profil, m_einstellungen, m_umgebung, *remapper, auftrag);
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
-    CopyMetadata(m_daten, m_laeufer, eingabe, ziel);
+    CopyMetadata(m_profil.exiftoolPfad, m_laeufer, eingabe, ziel);
 
     schritt(k, n, QStringLiteral("Ausrichtung schreiben"), 18);
     schreibeAusrichtung(eingabe, ziel, w, h, tag);
@@ -309,7 +314,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     // The landscape rule and the straightening both go by the photo as it is shown.
     schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);
-    const int tag = ReadOrientation(m_daten, m_laeufer, eingabe);
+    const int tag = ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
     const Orientierung original = Orientierung::ausExif(tag);
     const QSize gezeigt = original.angezeigt(QSize(w, h));
     if (gezeigt.height() >= gezeigt.width()) {
@@ -353,13 +358,13 @@ void Stapel::schreibeAusrichtung(const QString& eingabe, const QString& ziel, in
 {
     // The copy carried the original's tag over; where the script turned the pixels, the tag must take
     // that turn back out, or viewers would show the output sideways, upside down or mirrored.
-    if (!tag && RemapDrehung(m_daten, w, h, Orientierung()) == Orientierung())
+    if (!tag && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
         return; // not turned: the copied tag is right as it is
-    const int wert = tag ? *tag : ReadOrientation(m_daten, m_laeufer, eingabe);
+    const int wert = tag ? *tag : ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
     if (wert == 0)
         return; // no ExifTool: nothing was copied and nothing can be written
     const Orientierung original = Orientierung::ausExif(wert);
-    const Orientierung neu = AusgabeOrientierung(original, RemapDrehung(m_daten, w, h, original));
+    const Orientierung neu = AusgabeOrientierung(original, RemapDrehung(m_profil.projektion, w, h, original));
     if (neu != original)
-        WriteOrientation(m_daten, m_laeufer, ziel, neu.exif());
+        WriteOrientation(m_profil.exiftoolPfad, m_laeufer, ziel, neu.exif());
 }

@@ -4,6 +4,7 @@
 // terminals only show what it reports through StapelMelder and answer its questions.
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/RemapSkript.h"
 
@@ -62,7 +63,11 @@ enum class FotoAusgang {
 
 class Stapel {
 public:
-    Stapel(IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder);
+    // Works with its own copy of the values: the settings may change meanwhile without touching the run.
+    Stapel(Profil profil, Einstellungen einstellungen, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
+           StapelMelder& melder);
+    // With the active profile of settings lines; throws when they hold a value the profile cannot take.
+    Stapel(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder);
 
     // The whole batch over the list with the active profile. An error in a step ends it: the failed photo's
     // work files and partial output are removed, earlier outputs stay, and a VorlanFehler naming the photo
@@ -95,7 +100,8 @@ private:
     // The output's orientation tag after the metadata copy; `tag`: the original's, when already read.
     void schreibeAusrichtung(const QString& eingabe, const QString& ziel, int w, int h, std::optional<int> tag = {});
 
-    IniDaten& m_daten;
+    Profil m_profil;
+    Einstellungen m_einstellungen;
     const Arbeitsumgebung& m_umgebung;
     ProzessLaeufer& m_laeufer;
     StapelMelder& m_melder;

@@ -1,6 +1,7 @@
 #include "geometry/Ausgabegeometrie.h"
 
 #include "app/Fehler.h"
+#include "geometry/Orientierung.h"
 
 #include <algorithm>
 #include <climits>
@@ -24,29 +25,10 @@ double refitBildwinkel(double halbBreite, double d)
     return v;
 }
 
-int stauchungDesProfils(const IniDaten& daten)
-{
-    const QString text = daten.profilWert(Ini::Profil::Stauchung);
-    const int s = Ini::zuGanzzahl(text);
-    if (s < 0 || s > 150)
-        throw VorlanFehler(QStringLiteral("Die Stauchung \"%1\" im Profil liegt außerhalb von 0 bis 150.").arg(text));
-    return s;
-}
-
 void pruefeLeinwand(const Leinwand& l)
 {
     if (l.cw < 1 || l.ch < 1)
         throw VorlanFehler(QStringLiteral("Die berechnete Ausgabegröße %1 × %2 Pixel ist unbrauchbar.").arg(l.cw).arg(l.ch));
-}
-
-// The profile's aspect ratio for "benutzerdefiniert", width over height.
-double seitenverhaeltnisDesProfils(const IniDaten& daten)
-{
-    const QString text = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
-    const int wert = Ini::zuGanzzahl(text);
-    if (wert <= 0)
-        throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(text));
-    return wert / 100.0;
 }
 
 // The largest w x h of ratio r inside breite x hoehe (only its size is set).
@@ -89,7 +71,7 @@ int rundeGerade(double wert)
     return static_cast<int>(std::round(wert));
 }
 
-void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, const QString& objektiv, int breite,
+void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, Objektivtyp objektiv, int breite,
                         int hoehe)
 {
     const bool quer = breite > hoehe;
@@ -109,13 +91,13 @@ void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double 
     pruefeLeinwand(leinwand);
 }
 
-Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwinkel& winkel, double sensorLang,
-                      double f, const std::function<int()>& orientierung)
+Leinwand PaniniCanvas(const Profil& profil, bool optimieren, int breite, int hoehe, const Bildwinkel& winkel,
+                      double sensorLang, const std::function<int()>& orientierung)
 {
     if (breite <= 0 || hoehe <= 0)
         throw VorlanFehler(QStringLiteral("Ungültige Bildgröße %1 × %2 Pixel.").arg(breite).arg(hoehe));
-    const int stauchung = stauchungDesProfils(daten);
-    const double d = PaniniAbstand(stauchung);
+    const double f = profil.brennweite;
+    const double d = PaniniAbstand(profil.stauchung);
     // A circular fisheye sees more than the projection can show. The canvas is computed for what the
     // remapper draws: the Panini's limit across the width (it narrows a wider field to that itself) and
     // a vertical view below 160 degrees (it shrinks a taller canvas, which would then not fit its size).
@@ -130,9 +112,8 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
     Leinwand l;
     l.v = 2 * alpha / Bogen;
 
-    QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
-    if (daten.profilWert(Ini::Profil::Projektion) == Ini::Projektionen.at(1))
-        modus = Ini::Groessenmodi.at(1);
+    const Groessenmodus modus =
+        profil.projektion == Projektion::HorizontBegradigen ? Groessenmodus::Maximal : profil.groessenmodus;
     const bool quer = breite > hoehe;
 
     auto einpassen = [&](double seitenverhaeltnis) {
@@ -142,11 +123,13 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
         }
     };
 
-    if (modus == Ini::Groessenmodi.at(0)) {
+    switch (modus) {
+    case Groessenmodus::WieEingang:
         l.cw = breite;
         l.ch = hoehe;
         einpassen(quer ? static_cast<double>(breite) / hoehe : static_cast<double>(hoehe) / breite);
-    } else if (modus == Ini::Groessenmodi.at(1)) {
+        break;
+    case Groessenmodus::Maximal:
         if (quer) {
             l.cw = breite;
             l.ch = rundeGerade(breite * yv / xh);
@@ -154,23 +137,23 @@ Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwi
             l.ch = hoehe;
             l.cw = rundeGerade(hoehe * yv / xh);
         }
-    } else if (modus == Ini::Groessenmodi.at(2)) {
-        double r = seitenverhaeltnisDesProfils(daten);
-        const int o = orientierung ? orientierung() : 1;
-        if (o == 6 || o == 8)
+        break;
+    case Groessenmodus::Benutzerdefiniert: {
+        double r = profil.seitenverhaeltnis / 100.0;
+        if (orientierung && Exif::istVierteldrehung(orientierung()))
             r = 1 / r;
         const Leinwand zugeschnitten = imVerhaeltnis(breite, hoehe, r);
         l.cw = zugeschnitten.cw;
         l.ch = zugeschnitten.ch;
         pruefeLeinwand(l);
         einpassen(quer ? static_cast<double>(l.cw) / l.ch : static_cast<double>(l.ch) / l.cw);
-    } else {
-        throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Ausgabegröße \"%1\".").arg(modus));
+        break;
+    }
     }
     pruefeLeinwand(l);
 
-    if (daten.flagGesetzt(Ini::Groessenoptimierung))
-        OptimiseOutputSize(l, d, sensorLang, f, daten.profilWert(Ini::Profil::Objektiv), breite, hoehe);
+    if (optimieren)
+        OptimiseOutputSize(l, d, sensorLang, f, profil.objektiv, breite, hoehe);
     return l;
 }
 
@@ -196,24 +179,24 @@ double PaniniGrenzwinkel(double d)
     return std::min(a, b);
 }
 
-double HorizontNeigung(const QString& objektiv, double f, double sensorKurz, double scheitelAnteil)
+double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double scheitelAnteil)
 {
     // The vertex lies on the centre column, (0.5 - anteil) of the short side above the optical centre.
     return LensTheta(objektiv, f, (0.5 - scheitelAnteil) * sensorKurz);
 }
 
-HorizontLeinwand HorizontCanvas(const IniDaten& daten, int breite, int hoehe, std::optional<double> scheitelAnteil)
+HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breite, int hoehe,
+                                std::optional<double> scheitelAnteil)
 {
     if (hoehe <= 0 || breite <= hoehe)
         throw VorlanFehler(QStringLiteral("Horizont begradigen braucht ein Querformat, nicht %1 × %2 Pixel.")
                                .arg(breite)
                                .arg(hoehe));
-    const int stauchung = stauchungDesProfils(daten);
-    const double d = PaniniAbstand(stauchung);
-    const double f = Brennweite(daten);
-    const QString objektiv = daten.profilWert(Ini::Profil::Objektiv);
-    const SensorSeiten sensor = EffectiveSensorSize(daten, breite, hoehe);
-    LensFieldOfView(daten, f, sensor.kurz, sensor.lang); // refuses an unknown lens or a focal length it cannot take
+    const double d = PaniniAbstand(profil.stauchung);
+    const double f = profil.brennweite;
+    const Objektivtyp objektiv = profil.objektiv;
+    const SensorSeiten sensor = EffectiveSensorSize(profil.sensor, breite, hoehe);
+    LensFieldOfView(objektiv, f, sensor.kurz, sensor.lang); // refuses a focal length the lens cannot take
     if (scheitelAnteil && !(*scheitelAnteil >= 0 && *scheitelAnteil <= 1))
         throw VorlanFehler(QStringLiteral("Der Scheitelpunkt des Horizonts liegt außerhalb des Fotos."));
     const double beta = scheitelAnteil ? HorizontNeigung(objektiv, f, sensor.kurz, *scheitelAnteil) : 0.0;
@@ -264,21 +247,23 @@ HorizontLeinwand HorizontCanvas(const IniDaten& daten, int breite, int hoehe, st
                                .arg(Ini::alsDezimal(f)));
 
     // The output's size by the size mode, as for a Panini of the photo as shown.
-    const QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
     const double feld = 2 * hRand / (vUnten - vOben);
     Leinwand groesse;
-    if (modus == Ini::Groessenmodi.at(0)) {
+    switch (profil.groessenmodus) {
+    case Groessenmodus::WieEingang:
         groesse.cw = breite;
         groesse.ch = hoehe;
-    } else if (modus == Ini::Groessenmodi.at(1)) {
+        break;
+    case Groessenmodus::Maximal:
         groesse.cw = breite;
         groesse.ch = rundeGerade(breite / feld);
-    } else if (modus == Ini::Groessenmodi.at(2)) {
-        const Leinwand zugeschnitten = imVerhaeltnis(breite, hoehe, seitenverhaeltnisDesProfils(daten));
+        break;
+    case Groessenmodus::Benutzerdefiniert: {
+        const Leinwand zugeschnitten = imVerhaeltnis(breite, hoehe, profil.seitenverhaeltnis / 100.0);
         groesse.cw = zugeschnitten.cw;
         groesse.ch = zugeschnitten.ch;
-    } else {
-        throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Ausgabegröße \"%1\".").arg(modus));
+        break;
+    }
     }
     pruefeLeinwand(groesse);
 
@@ -294,7 +279,7 @@ HorizontLeinwand HorizontCanvas(const IniDaten& daten, int breite, int hoehe, st
         rOben = std::clamp(std::tan(beta) - rHoehe / 2, vOben, vUnten - rHoehe);
     }
 
-    if (daten.flagGesetzt(Ini::Groessenoptimierung)) {
+    if (optimieren) {
         // One output pixel at the centre covers the angle of one photo pixel at the centre.
         const double n = rBreite / PaniniAbszisse(d, LensTheta(objektiv, f, mmProPixel));
         groesse.ch = rundeGerade(static_cast<double>(groesse.ch) / groesse.cw * n);

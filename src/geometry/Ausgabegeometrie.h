@@ -1,6 +1,6 @@
 #pragma once
 // Output canvas of the Panini projections, size optimisation and the rectilinear field of view.
-#include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "geometry/Objektiv.h"
 
 #include <cmath>
@@ -24,11 +24,12 @@ int rundeGerade(double wert);
 // wider than the projection shows (a circular fisheye) are taken as far as the remapper draws them.
 // Throws VorlanFehler naming the value for a squeeze outside 0..150, an unknown size mode or an unusable
 // aspect ratio.
-Leinwand PaniniCanvas(const IniDaten& daten, int breite, int hoehe, const Bildwinkel& winkel, double sensorLang,
-                      double f, const std::function<int()>& orientierung);
+// `optimieren`: the size optimisation of the settings.
+Leinwand PaniniCanvas(const Profil& profil, bool optimieren, int breite, int hoehe, const Bildwinkel& winkel,
+                      double sensorLang, const std::function<int()>& orientierung);
 // Last step of PaniniCanvas when the size optimisation is on: enlarges the canvas (keeping its aspect) so that
 // one output pixel at the centre covers the angle of one photo pixel at the centre. v stays.
-void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, const QString& objektiv, int breite,
+void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, Objektivtyp objektiv, int breite,
                         int hoehe);
 // Horizontal field of view of the rectilinear output, degrees: the short side's view (at most 159 degrees)
 // widened to the photo's aspect, at most RectilinearMaxGrad.
@@ -61,7 +62,8 @@ struct HorizontLeinwand {
 // Tilt (radians, positive down) of a camera whose level horizon has its vertex at `scheitelAnteil` of the
 // shown photo's height (0 top edge, 1 bottom edge) on the centre column: theta of the lens model at that
 // distance from the optical centre. Throws when the lens formula has no angle there.
-double HorizontNeigung(const QString& objektiv, double f, double sensorKurz, double scheitelAnteil);
+double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double scheitelAnteil);
 // The canvas for a photo shown as breite x hoehe (breite > hoehe). Without a vertex the tilt is 0.
 // Throws VorlanFehler naming the value to change when the profile's values give no usable canvas.
-HorizontLeinwand HorizontCanvas(const IniDaten& daten, int breite, int hoehe, std::optional<double> scheitelAnteil);
+HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breite, int hoehe,
+                                std::optional<double> scheitelAnteil);

@@ -58,15 +58,3 @@ QString NonaFehlerText(const QString& programm, const ProzessErgebnis& ergebnis)
         grund += QStringLiteral("\nMeldung von Nona:\n") + ende;
     return grund;
 }
-
-ProzessErgebnis RunNona(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& skript, const QString& ausgabe)
-{
-    const QString programm = daten.profilWert(Ini::Profil::PfadZuNona);
-    if (programm.isEmpty() || programm == Ini::Keiner)
-        throw VorlanFehler(QStringLiteral("Im Profil ist kein Pfad zu Nona eingestellt."));
-    ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, NonaArgumente(ausgabe, skript));
-    const QString fehler = NonaFehlerText(programm, ergebnis);
-    if (!fehler.isEmpty())
-        throw VorlanFehler(fehler);
-    return ergebnis;
-}

@@ -1,6 +1,5 @@
 #pragma once
 // The remapper: argument list, the name it writes under, the reading of its result, and its run.
-#include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 
 #include <QString>
@@ -16,6 +15,3 @@ QString NonaGeschriebeneDatei(const QString& ausgabePraefix, bool tiff);
 QString NonaMeldungsende(const QByteArray& fehlerAusgabe);
 // Why a run failed, in German; empty when it was started and ended normally with status 0.
 QString NonaFehlerText(const QString& programm, const ProzessErgebnis& ergebnis);
-// Runs the remapper of the active profile; throws VorlanFehler when it cannot start or fails.
-// Returns what the run produced (its error output may explain a missing file).
-ProzessErgebnis RunNona(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& skript, const QString& ausgabe);

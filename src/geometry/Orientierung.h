@@ -6,6 +6,16 @@
 #include <QPointF>
 #include <QSize>
 
+// The plain Exif values the program names where it looks at a tag's value itself.
+namespace Exif {
+constexpr int Aufrecht = 1;
+constexpr int Kopfueber = 3;            // turned by 180 degrees
+constexpr int ViertelRechts = 6;        // shown after a quarter turn clockwise
+constexpr int ViertelLinks = 8;         // shown after a quarter turn anticlockwise
+// The two values of a photo shown turned by 90 degrees without a mirror; the size rules go by these only.
+constexpr bool istVierteldrehung(int wert) { return wert == ViertelRechts || wert == ViertelLinks; }
+} // namespace Exif
+
 class Orientierung {
 public:
     constexpr Orientierung() = default;

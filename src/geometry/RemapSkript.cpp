@@ -61,12 +61,12 @@ QString FormatiereZahl(double wert)
     return Ini::alsZahl(wert);
 }
 
-QString FormatStueck(const IniDaten& daten, const QString& eingabe)
+QString FormatStueck(const Einstellungen& einstellungen, const QString& eingabe)
 {
     if (IstTiffEndung(eingabe))
-        return QStringLiteral("\"TIFF c:") + daten.zeile(Ini::TifKompression) + QLatin1Char('"');
+        return QStringLiteral("\"TIFF c:") + einstellungen.tifKompression + QLatin1Char('"');
     if (IstJpegEndung(eingabe))
-        return QStringLiteral("\"JPEG q") + daten.zeile(Ini::JpgQualitaet) + QLatin1Char('"');
+        return QStringLiteral("\"JPEG q") + zahl(einstellungen.jpgQualitaet) + QLatin1Char('"');
     return {};
 }
 
@@ -79,14 +79,17 @@ void PruefeSkriptPfad(const QString& pfad)
                                .arg(QDir::toNativeSeparators(pfad)));
 }
 
-Orientierung RemapDrehung(const IniDaten& daten, int breite, int hoehe, Orientierung original)
+Orientierung RemapDrehung(Projektion projektion, int breite, int hoehe, Orientierung original)
 {
-    const QString projektion = daten.profilWert(Ini::Profil::Projektion);
-    if (projektion == Ini::Projektionen.at(0))
+    switch (projektion) {
+    case Projektion::Panini:
         return breite > hoehe ? Orientierung() : Orientierung::drehung(3);
-    if (projektion == Ini::Projektionen.at(1))
+    case Projektion::HorizontBegradigen:
         // A mirror before the turn reverses its sense; the mirror itself stays for the output's tag.
         return Orientierung::drehung(original.gespiegelt() ? -original.viertel() : original.viertel());
+    case Projektion::Rektilinear:
+        break;
+    }
     return {};
 }
 
@@ -102,32 +105,34 @@ double ScheitelAnteil(int zeile, int hoehe)
     return (std::clamp(zeile, 0, hoehe - 1) + 0.5) / hoehe;
 }
 
-QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag)
+QStringList RemapSkriptZeilen(const Profil& profil, const Einstellungen& einstellungen, const RemapAuftrag& auftrag)
 {
     PruefeSkriptPfad(auftrag.eingabe);
     const int w = auftrag.breite;
     const int h = auftrag.hoehe;
-    const double f = Brennweite(daten);
-    const QString format = FormatStueck(daten, auftrag.eingabe);
-    const SensorSeiten seiten = EffectiveSensorSize(daten, w, h);
-    const Bildwinkel winkel = LensFieldOfView(daten, f, seiten.kurz, seiten.lang);
-    const QString projektion = daten.profilWert(Ini::Profil::Projektion);
-    const QString stauchung = daten.profilWert(Ini::Profil::Stauchung);
+    const double f = profil.brennweite;
+    const QString format = FormatStueck(einstellungen, auftrag.eingabe);
+    const SensorSeiten seiten = EffectiveSensorSize(profil.sensor, w, h);
+    const Bildwinkel winkel = LensFieldOfView(profil.objektiv, f, seiten.kurz, seiten.lang);
     const QString pfad = QStringLiteral(" n\"") + auftrag.eingabe + QLatin1Char('"');
     const QString kopfBild = QStringLiteral("o w") + zahl(w) + QStringLiteral(" h") + zahl(h) + QStringLiteral(" f") +
                              winkel.code + QStringLiteral(" v");
-    const QString panini = QStringLiteral(" P\"") + stauchung + QStringLiteral(" 0 0\"");
+    const QString panini = QStringLiteral(" P\"") + zahl(profil.stauchung) + QStringLiteral(" 0 0\"");
     const bool quer = w > h;
 
     QString panorama;
     QString bild;
-    if (projektion == Ini::Projektionen.at(2)) {
+    switch (profil.projektion) {
+    case Projektion::Rektilinear: {
         const double v = RectilinearFieldOfView(w, h, winkel.kurz);
         panorama = QStringLiteral("p f0 w") + zahl(w) + QStringLiteral(" h") + zahl(h) + QStringLiteral(" v") +
                    FormatiereZahl(v) + QStringLiteral(" n") + format;
         bild = kopfBild + FormatiereZahl(quer ? winkel.lang : winkel.kurz) + QStringLiteral(" y0 p0 r0") + pfad;
-    } else if (projektion == Ini::Projektionen.at(0)) {
-        const Leinwand l = PaniniCanvas(daten, w, h, winkel, seiten.lang, f, auftrag.orientierung);
+        break;
+    }
+    case Projektion::Panini: {
+        const Leinwand l =
+            PaniniCanvas(profil, einstellungen.groessenoptimierung, w, h, winkel, seiten.lang, auftrag.orientierung);
         // A portrait photo is rolled by 270 degrees, so the panorama is laid out in landscape.
         panorama = QStringLiteral("p f19 w") + zahl(quer ? l.cw : l.ch) + QStringLiteral(" h") +
                    zahl(quer ? l.ch : l.cw) + QStringLiteral(" v") + FormatiereZahl(l.v) + QStringLiteral(" n") +
@@ -135,12 +140,16 @@ QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag
         bild = kopfBild + (quer ? FormatiereZahl(winkel.lang) + QStringLiteral(" y0 p0 r0")
                                 : FormatiereZahl(winkel.kurz) + QStringLiteral(" y0 p0 r270")) +
                pfad;
-    } else if (projektion == Ini::Projektionen.at(1)) {
+        break;
+    }
+    case Projektion::HorizontBegradigen: {
         // The photo as shown is levelled: the script turns it upright (roll) and tilts it back (pitch).
-        const Orientierung original = Orientierung::ausExif(auftrag.orientierung ? auftrag.orientierung() : 1);
-        const Orientierung drehung = RemapDrehung(daten, w, h, original);
+        const Orientierung original =
+            Orientierung::ausExif(auftrag.orientierung ? auftrag.orientierung() : Exif::Aufrecht);
+        const Orientierung drehung = RemapDrehung(profil.projektion, w, h, original);
         const QSize gezeigt = drehung.angezeigt(QSize(w, h));
-        const HorizontLeinwand l = HorizontCanvas(daten, gezeigt.width(), gezeigt.height(), auftrag.scheitelAnteil);
+        const HorizontLeinwand l = HorizontCanvas(profil, einstellungen.groessenoptimierung, gezeigt.width(),
+                                                  gezeigt.height(), auftrag.scheitelAnteil);
         const double nick = l.neigungGrad == 0 ? 0.0 : -l.neigungGrad;
         panorama = QStringLiteral("p f19 w") + zahl(l.breite) + QStringLiteral(" h") + zahl(l.hoehe) +
                    QStringLiteral(" v") + FormatiereZahl(l.v) + QStringLiteral(" n") + format + panini +
@@ -148,10 +157,16 @@ QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag
                    zahl(l.unten);
         bild = kopfBild + FormatiereZahl(quer ? winkel.lang : winkel.kurz) + QStringLiteral(" y0 p") +
                FormatiereZahl(nick) + QStringLiteral(" r") + zahl(90 * drehung.viertel()) + pfad;
-    } else {
-        return {};
+        break;
     }
-    return {panorama, bild, QStringLiteral("m i") + daten.zeile(Ini::Interpolation)};
+    }
+    return {panorama, bild, QStringLiteral("m i") + zahl(einstellungen.interpolation)};
+}
+
+QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag)
+{
+    const Arbeitswerte werte = leseArbeitswerte(daten);
+    return RemapSkriptZeilen(werte.profil, werte.einstellungen, auftrag);
 }
 
 QSize SkriptBildgroesse(const QStringList& zeilen)
@@ -182,22 +197,43 @@ void SchreibeRemapSkript(const QStringList& zeilen, const QString& pfad)
                                .arg(QDir::toNativeSeparators(pfad), datei.errorString()));
 }
 
+namespace {
+
+QString fotoName(const RemapAuftrag& auftrag)
+{
+    return QDir::toNativeSeparators(auftrag.quellFoto.isEmpty() ? auftrag.eingabe : auftrag.quellFoto);
+}
+
+} // namespace
+
 QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
-                const RemapAuftrag& auftrag)
+                 const RemapAuftrag& auftrag)
+{
+    Arbeitswerte werte;
+    try {
+        werte = leseArbeitswerte(daten);
+    } catch (const VorlanFehler& e) {
+        throw VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(fotoName(auftrag), e.text()));
+    }
+    return RemapImage(werte.profil, werte.einstellungen, umgebung, laeufer, auftrag);
+}
+
+QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
+                 ProzessLaeufer& laeufer, const RemapAuftrag& auftrag)
 {
     std::unique_ptr<Remapper> remapper;
     try {
-        remapper = RemapperFuer(daten.profilWert(Ini::Profil::PfadZuNona), laeufer);
+        remapper = RemapperFuer(profil.nonaPfad, laeufer);
     } catch (const VorlanFehler& e) {
-        const QString foto = QDir::toNativeSeparators(auftrag.quellFoto.isEmpty() ? auftrag.eingabe : auftrag.quellFoto);
-        throw VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(foto, e.text()));
+        throw VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(fotoName(auftrag), e.text()));
     }
-    return RemapImage(daten, umgebung, *remapper, auftrag);
+    return RemapImage(profil, einstellungen, umgebung, *remapper, auftrag);
 }
 
-QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Remapper& remapper, const RemapAuftrag& auftrag)
+QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
+                 Remapper& remapper, const RemapAuftrag& auftrag)
 {
-    const QString foto = QDir::toNativeSeparators(auftrag.quellFoto.isEmpty() ? auftrag.eingabe : auftrag.quellFoto);
+    const QString foto = fotoName(auftrag);
     const QString wer = remapper.name();
     auto fehler = [&](const QString& grund) {
         return VorlanFehler(QStringLiteral("%1 konnte %2 nicht entzerren: %3").arg(wer, foto, grund));
@@ -205,13 +241,10 @@ QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Remappe
 
     QStringList zeilen;
     try {
-        zeilen = RemapSkriptZeilen(daten, auftrag);
+        zeilen = RemapSkriptZeilen(profil, einstellungen, auftrag);
     } catch (const VorlanFehler& e) {
         throw fehler(e.text());
     }
-    if (zeilen.isEmpty())
-        throw fehler(QStringLiteral("Das Profil enthält die unbekannte Projektion \"%1\".")
-                         .arg(daten.profilWert(Ini::Profil::Projektion)));
     if (auftrag.ausgabe.isEmpty())
         throw fehler(QStringLiteral("Es ist keine Ausgabedatei angegeben."));
     const QSize leinwand = SkriptBildgroesse(zeilen);
@@ -221,7 +254,7 @@ QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Remappe
     // under a short name inside a private directory made beside the output, so that nobody can put a link
     // where it writes and a long output name still leaves room; the result is moved to the exact output path
     // only once it is complete. Concurrent jobs each have their own directory.
-    const bool tiff = FormatStueck(daten, auftrag.eingabe).startsWith(QLatin1String("\"TIFF"));
+    const bool tiff = FormatStueck(einstellungen, auftrag.eingabe).startsWith(QLatin1String("\"TIFF"));
     const QString ordner = QFileInfo(auftrag.ausgabe).absolutePath();
     std::optional<PrivaterOrdner> privat;
     try {

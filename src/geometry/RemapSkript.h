@@ -2,6 +2,7 @@
 // The three-line remap script and the remap of one image with the external remapper.
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/Orientierung.h"
 #include "geometry/Remapper.h"
@@ -28,7 +29,7 @@ struct RemapAuftrag {
 
 // The turn the script gives the pixels: "Panini" lays an upright stored photo on its side (roll 270),
 // "Horizont begradigen" turns the photo the way it is shown (up to a mirror, which the remapper cannot do).
-Orientierung RemapDrehung(const IniDaten& daten, int breite, int hoehe, Orientierung original);
+Orientierung RemapDrehung(Projektion projektion, int breite, int hoehe, Orientierung original);
 // Orientation tag of a remap's output: the original's, with the script's turn taken back out.
 Orientierung AusgabeOrientierung(Orientierung original, Orientierung drehung);
 // Vertex fraction for a picked row of a picture `hoehe` rows high.
@@ -36,14 +37,16 @@ double ScheitelAnteil(int zeile, int hoehe);
 
 // Fields of view in plain decimal: 15 significant digits, point separator, no trailing zeros.
 QString FormatiereZahl(double wert);
-// Output-format piece by the input's extension: "TIFF c:<line 13>" or "JPEG q<line 15>" within double quotes,
-// empty for any other extension.
-QString FormatStueck(const IniDaten& daten, const QString& eingabe);
+// Output-format piece by the input's extension: "TIFF c:<compression>" or "JPEG q<quality>" within double
+// quotes, empty for any other extension.
+QString FormatStueck(const Einstellungen& einstellungen, const QString& eingabe);
 // Throws VorlanFehler for a path the script cannot carry (a double quote or a line break in it).
 void PruefeSkriptPfad(const QString& pfad);
-// The script lines (without line breaks) for the active profile; empty for an unknown projection text.
-// Throws for values that cannot be used (unsafe input path, unknown lens, sensor or size mode, a field of view
-// the projection cannot take), before anything is written.
+// The script lines (without line breaks) for a profile. Throws for values that cannot be used (unsafe input
+// path, a field of view the projection cannot take), before anything is written.
+QStringList RemapSkriptZeilen(const Profil& profil, const Einstellungen& einstellungen, const RemapAuftrag& auftrag);
+// The same for the active profile of settings lines (drivers that hold the lines); throws when they hold a
+// value the profile cannot take.
 QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag);
 // Writes script lines as the remapper reads them (UTF-8, CR LF after each line). Throws VorlanFehler naming the
 // file when it cannot be written whole.
@@ -53,10 +56,14 @@ void SchreibeRemapSkript(const QStringList& zeilen, const QString& pfad);
 QSize SkriptBildgroesse(const QStringList& zeilen);
 // Writes the script into the work directory, runs the remapper, checks its result (decodes completely, has
 // the script's size), puts it at auftrag.ausgabe (replacing a file there only after success) and deletes the
-// script. Refuses an unknown projection text, and (as VorlanAblehnung) a canvas above MaxBildPixel before the
-// remapper starts. Throws VorlanFehler with a German message naming the photo. Returns the result's size.
-QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, Remapper& remapper,
-                const RemapAuftrag& auftrag);
+// script. Refuses (as VorlanAblehnung) a canvas above MaxBildPixel before the remapper starts. Throws
+// VorlanFehler with a German message naming the photo. Returns the result's size.
+QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
+                 Remapper& remapper, const RemapAuftrag& auftrag);
 // The same with the remapper the profile's Nona path names (see RemapperFuer).
+QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
+                 ProzessLaeufer& laeufer, const RemapAuftrag& auftrag);
+// The same for the active profile of settings lines (drivers that hold the lines); a value the profile cannot
+// take is refused like any other reason the remap fails.
 QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
-                const RemapAuftrag& auftrag);
+                 const RemapAuftrag& auftrag);

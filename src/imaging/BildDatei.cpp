@@ -1,6 +1,7 @@
 #include "imaging/BildDatei.h"
 
 #include "app/Fehler.h"
+#include "app/Pfade.h"
 #include "imaging/BildSonde.h"
 
 #include <QDir>
@@ -23,30 +24,25 @@
 
 namespace {
 
-QString anzeige(const QString& pfad)
-{
-    return QDir::toNativeSeparators(pfad);
-}
-
 [[noreturn]] void nichtLesbar(const QString& pfad, const QString& grund)
 {
-    throw VorlanFehler(QStringLiteral("Die Bilddatei „%1“ kann nicht geöffnet werden: %2").arg(anzeige(pfad), grund));
+    throw VorlanFehler(QStringLiteral("Die Bilddatei „%1“ kann nicht geöffnet werden: %2").arg(Anzeigepfad(pfad), grund));
 }
 
 [[noreturn]] void fehlerhaft(const QString& art, const QString& pfad, const QString& grund)
 {
-    throw VorlanFehler(QStringLiteral("Die %1-Datei „%2“ ist fehlerhaft: %3").arg(art, anzeige(pfad), grund));
+    throw VorlanFehler(QStringLiteral("Die %1-Datei „%2“ ist fehlerhaft: %3").arg(art, Anzeigepfad(pfad), grund));
 }
 
 // Damaged image data: the batch refuses such a photo and goes on.
 [[noreturn]] void beschaedigt(const QString& art, const QString& pfad, const QString& grund)
 {
-    throw VorlanAblehnung(QStringLiteral("Die %1-Datei „%2“ ist fehlerhaft: %3").arg(art, anzeige(pfad), grund));
+    throw VorlanAblehnung(QStringLiteral("Die %1-Datei „%2“ ist fehlerhaft: %3").arg(art, Anzeigepfad(pfad), grund));
 }
 
 [[noreturn]] void nichtSchreibbar(const QString& art, const QString& pfad, const QString& grund)
 {
-    throw VorlanFehler(QStringLiteral("Die %1-Datei „%2“ kann nicht geschrieben werden: %3").arg(art, anzeige(pfad), grund));
+    throw VorlanFehler(QStringLiteral("Die %1-Datei „%2“ kann nicht geschrieben werden: %3").arg(art, Anzeigepfad(pfad), grund));
 }
 
 QByteArray leseGanz(const QString& pfad)
@@ -483,13 +479,13 @@ QSize PruefeBilddaten(const QString& pfad)
     if (IstTiffEndung(pfad))
         return pruefeTiff(pfad);
     throw VorlanFehler(QStringLiteral("Das Dateiformat von „%1“ wird nicht unterstützt (nur JPEG und TIFF).")
-                           .arg(anzeige(pfad)));
+                           .arg(Anzeigepfad(pfad)));
 }
 
 QImage LadeJpeg(const QString& pfad, int nenner, bool schnell)
 {
     if (nenner != 1 && nenner != 2 && nenner != 4 && nenner != 8)
-        throw VorlanFehler(QStringLiteral("Ungültiger Verkleinerungsfaktor 1/%1 für „%2“").arg(nenner).arg(anzeige(pfad)));
+        throw VorlanFehler(QStringLiteral("Ungültiger Verkleinerungsfaktor 1/%1 für „%2“").arg(nenner).arg(Anzeigepfad(pfad)));
     const QByteArray daten = leseGanz(pfad);
     const QString art = QStringLiteral("JPEG");
     TjHandle handle(tjInitDecompress());
@@ -596,7 +592,7 @@ QImage LadeBild(const QString& pfad)
     if (IstTiffEndung(pfad))
         return LadeTiff(pfad);
     throw VorlanFehler(QStringLiteral("Das Dateiformat von „%1“ wird nicht unterstützt (nur JPEG und TIFF).")
-                           .arg(anzeige(pfad)));
+                           .arg(Anzeigepfad(pfad)));
 }
 
 void SpeichereJpeg(const QImage& bild, const QString& pfad, int qualitaet)

@@ -1,6 +1,8 @@
 #include "imaging/ExifTool.h"
 
 #include "app/Fehler.h"
+#include "app/Pfade.h"
+#include "app/Profil.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,16 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-QString anzeige(const QString& pfad)
-{
-    return QDir::toNativeSeparators(pfad);
-}
-
-QString exifToolPfad(const IniDaten& daten)
-{
-    return daten.profilWert(Ini::Profil::PfadZuExiftool);
-}
 
 // Lines of the output, split at CR LF, CR or LF; lines holding only blanks carry nothing and are left out.
 QList<QByteArray> zeilenVon(const QByteArray& ausgabe)
@@ -56,30 +48,29 @@ bool istZiffernfolge(const QByteArray& text)
 
 // The writing operations: run, check, then remove ExifTool's backup. On failure the backup is kept,
 // because it may then be the only intact copy of the photo.
-void schreibeMitExifTool(const IniDaten& daten, ProzessLaeufer& laeufer, const QStringList& argumente,
+void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const QStringList& argumente,
                          const QString& ausgabe)
 {
-    const QString programm = exifToolPfad(daten);
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, argumente);
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
-                               .arg(anzeige(programm), anzeige(ausgabe), ergebnis.startFehler));
+                               .arg(Anzeigepfad(programm), Anzeigepfad(ausgabe), ergebnis.startFehler));
     const QString fehlertext = QString::fromLocal8Bit(ergebnis.fehlerAusgabe).trimmed();
     if (!ergebnis.normalBeendet)
-        throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ abgestürzt. %2").arg(anzeige(ausgabe), fehlertext).trimmed());
+        throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ abgestürzt. %2").arg(Anzeigepfad(ausgabe), fehlertext).trimmed());
     if (ergebnis.exitCode != 0)
         throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ gescheitert (Status %2): %3")
-                               .arg(anzeige(ausgabe))
+                               .arg(Anzeigepfad(ausgabe))
                                .arg(ergebnis.exitCode)
                                .arg(fehlertext));
     const QFileInfo info(ausgabe);
     if (!info.isFile() || info.size() == 0)
         throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
-                               .arg(anzeige(ausgabe), fehlertext)
+                               .arg(Anzeigepfad(ausgabe), fehlertext)
                                .trimmed());
     const QString sicherung = ausgabe + QStringLiteral("_original");
     if (QFileInfo::exists(sicherung) && !QFile::remove(sicherung))
-        throw VorlanFehler(QStringLiteral("Die Sicherungsdatei „%1“ kann nicht gelöscht werden.").arg(anzeige(sicherung)));
+        throw VorlanFehler(QStringLiteral("Die Sicherungsdatei „%1“ kann nicht gelöscht werden.").arg(Anzeigepfad(sicherung)));
 }
 
 } // namespace
@@ -175,33 +166,32 @@ int ParseOrientierung(const QByteArray& ausgabe, const QString& foto)
         && !erste.startsWith("Warning") && !erste.startsWith("Error"))
         return erste.at(stelle) - '0';
 
-    const QString wer = foto.isEmpty() ? QString() : QStringLiteral(" für „%1“").arg(anzeige(foto));
+    const QString wer = foto.isEmpty() ? QString() : QStringLiteral(" für „%1“").arg(Anzeigepfad(foto));
     throw VorlanFehler(QStringLiteral("ExifTool hat%1 keine lesbare Orientierung geliefert: %2")
                            .arg(wer, QString::fromLocal8Bit(zeilen.first()).trimmed()));
 }
 
-int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& foto)
+int ReadOrientation(const QString& programm, ProzessLaeufer& laeufer, const QString& foto)
 {
-    const QString programm = exifToolPfad(daten);
     if (programm == Ini::Keiner || !QFileInfo(programm).isFile())
         return 0;
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, LeseOrientierungArgumente(foto));
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
-                               .arg(anzeige(programm), anzeige(foto), ergebnis.startFehler));
+                               .arg(Anzeigepfad(programm), Anzeigepfad(foto), ergebnis.startFehler));
     return ParseOrientierung(ergebnis.standardAusgabe, foto);
 }
 
-void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
+void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
 {
-    if (exifToolPfad(daten) == Ini::Keiner)
+    if (exiftool == Ini::Keiner)
         return;
-    schreibeMitExifTool(daten, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
+    schreibeMitExifTool(exiftool, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
 }
 
-void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
 {
-    if (exifToolPfad(daten) == Ini::Keiner)
+    if (exiftool == Ini::Keiner)
         return;
     // ExifTool reads "%d", "%f", "%e" and "%c" in the source name of -TagsFromFile as parts of another
     // file's name and has no escape for them there: such a photo is read through a plain-named link.
@@ -212,13 +202,18 @@ void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString&
         if (!verweisOrdner.isValid() || !QFile::link(QFileInfo(eingabe).absoluteFilePath(), quelle))
             throw VorlanFehler(QStringLiteral("Die Metadaten von „%1“ können nicht gelesen werden: kein Verweis im "
                                               "temporären Verzeichnis möglich.")
-                                   .arg(anzeige(eingabe)));
+                                   .arg(Anzeigepfad(eingabe)));
     }
     const bool mitExif = LeseBildAufbau(eingabe).exif;
     const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
-    schreibeMitExifTool(daten, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
+    schreibeMitExifTool(exiftool, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
     if (mitExif && !LeseBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
-                               .arg(anzeige(eingabe), anzeige(ausgabe)));
+                               .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
+}
+
+void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+{
+    CopyMetadata(leseProfil(daten).exiftoolPfad, laeufer, eingabe, ausgabe);
 }

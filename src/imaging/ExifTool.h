@@ -11,7 +11,7 @@
 // A path that ExifTool could read as an option ("-x.jpg") is passed as "./-x.jpg".
 QString ExifToolPfadArgument(const QString& pfad);
 QStringList LeseOrientierungArgumente(const QString& foto);
-QStringList SchreibeOrientierungArgumente(const QString& ausgabe, int wert = 6);
+QStringList SchreibeOrientierungArgumente(const QString& ausgabe, int wert);
 // Copies every tag into its own group (no moving to ExifTool's preferred groups), the Interop tags and the
 // ICC profile, without the thumbnail and its directory. Tags that describe the pixels (sizes, bit depth,
 // compression, colour layout, page number) get the values of `ziel`, the output as written, wherever the
@@ -23,11 +23,14 @@ QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausg
 // Throws VorlanFehler (naming `foto`) when no digit can be found.
 int ParseOrientierung(const QByteArray& ausgabe, const QString& foto = QString());
 
-// 0 when the profile's ExifTool path names no existing file; throws when it exists but cannot be started.
-int ReadOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& foto);
+// The functions below take the profile's ExifTool path; "<keiner>" turns them off.
+// 0 when the path names no existing file; throws when it exists but cannot be started.
+int ReadOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // Nothing for "<keiner>". Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
-void WriteOrientation(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& ausgabe, int wert = 6);
+void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);
 // Also throws when the photo has Exif data and the output has none afterwards. A photo whose name contains
 // "%" is read through a link with a plain name in a private folder.
+void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);
+// The same with the active profile's ExifTool (drivers that hold the settings lines).
 void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);

@@ -1,6 +1,7 @@
 #include "ui/TExpertenEinstellungen.h"
 
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,22 +176,22 @@ bool TExpertenEinstellungen::eventFilter(QObject* objekt, QEvent* ereignis)
 void TExpertenEinstellungen::FormActivate()
 {
     // Runs at every activation, so changes not taken over give way to the stored values.
-    if (!m_daten || m_daten->anzahl() <= Ini::Groessenoptimierung)
+    if (!m_daten || !kopfVorhanden(*m_daten, Kopffeld::Groessenoptimierung))
         return;
-    const auto interpolation = ganzzahl(m_daten->zeile(Ini::Interpolation));
+    const auto interpolation = ganzzahl(kopfText(*m_daten, Kopffeld::Interpolation));
     if (interpolation && *interpolation >= 0 && *interpolation < InterpolationComboBox->count())
         InterpolationComboBox->setCurrentIndex(*interpolation);
 
-    const int kompression = KompressionsWerte.indexOf(m_daten->zeile(Ini::TifKompression));
+    const int kompression = KompressionsWerte.indexOf(kopfText(*m_daten, Kopffeld::TifKompression));
     if (kompression >= 0)
         TIFKompComboBox->setCurrentIndex(kompression);
 
-    const QString qualitaet = m_daten->zeile(Ini::JpgQualitaet);
+    const QString qualitaet = kopfText(*m_daten, Kopffeld::JpgQualitaet);
     if (const auto wert = ganzzahl(qualitaet))
         JPGKompTrackBar->setValue(*wert); // the slider keeps 1..100; a change shows the new position
     JPGKompWert->setText(qualitaet);      // the stored text, even outside the slider's range
 
-    Groessenoptimierung->setChecked(!m_daten->zeile(Ini::Groessenoptimierung).isEmpty());
+    Groessenoptimierung->setChecked(!kopfText(*m_daten, Kopffeld::Groessenoptimierung).isEmpty());
 }
 
 void TExpertenEinstellungen::JPGKompTrackBarChange()
@@ -215,14 +216,14 @@ void TExpertenEinstellungen::DefaultClick()
 
 void TExpertenEinstellungen::UebernehmenClick()
 {
-    if (m_daten && m_daten->anzahl() > Ini::Groessenoptimierung) {
+    if (m_daten && kopfVorhanden(*m_daten, Kopffeld::Groessenoptimierung)) {
         if (InterpolationComboBox->currentIndex() >= 0)
-            m_daten->setzeZeile(Ini::Interpolation, QString::number(InterpolationComboBox->currentIndex()));
+            setzeKopfText(*m_daten, Kopffeld::Interpolation, QString::number(InterpolationComboBox->currentIndex()));
         const int kompression = TIFKompComboBox->currentIndex();
         if (kompression >= 0 && kompression < KompressionsWerte.size())
-            m_daten->setzeZeile(Ini::TifKompression, KompressionsWerte.at(kompression));
-        m_daten->setzeZeile(Ini::JpgQualitaet, JPGKompWert->text());
-        m_daten->setzeZeile(Ini::Groessenoptimierung, Groessenoptimierung->isChecked() ? Ini::Ein : QString());
+            setzeKopfText(*m_daten, Kopffeld::TifKompression, KompressionsWerte.at(kompression));
+        setzeKopfText(*m_daten, Kopffeld::JpgQualitaet, JPGKompWert->text());
+        setzeKopfFlag(*m_daten, Kopffeld::Groessenoptimierung, Groessenoptimierung->isChecked());
     }
     accept();
 }

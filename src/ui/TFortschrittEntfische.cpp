@@ -174,12 +174,22 @@ void TFortschrittEntfische::VorlanBatch()
 {
     if (m_arbeiter || !m_daten || !m_umgebung)
         return;
+    // The batch works with its own copy of the values; settings it cannot use end it before it starts.
+    std::optional<Arbeitswerte> werte;
+    try {
+        werte = leseArbeitswerte(*m_daten);
+    } catch (const VorlanFehler& fehler) {
+        m_fehler = fehler.text();
+    }
     m_laeufer->setzeZurueck();
     m_melder = std::make_unique<Melder>(*this);
-    m_stapel = std::make_unique<Stapel>(*m_daten, *m_umgebung, *m_laeufer, *m_melder);
-    if (m_bericht.abgebrochen)
+    if (werte)
+        m_stapel = std::make_unique<Stapel>(werte->profil, werte->einstellungen, *m_umgebung, *m_laeufer, *m_melder);
+    if (m_bericht.abgebrochen && m_stapel)
         m_stapel->abbrechen();
     m_arbeiter = QThread::create([this] {
+        if (!m_stapel)
+            return;
         try {
             m_stapel->lauf(m_bildliste);
         } catch (const VorlanFehler& fehler) {
@@ -247,7 +257,8 @@ void TFortschrittEntfische::AbbrechenClick()
         // Stops the program running for the photo in hand; the window closes when the batch has returned.
         if (!m_bericht.abgebrochen) {
             m_bericht.abgebrochen = true;
-            m_stapel->abbrechen();
+            if (m_stapel)
+                m_stapel->abbrechen();
             m_abbrechen->setEnabled(false);
             m_schritt->setText(QStringLiteral("Wird abgebrochen …"));
         }

@@ -15,6 +15,7 @@
 // the text reaches the user as a message and never crosses the event loop.
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Sicher.h"
 #include "app/Start.h"
@@ -309,8 +310,11 @@ private:
     void starteTimer1Neu();
     void folgeDemRegler(const QSlider* regler);
     void stelleBrennweiteWiederHer();
+    // True when the profile's lens and sensor take its focal length; otherwise the shortest they take is
+    // stored and false returned.
+    bool brennweiteAnnehmbar();
     void setzeBrennweitenFarbe(bool zahl);
-    void setzeParameterNachProjektion(int projektion);
+    void setzeParameterNachProjektion(::Projektion projektion);
 
     QFutureWatcher<Vorschauergebnis>* m_vorschauArbeit = nullptr;
     bool m_vorschauImGang = false;    // started, and its result not yet taken

@@ -1,5 +1,6 @@
 // Program paths, the batch, the expert dialog, the naming mode and the preview box.
 #include "ui/TGrundeinstellungen.h"
+#include "ui/Auswahl.h"
 
 #include "geometry/Remapper.h"
 
@@ -40,7 +41,7 @@ void TGrundeinstellungen::PfadZuNonaClick()
     const QString pfad = m_dialoge.oeffneDatei(OpenFile1.titel, OpenFile1.filter, startordner(PfadZuNona->text()));
     if (!pfad.isEmpty()) {
         PfadZuNona->setText(pfad);
-        m_ini.setzeProfilWert(Ini::Profil::PfadZuNona, pfad);
+        setzeProfilText(m_ini, Profilfeld::NonaPfad, pfad);
         if (istDatei(pfad)) {
             setzeVorschauMoeglich();
             nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
@@ -65,7 +66,7 @@ void TGrundeinstellungen::PfadZuExiftoolClick()
         m_dialoge.oeffneDatei(OpenFile1.titel, OpenFile1.filter, startordner(PfadZuExiftool->text()));
     if (!pfad.isEmpty()) {
         PfadZuExiftool->setText(pfad);
-        m_ini.setzeProfilWert(Ini::Profil::PfadZuExiftool, pfad);
+        setzeProfilText(m_ini, Profilfeld::ExiftoolPfad, pfad);
     }
     gibFokusZurueck();
 }
@@ -125,22 +126,23 @@ void TGrundeinstellungen::EinstellungenClick()
 
 void TGrundeinstellungen::AusgabenameComboBoxChange()
 {
-    if (AusgabenameComboBox->currentIndex() == 2
+    if (auswahlWert<Ausgabenamensart>(AusgabenameComboBox) == Ausgabenamensart::OriginalUeberschreiben
         && !m_dialoge.frageJaNein(
             QStringLiteral("Originaldatei überschreiben?"),
             QStringLiteral("Wollen Sie die Originaldateien wirklich mit der entzerrten Version überschreiben?")))
-        AusgabenameComboBox->setCurrentIndex(0);
-    const int auswahl = std::max(0, AusgabenameComboBox->currentIndex());
-    m_ini.setzeZeile(Ini::Ausgabename, Ini::Ausgabenamen.at(auswahl));
+        AusgabenameComboBox->setCurrentIndex(eintrag(Ausgabenamensart::ProfilnameAnhaengen));
+    const Ausgabenamensart art =
+        auswahlWert<Ausgabenamensart>(AusgabenameComboBox).value_or(Ausgabenamensart::ProfilnameAnhaengen);
+    setzeKopfText(m_ini, Kopffeld::Ausgabename, alsText(art));
 }
 
 void TGrundeinstellungen::BerechneVorschauChange()
 {
     if (BerechneVorschau->isChecked()) {
-        m_ini.setzeZeile(Ini::BerechneVorschau, Ini::Ein);
+        setzeKopfFlag(m_ini, Kopffeld::BerechneVorschau, true);
         ShowPicture();
     } else {
-        m_ini.setzeZeile(Ini::BerechneVorschau, QString());
+        setzeKopfFlag(m_ini, Kopffeld::BerechneVorschau, false);
         Vorschau->hide();
     }
 }

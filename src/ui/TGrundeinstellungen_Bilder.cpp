@@ -1,5 +1,6 @@
 // Choosing the photos and moving through them.
 #include "ui/TGrundeinstellungen.h"
+#include "ui/Auswahl.h"
 
 #include "app/Dialoge.h"
 #include "app/Pfade.h"
@@ -40,7 +41,7 @@ void TGrundeinstellungen::waehleBilder(const QStringList& gewaehlt)
     Bildindex = 0;
 
     const qsizetype n = m_bildliste.size();
-    const bool horizont = ProjektionCombobox->currentIndex() == 1;
+    const bool horizont = auswahlWert<::Projektion>(ProjektionCombobox) == ::Projektion::HorizontBegradigen;
     setzeEntzerrenNachAnzahl();
     if (n == 1) {
         BerechneVorschau->show();

@@ -2,8 +2,10 @@
 // into the profile at once; the focal length is guarded by the lens model.
 #include "ui/TGrundeinstellungen.h"
 
+#include "app/Fehler.h"
 #include "geometry/Objektiv.h"
 #include "geometry/Remapper.h"
+#include "ui/Auswahl.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
@@ -39,9 +41,33 @@ void TGrundeinstellungen::setzeBrennweitenFarbe(bool zahl)
     BrennweiteEdit->setPalette(farben);
 }
 
+bool TGrundeinstellungen::brennweiteAnnehmbar()
+{
+    // Only what the check needs is read: the window also shows a profile with other values it cannot hold.
+    const QString objektivText = profilText(m_ini, Profilfeld::Objektiv);
+    const auto objektiv = objektivAusText(objektivText);
+    if (!objektiv)
+        return true; // no lens of the list: the remap refuses it with its own message
+    const double f = Ini::zuDezimal(profilText(m_ini, Profilfeld::Brennweite));
+    std::optional<Sensorgroesse> sensor;
+    if (*objektiv == Objektivtyp::Orthografisch || *objektiv == Objektivtyp::Equisolid || *objektiv == Objektivtyp::Thoby) {
+        const QString sensorText = profilText(m_ini, Profilfeld::Sensor);
+        sensor = sensorAusText(sensorText);
+        if (!sensor)
+            throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Sensorgröße \"%1\" (erlaubt sind 0 bis 3).")
+                                   .arg(sensorText));
+    }
+    // The other lenses' limit needs no sensor.
+    const auto kuerzeste = CheckFocalLength(*objektiv, f, sensor.value_or(Sensorgroesse::FourThirds));
+    if (!kuerzeste)
+        return true;
+    setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(*kuerzeste));
+    return false;
+}
+
 void TGrundeinstellungen::stelleBrennweiteWiederHer()
 {
-    BrennweiteEdit->setText(m_ini.profilWert(Ini::Profil::Brennweite));
+    BrennweiteEdit->setText(profilText(m_ini, Profilfeld::Brennweite));
     // Later, so that a focus change in progress has ended before the edit takes the focus back.
     QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 }
@@ -61,11 +87,11 @@ void TGrundeinstellungen::BrennweiteEditEditingDone()
     const auto ende = qScopeGuard([this] { m_brennweiteFertigLaeuft = false; });
 
     if (Ini::istDezimal(BrennweiteEdit->text()))
-        m_ini.setzeProfilWert(Ini::Profil::Brennweite, BrennweiteEdit->text());
+        setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
     else
         QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 
-    if (CheckFocalLength(m_ini))
+    if (brennweiteAnnehmbar())
         ShowPicture();
     else
         stelleBrennweiteWiederHer();
@@ -75,8 +101,8 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelDown(bool& behandelt)
 {
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) - 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
-    m_ini.setzeProfilWert(Ini::Profil::Brennweite, BrennweiteEdit->text());
-    if (CheckFocalLength(m_ini))
+    setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
+    if (brennweiteAnnehmbar())
         starteTimer1Neu();
     else
         stelleBrennweiteWiederHer();
@@ -88,15 +114,15 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelUp(bool& behandelt)
     // A longer focal length never falls below a lens limit.
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) + 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
-    m_ini.setzeProfilWert(Ini::Profil::Brennweite, BrennweiteEdit->text());
+    setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
     starteTimer1Neu();
     behandelt = true;
 }
 
 void TGrundeinstellungen::ObjektivComboboxChange()
 {
-    m_ini.setzeProfilWert(Ini::Profil::Objektiv, ObjektivCombobox->currentText());
-    if (CheckFocalLength(m_ini))
+    setzeProfilText(m_ini, Profilfeld::Objektiv, ObjektivCombobox->currentText());
+    if (brennweiteAnnehmbar())
         ShowPicture();
     else
         stelleBrennweiteWiederHer();
@@ -104,8 +130,8 @@ void TGrundeinstellungen::ObjektivComboboxChange()
 
 void TGrundeinstellungen::SensorComboBoxChange()
 {
-    m_ini.setzeProfilWert(Ini::Profil::Sensor, QString::number(SensorComboBox->currentIndex()));
-    if (CheckFocalLength(m_ini))
+    setzeProfilText(m_ini, Profilfeld::Sensor, QString::number(SensorComboBox->currentIndex()));
+    if (brennweiteAnnehmbar())
         ShowPicture();
     else
         stelleBrennweiteWiederHer();
@@ -113,10 +139,9 @@ void TGrundeinstellungen::SensorComboBoxChange()
 
 void TGrundeinstellungen::GroesseComboboxChange()
 {
-    const QString modus = GroesseCombobox->currentText();
-    m_ini.setzeProfilWert(Ini::Profil::Groessenmodus, modus);
-    if (modus == Ini::Groessenmodi.at(2) || modus == Ini::Groessenmodi.at(0) || modus == Ini::Groessenmodi.at(1)) {
-        const bool frei = modus == Ini::Groessenmodi.at(2);
+    setzeProfilText(m_ini, Profilfeld::Groessenmodus, GroesseCombobox->currentText());
+    if (const auto modus = auswahlWert<Groessenmodus>(GroesseCombobox)) {
+        const bool frei = *modus == Groessenmodus::Benutzerdefiniert;
         RatioLabel->setEnabled(frei);
         RatioTrackBar->setEnabled(frei);
         RatioWert->setEnabled(frei);
@@ -124,10 +149,10 @@ void TGrundeinstellungen::GroesseComboboxChange()
     ShowPicture();
 }
 
-void TGrundeinstellungen::setzeParameterNachProjektion(int projektion)
+void TGrundeinstellungen::setzeParameterNachProjektion(::Projektion projektion)
 {
-    const bool rectilinear = projektion == 2;
-    const bool freieGroesse = !rectilinear && GroesseCombobox->currentIndex() == 2;
+    const bool rectilinear = projektion == ::Projektion::Rektilinear;
+    const bool freieGroesse = !rectilinear && auswahlWert<Groessenmodus>(GroesseCombobox) == Groessenmodus::Benutzerdefiniert;
     Ausgabegroesse->setEnabled(!rectilinear);
     GroesseCombobox->setEnabled(!rectilinear);
     RatioLabel->setEnabled(freieGroesse);
@@ -140,22 +165,22 @@ void TGrundeinstellungen::setzeParameterNachProjektion(int projektion)
 
 void TGrundeinstellungen::ProjektionComboboxChange()
 {
-    const int projektion = ProjektionCombobox->currentIndex();
-    m_ini.setzeProfilWert(Ini::Profil::Projektion, ProjektionCombobox->currentText());
-    if (projektion == 2) {
-        m_ini.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(0));
+    const auto projektion = auswahlWert<::Projektion>(ProjektionCombobox);
+    setzeProfilText(m_ini, Profilfeld::Projektion, ProjektionCombobox->currentText());
+    if (projektion == ::Projektion::Rektilinear) {
+        setzeProfilText(m_ini, Profilfeld::Groessenmodus, alsText(Groessenmodus::WieEingang));
         const QSignalBlocker stumm(GroesseCombobox);
-        GroesseCombobox->setCurrentIndex(0);
+        GroesseCombobox->setCurrentIndex(eintrag(Groessenmodus::WieEingang));
     }
-    if (projektion >= 0 && projektion <= 2)
-        setzeParameterNachProjektion(projektion);
+    if (projektion)
+        setzeParameterNachProjektion(*projektion);
     ShowPicture();
 }
 
 void TGrundeinstellungen::StauchungTrackBarChange()
 {
     const QString wert = QString::number(StauchungTrackBar->value());
-    m_ini.setzeProfilWert(Ini::Profil::Stauchung, wert);
+    setzeProfilText(m_ini, Profilfeld::Stauchung, wert);
     StauchungWert->setText(wert);
     folgeDemRegler(StauchungTrackBar);
 }
@@ -175,7 +200,7 @@ void TGrundeinstellungen::StauchungWertDblClick()
 {
     StauchungTrackBar->setValue(100);
     const QString wert = QString::number(StauchungTrackBar->value());
-    m_ini.setzeProfilWert(Ini::Profil::Stauchung, wert);
+    setzeProfilText(m_ini, Profilfeld::Stauchung, wert);
     StauchungWert->setText(wert);
     ShowPicture();
 }
@@ -183,7 +208,7 @@ void TGrundeinstellungen::StauchungWertDblClick()
 void TGrundeinstellungen::RatioTrackBarChange()
 {
     RatioWert->setText(alsVerhaeltnis(RatioTrackBar->value()));
-    m_ini.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
+    setzeProfilText(m_ini, Profilfeld::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
     folgeDemRegler(RatioTrackBar);
 }
 
@@ -209,6 +234,6 @@ void TGrundeinstellungen::RatioWertDblClick()
 {
     RatioWert->setText(QStringLiteral("1,33"));
     RatioTrackBar->setValue(133);
-    m_ini.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
+    setzeProfilText(m_ini, Profilfeld::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
     ShowPicture();
 }

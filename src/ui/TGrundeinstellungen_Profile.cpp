@@ -1,5 +1,6 @@
 // Showing the active profile in the controls, choosing, creating, renaming and deleting profiles.
 #include "ui/TGrundeinstellungen.h"
+#include "ui/Auswahl.h"
 
 #include "geometry/Remapper.h"
 
@@ -33,9 +34,9 @@ void TGrundeinstellungen::ShowProfile()
         waehle(ProfileCombobox, a);
 
     // Setting texts runs their change handlers, as a user's edit would.
-    ProfilnameEdit->setText(m_ini.profilWert(Ini::Profil::Name));
-    PfadZuNona->setText(m_ini.profilWert(Ini::Profil::PfadZuNona));
-    PfadZuExiftool->setText(m_ini.profilWert(Ini::Profil::PfadZuExiftool));
+    ProfilnameEdit->setText(profilText(m_ini, Profilfeld::Name));
+    PfadZuNona->setText(profilText(m_ini, Profilfeld::NonaPfad));
+    PfadZuExiftool->setText(profilText(m_ini, Profilfeld::ExiftoolPfad));
 
     if (RemapperVorhanden(PfadZuNona->text())) {
         BerechneVorschau->setEnabled(true);
@@ -60,45 +61,42 @@ void TGrundeinstellungen::ShowProfile()
         DateiListeCombobox->setEnabled(false);
     }
 
-    const int objektiv = Ini::Objektive.indexOf(m_ini.profilWert(Ini::Profil::Objektiv));
-    if (objektiv >= 0)
-        waehle(ObjektivCombobox, objektiv);
+    if (const auto objektiv = objektivAusText(profilText(m_ini, Profilfeld::Objektiv)))
+        waehle(ObjektivCombobox, eintrag(*objektiv));
 
-    BrennweiteEdit->setText(m_ini.profilWert(Ini::Profil::Brennweite));
+    BrennweiteEdit->setText(profilText(m_ini, Profilfeld::Brennweite));
 
-    const int projektion = Ini::Projektionen.indexOf(m_ini.profilWert(Ini::Profil::Projektion));
-    if (projektion >= 0) {
-        waehle(ProjektionCombobox, projektion);
+    if (const auto projektion = projektionAusText(profilText(m_ini, Profilfeld::Projektion))) {
+        waehle(ProjektionCombobox, eintrag(*projektion));
         for (QWidget* w : {static_cast<QWidget*>(Ausgabegroesse), static_cast<QWidget*>(GroesseCombobox),
                            static_cast<QWidget*>(Stauchung), static_cast<QWidget*>(StauchungTrackBar),
                            static_cast<QWidget*>(StauchungWert)})
-            w->setEnabled(projektion != 2);
+            w->setEnabled(*projektion != ::Projektion::Rektilinear);
     }
 
     // The ratio controls follow the size mode alone.
-    const int groesse = Ini::Groessenmodi.indexOf(m_ini.profilWert(Ini::Profil::Groessenmodus));
-    if (groesse >= 0) {
-        waehle(GroesseCombobox, groesse);
+    if (const auto groesse = groessenmodusAusText(profilText(m_ini, Profilfeld::Groessenmodus))) {
+        waehle(GroesseCombobox, eintrag(*groesse));
         for (QWidget* w : {static_cast<QWidget*>(RatioLabel), static_cast<QWidget*>(RatioTrackBar),
                            static_cast<QWidget*>(RatioWert)})
-            w->setEnabled(groesse == 2);
+            w->setEnabled(*groesse == Groessenmodus::Benutzerdefiniert);
     }
 
     // The sliders keep their ranges; a change of position stores it through the change handler.
-    StauchungTrackBar->setValue(Ini::zuGanzzahl(m_ini.profilWert(Ini::Profil::Stauchung)));
-    const int sensor = Ini::zuGanzzahl(m_ini.profilWert(Ini::Profil::Sensor));
+    StauchungTrackBar->setValue(Ini::zuGanzzahl(profilText(m_ini, Profilfeld::Stauchung)));
+    const int sensor = Ini::zuGanzzahl(profilText(m_ini, Profilfeld::Sensor));
     if (sensor >= 0 && sensor < SensorComboBox->count())
         waehle(SensorComboBox, sensor);
-    RatioTrackBar->setValue(Ini::zuGanzzahl(m_ini.profilWert(Ini::Profil::Seitenverhaeltnis)));
+    RatioTrackBar->setValue(Ini::zuGanzzahl(profilText(m_ini, Profilfeld::Seitenverhaeltnis)));
 
     // The direct batch (start dialog off, photos on the command line) needs no preview.
-    if (m_ini.zeile(Ini::Startdialog) == Ini::Ein || m_argumente.isEmpty())
+    if (kopfFlag(m_ini, Kopffeld::Startdialog) || m_argumente.isEmpty())
         ShowPicture();
 }
 
 void TGrundeinstellungen::ProfileComboboxChange()
 {
-    m_ini.setzeZeile(Ini::AktivesProfil, QString::number(ProfileCombobox->currentIndex()));
+    WaehleProfil(m_ini, ProfileCombobox->currentIndex());
     ShowProfile();
 }
 
@@ -113,7 +111,7 @@ void TGrundeinstellungen::ProfilnameEditChange()
 void TGrundeinstellungen::neuClick()
 {
     const int neu = NeuesProfil(m_ini);
-    ProfileCombobox->addItem(m_ini.zeile(Ini::BlockZeilen * neu + Ini::KopfZeilen + Ini::Profil::Name));
+    ProfileCombobox->addItem(ProfilNamen(m_ini).value(neu));
     ShowProfile();
 }
 

@@ -4,6 +4,7 @@
 #include "app/Dialoge.h"
 #include "app/Fensterplatz.h"
 #include "app/Pfade.h"
+#include "app/Profile.h"
 #include "ui/TFortschrittEntfische.h"
 #include "ui/Vorschaubild.h"
 
@@ -82,16 +83,14 @@ void TGrundeinstellungen::LoadIniDaten()
 
     setzeFensterplatz();
 
-    const int anzahl = Ini::zuGanzzahl(m_ini.zeile(Ini::AnzahlProfile));
-    for (int p = 1; p <= anzahl; ++p)
-        ProfileCombobox->addItem(m_ini.zeile(Ini::BlockZeilen * p + 2));
-    const int aktiv = Ini::zuGanzzahl(m_ini.zeile(Ini::AktivesProfil));
+    ProfileCombobox->addItems(ProfilNamen(m_ini));
+    const int aktiv = m_ini.aktivesProfil();
     if (aktiv >= 0 && aktiv < ProfileCombobox->count())
         ProfileCombobox->setCurrentIndex(aktiv);
 
     // Setting a box runs its change handler only when its state changes.
-    Auswahldialog->setChecked(m_ini.zeile(Ini::Startdialog) == Ini::Ein);
-    BerechneVorschau->setChecked(m_ini.zeile(Ini::BerechneVorschau) == Ini::Ein);
+    Auswahldialog->setChecked(kopfFlag(m_ini, Kopffeld::Startdialog));
+    BerechneVorschau->setChecked(kopfFlag(m_ini, Kopffeld::BerechneVorschau));
 
     Bildindex = 0;
     const qsizetype n = m_bildliste.size();
@@ -115,8 +114,9 @@ void TGrundeinstellungen::LoadIniDaten()
 void TGrundeinstellungen::setzeFensterplatz()
 {
     std::optional<QPoint> gemerkt;
-    if (!m_ini.zeile(Ini::FensterLinks).isEmpty())
-        gemerkt = QPoint(Ini::zuGanzzahl(m_ini.zeile(Ini::FensterLinks)), Ini::zuGanzzahl(m_ini.zeile(Ini::FensterOben)));
+    if (!kopfText(m_ini, Kopffeld::FensterLinks).isEmpty())
+        gemerkt = QPoint(Ini::zuGanzzahl(kopfText(m_ini, Kopffeld::FensterLinks)),
+                         Ini::zuGanzzahl(kopfText(m_ini, Kopffeld::FensterOben)));
     QList<QRect> bildschirme;
     for (const QScreen* schirm : QGuiApplication::screens())
         bildschirme.append(schirm->availableGeometry());
@@ -139,7 +139,7 @@ void TGrundeinstellungen::FormShow()
     }
     if (m_direktGelaufen || m_geschlossen)
         return;
-    if (m_ini.zeile(Ini::Startdialog) != Ini::Ein && !m_bildliste.isEmpty()) {
+    if (!kopfFlag(m_ini, Kopffeld::Startdialog) && !m_bildliste.isEmpty()) {
         m_direktGelaufen = true;
         hide();
         if (m_fortschritt)
@@ -156,8 +156,8 @@ void TGrundeinstellungen::FormClose()
     Timer1->stop();
     beendeVorschau();
     DeleteTempFiles();
-    m_ini.setzeZeile(Ini::FensterLinks, QString::number(x()));
-    m_ini.setzeZeile(Ini::FensterOben, QString::number(y()));
+    setzeKopfText(m_ini, Kopffeld::FensterLinks, QString::number(x()));
+    setzeKopfText(m_ini, Kopffeld::FensterOben, QString::number(y()));
     try {
         m_ini.speichereInDatei(m_umgebung.iniPfad());
     } catch (const VorlanFehler& fehler) {
@@ -185,7 +185,7 @@ void TGrundeinstellungen::beendeAufSignal()
 
 void TGrundeinstellungen::AuswahldialogChange()
 {
-    m_ini.setzeZeile(Ini::Startdialog, Auswahldialog->isChecked() ? Ini::Ein : QString());
+    setzeKopfFlag(m_ini, Kopffeld::Startdialog, Auswahldialog->isChecked());
 }
 
 void TGrundeinstellungen::InitDateiListe()

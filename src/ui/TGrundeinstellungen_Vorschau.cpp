@@ -62,7 +62,7 @@ void TGrundeinstellungen::ShowPicture()
     }
     Vorschauauftrag auftrag;
     auftrag.foto = aktuellesFoto();
-    auftrag.ini = m_ini;
+    auftrag.werte = leseArbeitswerte(m_ini);
     auftrag.umgebung = m_umgebung;
     auftrag.laeufer = m_prozesse;
     // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
@@ -191,7 +191,7 @@ void TGrundeinstellungen::dreheNachVorschauRegel()
     // As a viewer shows the output: the photo's tag with the script's turn taken back out (an upright
     // photo comes out of the Panini remap lying on its side).
     const Orientierung original = Orientierung::ausExif(BildOrientierung);
-    richteVorschauAus(AusgabeOrientierung(original, RemapDrehung(m_ini, VorschauBreite, VorschauHoehe, original)));
+    richteVorschauAus(AusgabeOrientierung(original, RemapDrehung(leseProfil(m_ini).projektion, VorschauBreite, VorschauHoehe, original)));
 }
 
 void TGrundeinstellungen::richteVorschauAus(Orientierung orientierung)

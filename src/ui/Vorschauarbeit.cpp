@@ -29,9 +29,9 @@ bool istJpeg(const QString& foto)
 int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
     // ExifTool is asked once per photo.
-    const QString schluessel = OrientierungsSchluessel(a.foto, a.ini);
+    const QString schluessel = OrientierungsSchluessel(a.foto, a.werte.profil);
     if (schluessel != e.orientierungFuer) {
-        e.orientierung = ReadOrientation(a.ini, *a.laeufer, a.foto);
+        e.orientierung = ReadOrientation(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
         e.orientierungFuer = schluessel;
     }
     return e.orientierung;
@@ -72,7 +72,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.quellFoto = a.foto;
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
-    RemapImage(a.ini, a.umgebung, *a.laeufer, auftrag);
+    RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
     orientierungVon(a, e);
     e.bild = LadeBild(d);
 }
@@ -100,7 +100,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.quellFoto = a.foto;
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
-    const QStringList zeilen = RemapSkriptZeilen(a.ini, auftrag);
+    const QStringList zeilen = RemapSkriptZeilen(a.werte.profil, a.werte.einstellungen, auftrag);
     const Remap::RemapParameter parameter =
         Remap::LiesRemapSkript(zeilen.join(QLatin1Char('\n')).toStdString(), "Vorschau");
     orientierungVon(a, e);
@@ -113,9 +113,9 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
 
 } // namespace
 
-QString OrientierungsSchluessel(const QString& foto, const IniDaten& ini)
+QString OrientierungsSchluessel(const QString& foto, const Profil& profil)
 {
-    return foto + QLatin1Char('\n') + ini.profilWert(Ini::Profil::PfadZuExiftool);
+    return foto + QLatin1Char('\n') + profil.exiftoolPfad;
 }
 
 Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
@@ -125,7 +125,7 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
     e.orientierungFuer = auftrag.orientierungFuer;
     e.quelle = auftrag.quelle;
     try {
-        if (auftrag.ini.profilWert(Ini::Profil::PfadZuNona) == EingebauterRemapperPfad)
+        if (auftrag.werte.profil.nonaPfad == EingebauterRemapperPfad)
             eingebaut(auftrag, e);
         else
             mitNona(auftrag, e);

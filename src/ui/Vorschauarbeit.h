@@ -4,7 +4,7 @@
 // kept; every further preview of it re-renders from memory. With nona a reduced work copy is remapped
 // through files, as a batch would.
 #include "app/Arbeitsumgebung.h"
-#include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "remap/Vorschau.h"
 
@@ -22,7 +22,7 @@ struct Vorschauquelle {
 
 struct Vorschauauftrag {
     QString foto;
-    IniDaten ini;
+    Arbeitswerte werte;
     Arbeitsumgebung umgebung;
     ProzessLaeufer* laeufer = nullptr; // used from the worker
     std::optional<double> scheitelAnteil;
@@ -43,7 +43,7 @@ struct Vorschauergebnis {
 };
 
 // The key under which a photo's orientation is kept: the photo and the ExifTool that read it.
-QString OrientierungsSchluessel(const QString& foto, const IniDaten& ini);
+QString OrientierungsSchluessel(const QString& foto, const Profil& profil);
 
 // Runs on a worker thread; never throws (an error comes back in `fehler`).
 Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag);

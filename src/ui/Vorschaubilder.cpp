@@ -1,5 +1,8 @@
 #include "ui/Vorschaubilder.h"
 
+#include "geometry/Ausgabegeometrie.h"
+#include "geometry/Orientierung.h"
+
 #include "imaging/BildDatei.h"
 
 #include <QPainter>
@@ -14,11 +17,6 @@ namespace {
 int aufgerundet(int wert, int nenner)
 {
     return (wert + nenner - 1) / nenner;
-}
-
-int rundeHalbGerade(double wert)
-{
-    return static_cast<int>(std::nearbyint(wert)); // the default rounding mode sends halves to the even side
 }
 
 QImage skaliert(const QImage& bild, const QSize& groesse)
@@ -69,7 +67,7 @@ QSize TiffArbeitsgroesse(int breite, int hoehe)
     const double fw = breite / double(Kante);
     const double fh = hoehe / double(Kante);
     const double f = fw >= fh ? fw : fh;
-    QSize groesse(rundeHalbGerade(breite * 1.5 / f), rundeHalbGerade(hoehe * 1.5 / f));
+    QSize groesse(rundeGerade(breite * 1.5 / f), rundeGerade(hoehe * 1.5 / f));
     if (breite > hoehe && groesse.width() == groesse.height())
         groesse.rwidth() += 1;
     return groesse;
@@ -105,12 +103,12 @@ QImage EingepasstesBild(const QImage& bild, const QColor& rand)
 
 QImage Gedreht(const QImage& bild, int orientierung)
 {
-    if (orientierung != 3 && orientierung != 6 && orientierung != 8)
+    if (orientierung != Exif::Kopfueber && !Exif::istVierteldrehung(orientierung))
         return bild;
     const QImage s = bild.convertToFormat(QImage::Format_RGB32);
     const int ws = s.width();
     const int hs = s.height();
-    QImage t = orientierung == 3 ? QImage(ws, hs, QImage::Format_RGB32) : QImage(hs, ws, QImage::Format_RGB32);
+    QImage t = orientierung == Exif::Kopfueber ? QImage(ws, hs, QImage::Format_RGB32) : QImage(hs, ws, QImage::Format_RGB32);
     const int wt = t.width();
     const int ht = t.height();
     for (int y = 0; y < ht; ++y) {
@@ -119,8 +117,8 @@ QImage Gedreht(const QImage& bild, int orientierung)
             int sx = 0;
             int sy = 0;
             switch (orientierung) {
-            case 3: sx = wt - 1 - x; sy = ht - 1 - y; break;
-            case 6: sx = y; sy = wt - 1 - x; break;
+            case Exif::Kopfueber: sx = wt - 1 - x; sy = ht - 1 - y; break;
+            case Exif::ViertelRechts: sx = y; sy = wt - 1 - x; break;
             default: sx = ht - 1 - y; sy = x; break;
             }
             zeile[x] = reinterpret_cast<const QRgb*>(s.constScanLine(sy))[sx];

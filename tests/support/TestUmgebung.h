@@ -35,6 +35,16 @@ inline QString fehlerText(const std::function<void()>& arbeit)
     return {};
 }
 
+// A control of a window by its object name; warns when there is none.
+template <typename T>
+T* kind(const QObject* fenster, const char* name)
+{
+    T* w = fenster->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("control %s not found", name);
+    return w;
+}
+
 // Makes the offscreen platform show these screens instead of its single 800 x 600 one. Call before the
 // application object exists (a test's own main()).
 inline void virtuelleBildschirme(const QList<QRect>& bildschirme)

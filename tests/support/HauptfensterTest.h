@@ -78,10 +78,7 @@ struct Hauptfenster {
     template <typename T>
     T* finde(const char* name) const
     {
-        T* w = fenster->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("control %s not found", name);
-        return w;
+        return TestUmgebung::kind<T>(fenster.get(), name);
     }
 
     QByteArray gespeichert() const

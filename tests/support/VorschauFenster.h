@@ -113,10 +113,7 @@ struct VorschauFenster {
     template <typename T>
     T* finde(const char* name) const
     {
-        T* w = fenster->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            qWarning("control %s not found", name);
-        return w;
+        return TestUmgebung::kind<T>(fenster.get(), name);
     }
 
     QString arbeitsDatei(const QString& name) const { return fenster->umgebung().arbeitsDatei(name); }
