@@ -74,6 +74,9 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         aktion();
+        // the preview is computed on a worker; the window shows it when the job reports back
+        while (fenster.vorschauLaeuft())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         fenster.Vorschau->repaint();
         QCoreApplication::processEvents();
         return double(t.nsecsElapsed()) / 1e6;
