@@ -3,6 +3,8 @@
 #include "app/Deutsch.h"
 
 #include <QString>
+#include <exception>
+#include <new>
 #include <stdexcept>
 
 class VorlanFehler : public std::runtime_error {
@@ -21,3 +23,19 @@ class VorlanAblehnung : public VorlanFehler {
 public:
     using VorlanFehler::VorlanFehler;
 };
+
+// The text to show for whatever was thrown: a VorlanFehler's own, otherwise the system's.
+inline QString FehlerText(const std::exception_ptr& fehler)
+{
+    try {
+        std::rethrow_exception(fehler);
+    } catch (const VorlanFehler& f) {
+        return f.text();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Nicht genug Arbeitsspeicher.");
+    } catch (const std::exception& f) {
+        return QString::fromLocal8Bit(f.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler");
+    }
+}

@@ -210,12 +210,8 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
         m_melder.meldung(ablehnung.text());
         m_melder.fotoFertig(eingabe, ausgabe, ablehnung.text());
         return FotoAusgang::Abgelehnt;
-    } catch (const VorlanFehler& fehler) {
-        fehlerText = fehler.text();
-    } catch (const std::bad_alloc&) {
-        fehlerText = QStringLiteral("Nicht genug Arbeitsspeicher.");
-    } catch (const std::exception& fehler) {
-        fehlerText = QString::fromLocal8Bit(fehler.what());
+    } catch (...) {
+        fehlerText = FehlerText(std::current_exception());
     }
     // Stopped by a cancel: what the stopped program left went with the work folder, and the photo counts as
     // not started.
@@ -226,21 +222,30 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
     throw VorlanFehler(text);
 }
 
-FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
+std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n,
+                                        const QString& defekt)
 {
     const BildGroesse groesse = ReadImageSize(eingabe);
     if (groesse.fehler) {
         // The fixed text first, then the photo it is about (a batch may hold many).
-        const QString text = StapelTexte::DefektGewoehnlich + QLatin1Char('\n') + eingabe;
+        const QString text = defekt + QLatin1Char('\n') + eingabe;
         m_melder.meldung(text);
         m_melder.fotoFertig(eingabe, ausgabe, text);
-        return FotoAusgang::Abgelehnt;
+        return std::nullopt;
     }
-    const int w = groesse.breite;
-    const int h = groesse.hoehe;
     schritt(k, n, QStringLiteral("Bild prüfen"), 0);
-    pruefeEingabe(eingabe, w, h);
+    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe);
     meldeSeiten(eingabe);
+    return QSize(groesse.breite, groesse.hoehe);
+}
+
+FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
+{
+    const std::optional<QSize> groesse = pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektGewoehnlich);
+    if (!groesse)
+        return FotoAusgang::Abgelehnt;
+    const int w = groesse->width();
+    const int h = groesse->height();
 
     std::optional<int> tag; // asked at most once
     RemapAuftrag auftrag;
@@ -299,18 +304,11 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
 
 FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
-    const BildGroesse groesse = ReadImageSize(eingabe);
-    if (groesse.fehler) {
-        const QString text = StapelTexte::DefektHorizont + QLatin1Char('\n') + eingabe;
-        m_melder.meldung(text);
-        m_melder.fotoFertig(eingabe, ausgabe, text);
+    const std::optional<QSize> groesse = pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektHorizont);
+    if (!groesse)
         return FotoAusgang::Abgelehnt;
-    }
-    const int w = groesse.breite;
-    const int h = groesse.hoehe;
-    schritt(k, n, QStringLiteral("Bild prüfen"), 0);
-    pruefeEingabe(eingabe, w, h);
-    meldeSeiten(eingabe);
+    const int w = groesse->width();
+    const int h = groesse->height();
 
     // The landscape rule and the straightening both go by the photo as it is shown.
     schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);

@@ -86,6 +86,9 @@ public:
     bool nonaVorhanden() const;
 
 private:
+    // The photo's size from its header, then the refusals that need no tool (pixels, image data, pages).
+    // Nothing when the header is damaged: reported with `defekt` and the photo's path.
+    std::optional<QSize> pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n, const QString& defekt);
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     // Both paths from the remap to the placed output. `auftrag` holds what differs (orientation, vertex);

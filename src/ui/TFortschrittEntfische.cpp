@@ -192,12 +192,8 @@ void TFortschrittEntfische::VorlanBatch()
             return;
         try {
             m_stapel->lauf(m_bildliste);
-        } catch (const VorlanFehler& fehler) {
-            m_fehler = fehler.text();
-        } catch (const std::bad_alloc&) {
-            m_fehler = QStringLiteral("Nicht genug Arbeitsspeicher.");
-        } catch (const std::exception& fehler) {
-            m_fehler = QString::fromLocal8Bit(fehler.what());
+        } catch (...) {
+            m_fehler = FehlerText(std::current_exception());
         }
     });
     connect(m_arbeiter, &QThread::finished, this, &TFortschrittEntfische::laufBeendet);

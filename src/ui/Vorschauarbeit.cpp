@@ -129,12 +129,8 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
             eingebaut(auftrag, e);
         else
             mitNona(auftrag, e);
-    } catch (const VorlanFehler& fehler) {
-        e.fehler = fehler.text();
-    } catch (const std::bad_alloc&) {
-        e.fehler = QStringLiteral("Nicht genug Arbeitsspeicher.");
-    } catch (const std::exception& fehler) {
-        e.fehler = QString::fromLocal8Bit(fehler.what());
+    } catch (...) {
+        e.fehler = FehlerText(std::current_exception());
     }
     if (!e.fehler.isEmpty())
         e.bild = QImage();
