@@ -309,6 +309,8 @@ private:
     void zeichneHilfslinie();
     void starteTimer1Neu();
     void folgeDemRegler(const QSlider* regler);
+    // The arrows to the previous and next photo, from the current photo's place in the list.
+    void zeigeBildPfeile();
     void stelleBrennweiteWiederHer();
     // True when the profile's lens and sensor take its focal length; otherwise the shortest they take is
     // stored and false returned.

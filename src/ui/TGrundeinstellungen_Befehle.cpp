@@ -44,8 +44,7 @@ void TGrundeinstellungen::PfadZuNonaClick()
         setzeProfilText(m_ini, Profilfeld::NonaPfad, pfad);
         if (istDatei(pfad)) {
             setzeVorschauMoeglich();
-            nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
-            lastImage->setVisible(Bildindex > 0);
+            zeigeBildPfeile();
             DateiListeCombobox->setEnabled(true);
             ShowPicture();
         } else {

@@ -72,15 +72,15 @@ void TGrundeinstellungen::DateiListeComboboxChange()
 {
     Bildindex = DateiListeCombobox->currentIndex();
     DeleteTempFiles();
-    if (Bildindex == 0) {
-        nextImage->show();
-        lastImage->hide();
-    } else {
-        lastImage->show();
-        nextImage->setVisible(Bildindex != m_bildliste.size() - 1);
-    }
+    zeigeBildPfeile();
     setzeHilfslinieZurueck();
     ShowPicture();
+}
+
+void TGrundeinstellungen::zeigeBildPfeile()
+{
+    nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
+    lastImage->setVisible(Bildindex > 0);
 }
 
 void TGrundeinstellungen::lastImageClick()
@@ -88,12 +88,9 @@ void TGrundeinstellungen::lastImageClick()
     if (Bildindex <= 0)
         return;
     DeleteTempFiles();
-    if (Bildindex == m_bildliste.size() - 1)
-        nextImage->show();
     --Bildindex;
     DateiListeCombobox->setCurrentIndex(Bildindex);
-    if (Bildindex == 0)
-        lastImage->hide();
+    zeigeBildPfeile();
     setzeHilfslinieZurueck();
     ShowPicture();
 }
@@ -103,12 +100,9 @@ void TGrundeinstellungen::nextImageClick()
     if (Bildindex >= m_bildliste.size() - 1)
         return;
     DeleteTempFiles();
-    if (Bildindex == 0)
-        lastImage->show();
     ++Bildindex;
     DateiListeCombobox->setCurrentIndex(Bildindex);
-    if (Bildindex == m_bildliste.size() - 1)
-        nextImage->hide();
+    zeigeBildPfeile();
     setzeHilfslinieZurueck();
     ShowPicture();
 }

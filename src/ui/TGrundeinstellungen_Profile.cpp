@@ -43,8 +43,7 @@ void TGrundeinstellungen::ShowProfile()
         // Without photos the frame says how to get some.
         noPreview->setVisible(m_bildliste.isEmpty());
         if (BerechneVorschau->isChecked()) {
-            nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
-            lastImage->setVisible(Bildindex > 0);
+            zeigeBildPfeile();
             DateiListeCombobox->setEnabled(true);
         } else {
             nextImage->hide();
