@@ -608,10 +608,8 @@ int lauf(const Optionen& o)
                     abgelehnt = ausgang == FotoAusgang::Abgelehnt;
                     if (!fertig)
                         fehler = melder.meldungen.isEmpty() ? melder.fehler : melder.meldungen;
-                } catch (const VorlanFehler& f) {
-                    fehler = f.text();
-                } catch (const std::exception& f) {
-                    fehler = QString::fromLocal8Bit(f.what());
+                } catch (...) {
+                    fehler = FehlerText(std::current_exception());
                 }
             }
             const int k = ++erledigt;

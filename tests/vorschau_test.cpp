@@ -87,6 +87,8 @@ private slots:
     void titelUndHinweis();
     void orientierungEinmalProFoto();
     void eingebauterRemapper();
+    void reglerZiehen_data();
+    void reglerZiehen();
     void keineVorschau_data();
     void keineVorschau();
     void defektesFoto_data();
@@ -410,6 +412,37 @@ void VorschauTest::eingebauterRemapper()
     QVERIFY(!w.noPreview->isVisible());
     QVERIFY(!w.Vorschau->pixmap().isNull());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+}
+
+void VorschauTest::reglerZiehen_data()
+{
+    QTest::addColumn<QString>("remapper");
+    QTest::addColumn<bool>("folgt");
+    QTest::newRow("eingebaut: die Vorschau folgt dem Ziehen") << "<eingebaut>" << true;
+    QTest::newRow("nona: erst beim Loslassen") << "nona" << false;
+}
+
+void VorschauTest::reglerZiehen()
+{
+    QFETCH(QString, remapper);
+    QFETCH(bool, folgt);
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    if (remapper != QLatin1String("nona"))
+        einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, remapper);
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))}, einstellungen);
+    const QImage vorher = f.gezeigt();
+    QSignalSpy gezeigt(&w, &TGrundeinstellungen::vorschauGezeigt);
+
+    // Held down and moved, as a drag does: each position asks for a preview only when it can follow.
+    w.StauchungTrackBar->setSliderDown(true);
+    w.StauchungTrackBar->setValue(20);
+    QCOMPARE(w.vorschauLaeuft(), folgt);
+    QVERIFY(warteAufVorschau(w));
+    QCOMPARE(gezeigt.count(), folgt ? 1 : 0);
+    QCOMPARE(f.gezeigt() != vorher, folgt);
+    w.StauchungTrackBar->setSliderDown(false);
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
 

@@ -13,12 +13,8 @@ bool sicherAusfuehren(Dialoge& dialoge, Arbeit&& arbeit)
     try {
         std::forward<Arbeit>(arbeit)();
         return true;
-    } catch (const VorlanFehler& fehler) {
-        dialoge.meldung(fehler.text());
-    } catch (const std::exception& fehler) {
-        dialoge.meldung(QString::fromLocal8Bit(fehler.what()));
     } catch (...) {
-        dialoge.meldung(QStringLiteral("Unbekannter Fehler"));
+        dialoge.meldung(FehlerText(std::current_exception()));
     }
     return false;
 }

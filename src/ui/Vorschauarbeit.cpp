@@ -1,6 +1,7 @@
 #include "ui/Vorschauarbeit.h"
 
 #include "app/Fehler.h"
+#include "app/Pfade.h"
 #include "geometry/RemapSkript.h"
 #include "geometry/Remapper.h"
 #include "imaging/BildDatei.h"
@@ -19,12 +20,6 @@ namespace {
 
 const QString Vorschaudatei = QStringLiteral("Preview.jpg");
 const QString Ergebnisdatei = QStringLiteral("Preview_vorlan.jpg");
-
-bool istJpeg(const QString& foto)
-{
-    const QString endung = DateiEndung(foto).toUpper();
-    return endung == QLatin1String(".JPG") || endung == QLatin1String(".JPEG");
-}
 
 int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
@@ -46,7 +41,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
         // A new work copy means a new photo (or a new list): its orientation is read afresh.
         e.orientierungFuer.clear();
         e.quelle = Vorschauquelle();
-        if (istJpeg(a.foto)) {
+        if (IstJpegEndung(a.foto)) {
             const BildGroesse groesse = ReadImageSize(a.foto);
             if (groesse.fehler) {
                 e.defekt = true;
@@ -94,7 +89,6 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     }
     RemapAuftrag auftrag;
     auftrag.eingabe = a.foto;
-    auftrag.ausgabe = a.umgebung.arbeitsDatei(Ergebnisdatei);
     auftrag.breite = groesse.breite;
     auftrag.hoehe = groesse.hoehe;
     auftrag.quellFoto = a.foto;
