@@ -176,19 +176,14 @@ float Renderer::zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok)
     spalteOk.resize(nx);
     const auto& wy = m_gewichte[y % Raster];
     const size_t z = static_cast<size_t>(j) * nx;
-    const double* kx = m_knotenX.data() + z;
-    const double* ky = m_knotenY.data() + z;
-    const unsigned char* kok = m_knotenOk.data() + z;
-    for (int i = 0; i < nx; ++i) {
-        spalteX[i] = wy[0] * kx[i] + wy[1] * kx[i + nx] + wy[2] * kx[i + 2 * nx] + wy[3] * kx[i + 3 * nx];
-        spalteY[i] = wy[0] * ky[i] + wy[1] * ky[i + nx] + wy[2] * ky[i + 2 * nx] + wy[3] * ky[i + 3 * nx];
-        spalteOk[i] = kok[i] & kok[i + nx] & kok[i + 2 * nx] & kok[i + 3 * nx];
-    }
+    const bool alleDa = KnotenSpalten(m_knotenX.data() + z, m_knotenY.data() + z, m_knotenOk.data() + z,
+                                      static_cast<size_t>(nx), nx, wy.data(), spalteX.data(), spalteY.data(),
+                                      spalteOk.data());
     tiefste = KnotenZeile(spalteX.data(), spalteY.data(), spalteOk.data(), Raster, m_gewichteSpalten.data(), W,
                           grenze, sx, sy, ok);
-    for (int x = 0; x < W; ++x)
-        if (ok[x] == 2)
-            genau(x);
+    if (!alleDa) // cells next to a node without position are computed pixel by pixel
+        for (unsigned char* p = ok; (p = static_cast<unsigned char*>(std::memchr(p, 2, ok + W - p))) != nullptr; ++p)
+            genau(static_cast<int>(p - ok));
     return tiefste;
 }
 

@@ -159,8 +159,9 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     const VI schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
     const VI unten16 = hn::Set(di, 0xFFFF);
     int restAnzahl = 0;
-    int x = 0;
-    for (; x + L <= breite; x += L) {
+    // Pixels [x, x + L); those before `neu` were done by the group before (a last group that overlaps it, so
+    // that a row's end needs no scalar path): rendered again alike, but not listed again.
+    auto gruppe = [&](int x, int neu) HWY_ATTR {
         const VF vx = hn::LoadU(d, sx + x), vy = hn::LoadU(d, sy + x);
         const VF fx = hn::Floor(vx), fy = hn::Floor(vy);
         // first tap row and column; NaN positions fail every comparison
@@ -172,8 +173,9 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         const auto innen = hn::And(zeilenDrin, hn::And(hn::Ge(kx0f, lo), hn::Le(hn::Add(kx0f, taps), hi)));
         if (hn::AllFalse(d, innen)) {
             for (int k = 0; k < L; ++k)
-                rest[restAnzahl++] = x + k;
-            continue;
+                if (x + k >= neu)
+                    rest[restAnzahl++] = x + k;
+            return;
         }
         {
             VI q[N];
@@ -198,7 +200,8 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         hn::Store(hn::VecFromMask(di, hn::RebindMask(di, innen)), di, drin);
         for (int k = 0; k < L; ++k) {
             if (!drin[k]) {
-                rest[restAnzahl++] = x + k;
+                if (x + k >= neu)
+                    rest[restAnzahl++] = x + k;
                 continue;
             }
             const unsigned char* q = bild + ecke[k];
@@ -230,9 +233,15 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         for (int k = 0; k < L; ++k)
             if (drin[k])
                 ziel[x + k] = pixel[k] | 0xFF000000u;
-    }
-    for (; x < breite; ++x)
-        rest[restAnzahl++] = x;
+    };
+    int x = 0;
+    for (; x + L <= breite; x += L)
+        gruppe(x, x);
+    if (x < breite && breite >= L)
+        gruppe(breite - L, x);
+    else
+        for (; x < breite; ++x)
+            rest[restAnzahl++] = x;
     return restAnzahl;
 }
 #endif
@@ -309,6 +318,39 @@ float ZeilenZellen(const double* knotenX, const double* knotenY, const unsigned 
     return std::max(tiefste, hn::GetLane(hn::MaxOfLanes(d, tiefsteV)));
 }
 
+bool KnotenSpalten(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, size_t abstand,
+                   int spalten, const double* wy, double* x, double* y, unsigned char* ok)
+{
+    const hn::ScalableTag<double> d;
+    const int L = static_cast<int>(hn::Lanes(d));
+    const auto w0 = hn::Set(d, wy[0]), w1 = hn::Set(d, wy[1]), w2 = hn::Set(d, wy[2]), w3 = hn::Set(d, wy[3]);
+    int i = 0;
+    for (; i + L <= spalten; i += L) {
+        const double* a = knotenX + i;
+        const double* b = knotenY + i;
+        hn::StoreU(hn::MulAdd(w3, hn::LoadU(d, a + 3 * abstand),
+                              hn::MulAdd(w2, hn::LoadU(d, a + 2 * abstand),
+                                         hn::MulAdd(w1, hn::LoadU(d, a + abstand), hn::Mul(w0, hn::LoadU(d, a))))),
+                   d, x + i);
+        hn::StoreU(hn::MulAdd(w3, hn::LoadU(d, b + 3 * abstand),
+                              hn::MulAdd(w2, hn::LoadU(d, b + 2 * abstand),
+                                         hn::MulAdd(w1, hn::LoadU(d, b + abstand), hn::Mul(w0, hn::LoadU(d, b))))),
+                   d, y + i);
+    }
+    for (; i < spalten; ++i) {
+        x[i] = wy[0] * knotenX[i] + wy[1] * knotenX[i + abstand] + wy[2] * knotenX[i + 2 * abstand] +
+               wy[3] * knotenX[i + 3 * abstand];
+        y[i] = wy[0] * knotenY[i] + wy[1] * knotenY[i + abstand] + wy[2] * knotenY[i + 2 * abstand] +
+               wy[3] * knotenY[i + 3 * abstand];
+    }
+    unsigned char alle = 1;
+    for (i = 0; i < spalten; ++i) {
+        ok[i] = knotenOk[i] & knotenOk[i + abstand] & knotenOk[i + 2 * abstand] & knotenOk[i + 3 * abstand];
+        alle &= ok[i];
+    }
+    return alle != 0;
+}
+
 float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
                   const float* gewichte, int breite, float grenze, float* sx, float* sy, unsigned char* ok)
 {
@@ -326,6 +368,13 @@ namespace Remap {
 
 HWY_EXPORT(Schnell8);
 HWY_EXPORT(KnotenZeile);
+HWY_EXPORT(KnotenSpalten);
+
+bool KnotenSpalten(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, size_t abstand,
+                   int spalten, const double* wy, double* x, double* y, unsigned char* ok)
+{
+    return HWY_DYNAMIC_DISPATCH(KnotenSpalten)(knotenX, knotenY, knotenOk, abstand, spalten, wy, x, y, ok);
+}
 
 float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
                   const float* gewichte, int breite, float grenze, float* sx, float* sy, unsigned char* ok)

@@ -17,6 +17,11 @@ using SchnellFunktion = int (*)(int art, const unsigned char* bild, size_t zeile
 // nullptr where there is no vectorised form (16-bit samples).
 SchnellFunktion SchnellKernFuer(bool quelle16, bool ziel16);
 
+// The node columns of the coarse grid at one output row: each column's four nodes (rows `abstand` apart)
+// weighted by wy. ok: all four nodes have a position. Returns true when every column has.
+bool KnotenSpalten(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, size_t abstand,
+                   int spalten, const double* wy, double* x, double* y, unsigned char* ok);
+
 // One output row's source positions from the node columns of the coarse grid (already interpolated to the
 // row): node i stands at column (i - 1) * raster (4 or 8); gewichte: the four cubic weights for each position in a
 // cell, as four runs of `raster` values. Cells with a node that has no position get ok = 2, to be computed
