@@ -356,6 +356,8 @@ float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned c
 {
     if (raster == 4)
         return ZeilenZellen<4>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
+    if (raster == 16)
+        return ZeilenZellen<16>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
     return ZeilenZellen<8>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
 }
 
