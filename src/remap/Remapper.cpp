@@ -241,7 +241,8 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
         }
         int restAnzahl = W;
         if (schnell) {
-            restAnzahl = schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), QH, m_innenLinks.data(),
+            restAnzahl = schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), QH,
+                                 m_maske ? m_innenLinks.data() : nullptr,
                                  m_innenRechts.data(), sx.data() + basis, sy.data() + basis, W, aus, rest.data());
         } else {
             for (int x = 0; x < W; ++x)

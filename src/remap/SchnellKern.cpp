@@ -156,6 +156,7 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     const VF vorlauf = hn::Set(d, static_cast<float>(N / 2 - 1));
     const VF taps = hn::Set(d, static_cast<float>(N));
     const VF hoehe = hn::Set(d, static_cast<float>(quellHoehe));
+    const VF ganzeBreite = hn::Set(d, static_cast<float>(innenRechts[0]));
     const VI schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
     const VI unten16 = hn::Set(di, 0xFFFF);
     int restAnzahl = 0;
@@ -168,8 +169,11 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         const VF ky0f = hn::Sub(fy, vorlauf), kx0f = hn::Sub(fx, vorlauf);
         const auto zeilenDrin = hn::And(hn::Ge(ky0f, null), hn::Le(hn::Add(ky0f, taps), hoehe));
         const auto ky0 = hn::ConvertTo(di, hn::IfThenElseZero(zeilenDrin, ky0f));
-        const VF lo = hn::ConvertTo(d, hn::GatherIndex(di, innenLinks, ky0));
-        const VF hi = hn::ConvertTo(d, hn::GatherIndex(di, innenRechts, ky0));
+        VF lo = null, hi = ganzeBreite;
+        if (innenLinks) { // a crop: its columns row by row
+            lo = hn::ConvertTo(d, hn::GatherIndex(di, innenLinks, ky0));
+            hi = hn::ConvertTo(d, hn::GatherIndex(di, innenRechts, ky0));
+        }
         const auto innen = hn::And(zeilenDrin, hn::And(hn::Ge(kx0f, lo), hn::Le(hn::Add(kx0f, taps), hi)));
         if (hn::AllFalse(d, innen)) {
             for (int k = 0; k < L; ++k)

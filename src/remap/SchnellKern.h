@@ -8,7 +8,8 @@ namespace Remap {
 
 // Renders the pixels of one output row (RGBA, `breite` pixels) whose taps all lie inside the photo and its
 // crop; art: interpolator (not the sinc kernels); bild: RGBX rows of zeilenProben samples, quellHoehe rows;
-// innenLinks/innenRechts: per photo row y the columns valid in all rows y .. y + taps - 1; sx, sy: positions
+// innenLinks/innenRechts: per photo row y the columns valid in all rows y .. y + taps - 1 (innenLinks nullptr:
+// no crop, every row's columns are [0, innenRechts[0])); sx, sy: positions
 // (NaN where there is none). Writes the columns it leaves to the caller into `rest` and returns their number.
 using SchnellFunktion = int (*)(int art, const unsigned char* bild, size_t zeilenProben, int quellHoehe,
                                 const int* innenLinks, const int* innenRechts, const float* sx, const float* sy,
