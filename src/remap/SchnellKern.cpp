@@ -160,9 +160,13 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     const VI schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
     const VI unten16 = hn::Set(di, 0xFFFF);
     int restAnzahl = 0;
-    // Pixels [x, x + L); those before `neu` were done by the group before (a last group that overlaps it, so
-    // that a row's end needs no scalar path): rendered again alike, but not listed again.
-    auto gruppe = [&](int x, int neu) HWY_ATTR {
+    // Groups of pixels [x, x + L); the last one overlaps the one before where the row's width is no multiple
+    // of L, so that a row's end needs no scalar path: its pixels before `neu` are rendered again alike, but
+    // not listed again.
+    const int gruppen = breite < L ? 0 : (breite + L - 1) / L;
+    for (int g = 0; g < gruppen; ++g) {
+        const int neu = g * L;
+        const int x = std::min(neu, breite - L);
         const VF vx = hn::LoadU(d, sx + x), vy = hn::LoadU(d, sy + x);
         const VF fx = hn::Floor(vx), fy = hn::Floor(vy);
         // first tap row and column; NaN positions fail every comparison
@@ -179,7 +183,7 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
             for (int k = 0; k < L; ++k)
                 if (x + k >= neu)
                     rest[restAnzahl++] = x + k;
-            return;
+            continue;
         }
         {
             VI q[N];
@@ -237,14 +241,9 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         for (int k = 0; k < L; ++k)
             if (drin[k])
                 ziel[x + k] = pixel[k] | 0xFF000000u;
-    };
-    int x = 0;
-    for (; x + L <= breite; x += L)
-        gruppe(x, x);
-    if (x < breite && breite >= L)
-        gruppe(breite - L, x);
-    else
-        for (; x < breite; ++x)
+    }
+    if (gruppen == 0)
+        for (int x = 0; x < breite; ++x)
             rest[restAnzahl++] = x;
     return restAnzahl;
 }
