@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <jpeglib.h>
 #include <tiffio.h>
@@ -486,29 +487,100 @@ private:
 
 } // namespace
 
+namespace {
+// Freed buffers are kept for the next photo: fresh memory is zeroed by the system page by page, which here
+// costs about a tenth of a whole remap. What is kept is marked free to take (MADV_FREE), so the system can
+// have it back whenever it needs the memory.
+class Vorrat {
+public:
+    ~Vorrat()
+    {
+        for (const Block& b : m_bloecke)
+            std::free(b.daten);
+    }
+    // A kept block of at least `groesse` bytes and not much more, or nullptr.
+    unsigned char* nimm(size_t groesse, size_t& kapazitaet)
+    {
+        std::lock_guard<std::mutex> sperre(m_mutex);
+        auto bester = m_bloecke.end();
+        for (auto b = m_bloecke.begin(); b != m_bloecke.end(); ++b)
+            if (b->groesse >= groesse && b->groesse <= 2 * groesse && (bester == m_bloecke.end() || b->groesse < bester->groesse))
+                bester = b;
+        if (bester == m_bloecke.end())
+            return nullptr;
+        unsigned char* daten = bester->daten;
+        kapazitaet = bester->groesse;
+        m_summe -= bester->groesse;
+        m_bloecke.erase(bester);
+        return daten;
+    }
+    void gib(unsigned char* daten, size_t groesse)
+    {
+        if (groesse < (size_t(4) << 20)) {
+            std::free(daten);
+            return;
+        }
+        madvise(daten, groesse, MADV_FREE);
+        std::lock_guard<std::mutex> sperre(m_mutex);
+        m_bloecke.push_back({daten, groesse});
+        m_summe += groesse;
+        while (m_bloecke.size() > 4 || m_summe > (size_t(512) << 20)) {
+            std::free(m_bloecke.front().daten);
+            m_summe -= m_bloecke.front().groesse;
+            m_bloecke.erase(m_bloecke.begin());
+        }
+    }
+
+private:
+    struct Block {
+        unsigned char* daten;
+        size_t groesse;
+    };
+    std::mutex m_mutex;
+    std::vector<Block> m_bloecke; // oldest first
+    size_t m_summe = 0;
+};
+Vorrat& vorrat()
+{
+    static Vorrat v;
+    return v;
+}
+} // namespace
+
 GrossPuffer::GrossPuffer(size_t bytes)
 {
     constexpr size_t Seite = size_t(2) << 20;
     if (bytes == 0)
         return;
     const size_t gross = (bytes + Nachlauf + Seite - 1) / Seite * Seite;
-    m_daten = static_cast<unsigned char*>(std::aligned_alloc(Seite, gross));
-    if (!m_daten)
-        throw VorlanFehler(QStringLiteral("Für das Bild reicht der Speicher nicht (%1 MB).").arg(gross >> 20));
-    madvise(m_daten, gross, MADV_HUGEPAGE);
+    m_daten = vorrat().nimm(gross, m_kapazitaet);
+    if (!m_daten) {
+        m_daten = static_cast<unsigned char*>(std::aligned_alloc(Seite, gross));
+        if (!m_daten)
+            throw VorlanFehler(QStringLiteral("Für das Bild reicht der Speicher nicht (%1 MB).").arg(gross >> 20));
+        madvise(m_daten, gross, MADV_HUGEPAGE);
+        m_kapazitaet = gross;
+    }
     m_groesse = bytes;
 }
 
-GrossPuffer::~GrossPuffer() { std::free(m_daten); }
+GrossPuffer::~GrossPuffer()
+{
+    if (m_daten)
+        vorrat().gib(m_daten, m_kapazitaet);
+}
 
 GrossPuffer& GrossPuffer::operator=(GrossPuffer&& o) noexcept
 {
     if (this != &o) {
-        std::free(m_daten);
+        if (m_daten)
+            vorrat().gib(m_daten, m_kapazitaet);
         m_daten = o.m_daten;
         m_groesse = o.m_groesse;
+        m_kapazitaet = o.m_kapazitaet;
         o.m_daten = nullptr;
         o.m_groesse = 0;
+        o.m_kapazitaet = 0;
     }
     return *this;
 }

@@ -16,14 +16,20 @@ namespace Remap {
 
 // A large pixel buffer: 2 MiB aligned with transparent huge pages requested, because first touching
 // every 4 KiB page on these machines costs more than decoding the photo. Nachlauf bytes past the end stay
-// readable, for vector loads that take a few pixels more than they use.
+// readable, for vector loads that take a few pixels more than they use. Freed buffers are kept for the next
+// photos (at most four, 512 MB in all), marked so that the system may take them back at any time.
 class GrossPuffer {
 public:
     static constexpr size_t Nachlauf = 64;
     GrossPuffer() = default;
     explicit GrossPuffer(size_t bytes);
     ~GrossPuffer();
-    GrossPuffer(GrossPuffer&& o) noexcept : m_daten(o.m_daten), m_groesse(o.m_groesse) { o.m_daten = nullptr; o.m_groesse = 0; }
+    GrossPuffer(GrossPuffer&& o) noexcept : m_daten(o.m_daten), m_groesse(o.m_groesse), m_kapazitaet(o.m_kapazitaet)
+    {
+        o.m_daten = nullptr;
+        o.m_groesse = 0;
+        o.m_kapazitaet = 0;
+    }
     GrossPuffer& operator=(GrossPuffer&& o) noexcept;
     GrossPuffer(const GrossPuffer&) = delete;
     GrossPuffer& operator=(const GrossPuffer&) = delete;
@@ -33,6 +39,7 @@ public:
 private:
     unsigned char* m_daten = nullptr;
     size_t m_groesse = 0;
+    size_t m_kapazitaet = 0; // as allocated: whole 2 MiB pages
 };
 
 // A decoded photo: four samples per pixel (R, G, B, unused), rows back to back.
