@@ -103,7 +103,7 @@ void BefehleTest::nonaGewaehlt()
     QFETCH(QString, projektion);
     QFETCH(bool, gibtEs);
     Hauptfenster h;
-    QStringList zeilen = Hauptfenster::standard(false);
+    QStringList zeilen = Hauptfenster::standard(true);
     zeilen[22 + Ini::Profil::Projektion] = projektion;
     zeilen[Ini::BerechneVorschau] = QString(); // the box stays unchecked: no preview runs here
     h.schreibeIni(zeilen);
@@ -111,10 +111,16 @@ void BefehleTest::nonaGewaehlt()
                                h.foto(QStringLiteral("c.jpg"))};
     TGrundeinstellungen& f = h.starte();
     h.dialoge.dateienAntworten.enqueue(fotos);
-    f.BilderauswahlClick();
-    f.nextImageClick();
-    f.PfadZuNonaEditingDone(); // back to "no preview" with the photo in the middle
+    h.finde<QToolButton>("BilderauswahlButton")->click();
+    h.finde<QToolButton>("nextImage")->click();
+    QCOMPARE(f.bildindex(), 1);
+    // Back to "no preview" with the photo in the middle: a path typed into the field that names nothing.
+    auto* feld = h.finde<QLineEdit>("PfadZuNona");
+    feld->setText(h.ordner.pfad(QStringLiteral("getippt/nona")));
+    emit feld->editingFinished();
     QVERIFY(!h.finde<QCheckBox>("BerechneVorschau")->isEnabled());
+    QVERIFY(!sichtbar(h, "lastImage"));
+    QVERIFY(!sichtbar(h, "nextImage"));
 
     const QString pfad = gibtEs ? TestUmgebung::nona() : h.ordner.pfad(QStringLiteral("gibt/es/nicht/nona"));
     h.dialoge.dateiAntworten.enqueue(pfad);
@@ -154,10 +160,10 @@ void BefehleTest::programmDialogStartordner()
     Verzeichnisvorgaben vorgaben{ordner.umgebung.konfigVerzeichnis, ordner.umgebung.tempVerzeichnis,
                                  ordner.umgebung.programmVerzeichnis};
     TGrundeinstellungen f({}, dialoge, vorgaben);
-    f.PfadZuNona->setText(feld);
-    f.PfadZuExiftool->setText(feld);
-    f.PfadZuNonaClick();
-    f.PfadZuExiftoolClick();
+    steuer<QLineEdit>(f, "PfadZuNona")->setText(feld);
+    steuer<QLineEdit>(f, "PfadZuExiftool")->setText(feld);
+    steuer<QToolButton>(f, "PfadZuNonaButton1")->click();
+    steuer<QToolButton>(f, "PfadZuExiftoolButton1")->click();
     QCOMPARE(dialoge.startOrdner, (QStringList{erwartet, erwartet}));
     // Linux programs carry no extension: the dialog lists every file.
     QCOMPARE(dialoge.titelUndFilter.first(), QStringLiteral("Datei öffnen|Anwendungen|*"));
@@ -166,13 +172,20 @@ void BefehleTest::programmDialogStartordner()
 void BefehleTest::nonaGetippt_data()
 {
     QTest::addColumn<bool>("gibtEs");
-    QTest::newRow("vorhanden") << true;
-    QTest::newRow("fehlt") << false;
+    QTest::addColumn<bool>("mitFoto");
+    QTest::addColumn<QString>("grund"); // under "Vorschau nicht möglich!"; empty: the label is hidden
+    // The box is off: with a usable Nona the frame is simply empty.
+    QTest::newRow("vorhanden") << true << true << "";
+    QTest::newRow("fehlt") << false << true << "Nona wurde nicht gefunden";
+    // A usable Nona alone makes no preview: the frame still says how to get photos.
+    QTest::newRow("vorhanden, kein Foto") << true << false << "noch keine Fotos gewählt";
 }
 
 void BefehleTest::nonaGetippt()
 {
     QFETCH(bool, gibtEs);
+    QFETCH(bool, mitFoto);
+    QFETCH(QString, grund);
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard(!gibtEs); // start in the other state
     zeilen[Ini::BerechneVorschau] = QString();
@@ -180,6 +193,10 @@ void BefehleTest::nonaGetippt()
     TGrundeinstellungen& f = h.starte();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
+    if (mitFoto) {
+        h.dialoge.dateienAntworten.enqueue({h.foto(QStringLiteral("a.jpg"))});
+        h.finde<QToolButton>("BilderauswahlButton")->click();
+    }
     const QString gespeichert = f.iniDaten().profilWert(Ini::Profil::PfadZuNona);
 
     auto* feld = h.finde<QLineEdit>("PfadZuNona");
@@ -190,12 +207,19 @@ void BefehleTest::nonaGetippt()
     QTest::keyClick(feld, Qt::Key_Return);
 
     QCOMPARE(h.finde<QCheckBox>("BerechneVorschau")->isEnabled(), gibtEs);
-    QCOMPARE(sichtbar(h, "noPreview"), !gibtEs);
-    QCOMPARE(sichtbar(h, "Vorschau"), gibtEs);
+    QCOMPARE(sichtbar(h, "noPreview"), !grund.isEmpty());
+    if (!grund.isEmpty())
+        QVERIFY2(h.finde<QLabel>("VorschauGrund")->text().contains(grund),
+                 qPrintable(h.finde<QLabel>("VorschauGrund")->text()));
+    QVERIFY(!sichtbar(h, "Vorschau"));
     QCOMPARE(f.iniDaten().profilWert(Ini::Profil::PfadZuNona), gespeichert); // typing stores nothing
+    QVERIFY(h.dialoge.meldungen.isEmpty());
 
-    f.ShowProfile(); // the next profile display shows the stored path again
+    // The next profile display shows the stored path again.
+    auto* profile = h.finde<QComboBox>("ProfileCombobox");
+    emit profile->activated(profile->currentIndex());
     QCOMPARE(feld->text(), gespeichert);
+    QCOMPARE(h.finde<QCheckBox>("BerechneVorschau")->isEnabled(), !gibtEs);
 }
 
 void BefehleTest::exiftoolGewaehlt()
@@ -268,7 +292,7 @@ void BefehleTest::berechneVorschau()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     h.dialoge.dateienAntworten.enqueue({foto});
-    f.BilderauswahlClick();
+    h.finde<QToolButton>("BilderauswahlButton")->click();
     QVERIFY(warteAufVorschau(f));
     auto* box = h.finde<QCheckBox>("BerechneVorschau");
     QVERIFY(box->isEnabled());

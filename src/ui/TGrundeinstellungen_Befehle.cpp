@@ -29,11 +29,6 @@ QString startordner(const QString& aktuellerPfad)
     return QStringLiteral("/usr/bin");
 }
 
-bool istDatei(const QString& pfad)
-{
-    return !pfad.isEmpty() && QFileInfo(pfad).isFile();
-}
-
 } // namespace
 
 void TGrundeinstellungen::PfadZuNonaClick()
@@ -42,19 +37,8 @@ void TGrundeinstellungen::PfadZuNonaClick()
     if (!pfad.isEmpty()) {
         PfadZuNona->setText(pfad);
         setzeProfilText(m_ini, Profilfeld::NonaPfad, pfad);
-        if (istDatei(pfad)) {
-            setzeVorschauMoeglich();
-            zeigeBildPfeile();
-            DateiListeCombobox->setEnabled(true);
-            ShowPicture();
-        } else {
-            BerechneVorschau->setEnabled(false);
-            nextImage->hide();
-            lastImage->hide();
-            DateiListeCombobox->setEnabled(false);
-            Vorschau->hide();
-            noPreview->show();
-        }
+        aktualisiereSteuerung();
+        ShowPicture();
     }
     gibFokusZurueck();
 }
@@ -72,10 +56,8 @@ void TGrundeinstellungen::PfadZuExiftoolClick()
 
 void TGrundeinstellungen::PfadZuNonaEditingDone()
 {
-    if (RemapperVorhanden(PfadZuNona->text()))
-        setzeVorschauMoeglich();
-    else
-        setzeVorschauUnmoeglich();
+    // Only the field changes: the stored path, which runs the preview, changes through the dialog.
+    aktualisiereSteuerung();
 }
 
 void TGrundeinstellungen::PfadZuNonaContextPopup(QPoint, bool& behandelt)
@@ -142,6 +124,8 @@ void TGrundeinstellungen::BerechneVorschauChange()
         ShowPicture();
     } else {
         setzeKopfFlag(m_ini, Kopffeld::BerechneVorschau, false);
-        Vorschau->hide();
+        // Switched on again, the frame waits for a fresh picture.
+        m_bildGezeigt = false;
+        aktualisiereSteuerung();
     }
 }
