@@ -44,6 +44,8 @@ private slots:
     void programmDialogStartordner();
     void nonaGetippt_data();
     void nonaGetippt();
+    void nonaWegeStimmenUeberein_data();
+    void nonaWegeStimmenUeberein();
     void exiftoolGewaehlt();
     void ausgabename_data();
     void ausgabename();
@@ -222,6 +224,73 @@ void BefehleTest::nonaGetippt()
     QCOMPARE(h.finde<QCheckBox>("BerechneVorschau")->isEnabled(), !gibtEs);
 }
 
+void BefehleTest::nonaWegeStimmenUeberein_data()
+{
+    QTest::addColumn<QString>("weg");
+    QTest::newRow("Dialog") << "dialog";
+    QTest::newRow("getippt") << "getippt";
+    QTest::newRow("Profilwechsel") << "profil";
+}
+
+// Whichever way the Nona path goes away and comes back, the photo and preview controls end alike:
+// without it no navigation and no usable box, with it the arrows for the middle photo again.
+void BefehleTest::nonaWegeStimmenUeberein()
+{
+    QFETCH(QString, weg);
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard(true);
+    zeilen[Ini::BerechneVorschau] = QString(); // no preview runs; the box is still usable
+    // A second profile, like the first but without Nona.
+    zeilen[Ini::AnzahlProfile] = QStringLiteral("2");
+    QStringList zweites = zeilen.mid(Ini::KopfZeilen, Ini::BlockZeilen);
+    zweites[Ini::Profil::Name] = QStringLiteral("ohne Nona");
+    zweites[Ini::Profil::PfadZuNona] = h.ordner.pfad(QStringLiteral("fehlt/nona"));
+    zeilen = zeilen.mid(0, Ini::KopfZeilen + Ini::BlockZeilen) + zweites;
+    h.schreibeIni(zeilen);
+    TGrundeinstellungen& f = h.starte();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    h.dialoge.dateienAntworten.enqueue({h.foto(QStringLiteral("a.jpg")), h.foto(QStringLiteral("b.jpg")),
+                                        h.foto(QStringLiteral("c.jpg"))});
+    h.finde<QToolButton>("BilderauswahlButton")->click();
+    h.finde<QToolButton>("nextImage")->click();
+    QCOMPARE(f.bildindex(), 1);
+
+    auto* feld = h.finde<QLineEdit>("PfadZuNona");
+    auto* profile = h.finde<QComboBox>("ProfileCombobox");
+    QCOMPARE(profile->count(), 2);
+    const auto setze = [&](bool da) {
+        const QString pfad = da ? TestUmgebung::nona() : h.ordner.pfad(QStringLiteral("fehlt/nona"));
+        if (weg == QLatin1String("dialog")) {
+            h.dialoge.dateiAntworten.enqueue(pfad);
+            h.finde<QToolButton>("PfadZuNonaButton1")->click();
+        } else if (weg == QLatin1String("getippt")) {
+            feld->setText(pfad);
+            emit feld->editingFinished();
+        } else {
+            profile->setCurrentIndex(da ? 0 : 1);
+            emit profile->activated(profile->currentIndex());
+        }
+    };
+    for (bool da : {false, true, false, true}) {
+        setze(da);
+        const QByteArray fall = weg.toLatin1() + (da ? " mit Nona" : " ohne Nona");
+        QVERIFY2(h.finde<QCheckBox>("BerechneVorschau")->isEnabled() == da, fall);
+        QVERIFY2(h.finde<QComboBox>("DateiListeCombobox")->isEnabled() == da, fall);
+        QVERIFY2(sichtbar(h, "DateiListeCombobox"), fall);
+        QVERIFY2(sichtbar(h, "lastImage") == da, fall);
+        QVERIFY2(sichtbar(h, "nextImage") == da, fall);
+        QVERIFY2(sichtbar(h, "noPreview") == !da, fall);
+        QVERIFY2(!sichtbar(h, "Vorschau"), fall); // the box is off
+        if (!da)
+            QVERIFY2(h.finde<QLabel>("VorschauGrund")->text().contains(QStringLiteral("Nona wurde nicht gefunden")),
+                     fall);
+        QCOMPARE(f.bildindex(), 1);
+        QCOMPARE(h.finde<QPushButton>("Entzerren")->text(), QStringLiteral("  3 Bilder entfischen"));
+    }
+    QVERIFY(h.dialoge.meldungen.isEmpty());
+}
+
 void BefehleTest::exiftoolGewaehlt()
 {
     Hauptfenster h;
@@ -287,18 +356,22 @@ void BefehleTest::berechneVorschau()
 {
     Hauptfenster h;
     h.schreibeIni(Hauptfenster::standard(true));
-    const QString foto = h.foto(QStringLiteral("eins.jpg"));
+    const QStringList fotos{h.foto(QStringLiteral("eins.jpg")), h.foto(QStringLiteral("zwei.jpg"))};
     TGrundeinstellungen& f = h.starte();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    h.dialoge.dateienAntworten.enqueue({foto});
+    h.dialoge.dateienAntworten.enqueue(fotos);
     h.finde<QToolButton>("BilderauswahlButton")->click();
     QVERIFY(warteAufVorschau(f));
     auto* box = h.finde<QCheckBox>("BerechneVorschau");
     QVERIFY(box->isEnabled());
     QVERIFY(box->isChecked());
+    QVERIFY(sichtbar(h, "Vorschau"));
+    // The box leaves the place in the list alone: the arrow to the second photo stays.
     const bool pfeilZurueck = sichtbar(h, "lastImage");
     const bool pfeilWeiter = sichtbar(h, "nextImage");
+    QVERIFY(!pfeilZurueck);
+    QVERIFY(pfeilWeiter);
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QVERIFY(!box->isChecked());
@@ -308,9 +381,14 @@ void BefehleTest::berechneVorschau()
     QCOMPARE(sichtbar(h, "lastImage"), pfeilZurueck);
     QCOMPARE(sichtbar(h, "nextImage"), pfeilWeiter);
 
+    QCOMPARE(h.finde<QComboBox>("DateiListeCombobox")->isEnabled(), true);
+
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QVERIFY(box->isChecked());
     QCOMPARE(f.iniDaten().zeile(Ini::BerechneVorschau), QStringLiteral("x"));
+    QVERIFY(warteAufVorschau(f));
+    QVERIFY(sichtbar(h, "Vorschau"));
+    QCOMPARE(sichtbar(h, "nextImage"), pfeilWeiter);
     QVERIFY(h.dialoge.meldungen.isEmpty());
 }
 

@@ -94,7 +94,7 @@ struct Hauptfenster {
     template <typename T>
     T* finde(const char* name) const
     {
-        return TestUmgebung::kind<T>(fenster.get(), name);
+        return steuer<T>(*fenster, name);
     }
 
     // A reference line dragged with the left button over the image view, as its mouse events report it.

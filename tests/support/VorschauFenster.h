@@ -114,7 +114,7 @@ struct VorschauFenster {
     template <typename T>
     T* finde(const char* name) const
     {
-        return TestUmgebung::kind<T>(fenster.get(), name);
+        return steuer<T>(*fenster, name);
     }
 
     QString arbeitsDatei(const QString& name) const { return fenster->umgebung().arbeitsDatei(name); }
