@@ -422,7 +422,15 @@ void BefehleTest::entfischen()
     QTest::mouseClick(h.finde<QToolButton>("BilderauswahlButton"), Qt::LeftButton);
     QVERIFY(knopf->isEnabled());
     QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
+    QSignalSpy fertig(h.fortschritt, &QDialog::finished);
     QTest::mouseClick(knopf, Qt::LeftButton);
+    // The click returns at once, without an event loop of its own: the progress window is up, blocking
+    // this window only, and the batch runs from the program's own loop until the window closes.
+    QVERIFY(h.fortschritt->isVisible());
+    QCOMPARE(h.fortschritt->windowModality(), Qt::WindowModal);
+    QCOMPARE(fertig.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fertig.count(), 1, 120000);
+    QTest::qWait(0); // what follows the end (the summary, or the end of the run) is handled
 
     QVERIFY(QFileInfo::exists(h.ordner.pfad(QStringLiteral("stapel_Profil 1.jpg"))));
     QVERIFY(!h.fortschritt->isVisible());

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include "ui/TFortschrittEntfische.h"
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -81,6 +82,8 @@ void TGrundeinstellungen::setzeFenster(TBild* bild, TFortschrittEntfische* forts
     m_bild = bild;
     m_fortschritt = fortschritt;
     m_experten = experten;
+    if (m_fortschritt)
+        connect(m_fortschritt, &QDialog::finished, this, [this] { sicher([this] { stapelBeendet(); }); });
 }
 
 void TGrundeinstellungen::baueOberflaeche()

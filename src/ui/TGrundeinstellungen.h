@@ -176,6 +176,8 @@ private:
     void EinstellungenClick();
     void SpeicherParamsClick();
     void EntzerrenClick();
+    // The progress window has closed: the run ends, or the window says what was done.
+    void stapelBeendet();
 
     // --- image view and timer ---
     void VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y);

@@ -72,15 +72,22 @@ void TGrundeinstellungen::PfadZuExiftoolContextPopup(QPoint, bool& behandelt)
 
 void TGrundeinstellungen::EntzerrenClick()
 {
-    if (!m_fortschritt)
+    if (!m_fortschritt || m_fortschritt->isVisible())
         return;
-    m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung);
-    if (!m_argumente.isEmpty() || m_endeNachStapel) {
+    // The progress window blocks this one while it runs; stapelBeendet follows.
+    m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
+}
+
+void TGrundeinstellungen::stapelBeendet()
+{
+    if (m_geschlossen)
+        return;
+    if (m_direktGelaufen || !m_argumente.isEmpty() || m_endeNachStapel) {
         close();
         return;
     }
-    // The window stays: what was done, and the way to the results. Shown once the event that started
-    // the run is handled, so that a key still on its way (the release of Strg+Eingabe) cannot close it.
+    // The window stays: what was done, and the way to the results. Shown from the event loop, once the
+    // progress window is gone, not from inside its closing.
     const Laufbericht bericht = m_fortschritt->bericht();
     if (bericht.abgebrochen || bericht.ergebnisse.isEmpty())
         return;

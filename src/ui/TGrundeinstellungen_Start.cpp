@@ -129,9 +129,11 @@ void TGrundeinstellungen::FormShow()
     if (!kopfFlag(m_ini, Kopffeld::Startdialog) && !m_bildliste.isEmpty()) {
         m_direktGelaufen = true;
         hide();
+        // The run ends when the progress window has closed (stapelBeendet).
         if (m_fortschritt)
-            sicher([this] { m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung); });
-        close();
+            m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
+        else
+            close();
     }
 }
 
