@@ -76,6 +76,7 @@ void BildauswahlTest::auswahl_data()
 
 void BildauswahlTest::auswahl()
 {
+    QVERIFY(sichtbar("noPreview"));
     QFETCH(QList<int>, welche);
     QFETCH(QString, feld);
     QFETCH(QString, knopf);
@@ -92,6 +93,9 @@ void BildauswahlTest::auswahl()
     QCOMPARE(f.bildliste(), gewaehlt);
     QCOMPARE(f.bildindex(), 0);
     QCOMPARE(h->finde<QLineEdit>("Bilderauswahl")->text(), feld);
+    // "No photos yet" goes with the photos; with the box off the frame is simply empty.
+    QVERIFY(!sichtbar("noPreview"));
+    QVERIFY(!sichtbar("Vorschau"));
     auto* entzerren = h->finde<QPushButton>("Entzerren");
     QCOMPARE(entzerren->text(), knopf);
     QVERIFY(entzerren->isEnabled());

@@ -2,8 +2,6 @@
 #include "ui/TGrundeinstellungen.h"
 #include "ui/Auswahl.h"
 
-#include "geometry/Remapper.h"
-
 #include "app/Dialoge.h"
 #include "ui/TFortschrittEntfische.h"
 #include "ui/TExpertenEinstellungen.h"

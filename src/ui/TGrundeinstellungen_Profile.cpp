@@ -2,8 +2,6 @@
 #include "ui/TGrundeinstellungen.h"
 #include "ui/Auswahl.h"
 
-#include "geometry/Remapper.h"
-
 #include "app/Profile.h"
 #include "ui/Vorschaubild.h"
 
