@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -54,7 +55,7 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
     // take a finer one.
     if (m_art == 6)
         m_exakt = true; // cheap enough, and a grid's last thousandth of a pixel would move picks
-    m_raster = raster > 0 ? raster : (std::max(breite, hoehe) >= 2000 ? 8 : 4);
+    m_raster = raster == 4 || raster == 8 ? raster : (std::max(breite, hoehe) >= 2000 ? 8 : 4);
     m_gewichte.resize(m_raster);
     m_gewichteSpalten.resize(4 * m_raster);
     for (int s = 0; s < m_raster; ++s) {
@@ -62,7 +63,16 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
         m_gewichte[s] = {-t * (t - 1) * (t - 2) / 6, (t + 1) * (t - 1) * (t - 2) / 2, -(t + 1) * t * (t - 2) / 2,
                          (t + 1) * t * (t - 1) / 6};
         for (int k = 0; k < 4; ++k)
-            m_gewichteSpalten[k * m_raster + s] = m_gewichte[s][k];
+            m_gewichteSpalten[k * m_raster + s] = static_cast<float>(m_gewichte[s][k]);
+    }
+    if (!m_exakt) {
+        m_knotenSpalten = (breite - 1) / m_raster + 4; // columns -1 .. (W - 1) / Raster + 2
+        m_knotenZeilen = (hoehe - 1) / m_raster + 4;
+        const size_t n = static_cast<size_t>(m_knotenSpalten) * m_knotenZeilen;
+        m_knotenX.resize(n);
+        m_knotenY.resize(n);
+        m_knotenOk.resize(n);
+        m_knotenFertig = std::make_unique<std::once_flag[]>(m_knotenZeilen);
     }
     const int W = bild.breite;
     const int H = bild.hoehe;
@@ -114,43 +124,22 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
     }
 }
 
-namespace {
-// The coarse grid's nodes of the band a thread is working on.
-struct Knoten {
-    int n0 = 0, nx = 0;
-    std::vector<double> x, y;
-    std::vector<unsigned char> ok;
-    std::vector<double> spalteX, spalteY;
-    std::vector<unsigned char> spalteOk;
-};
-thread_local Knoten t_knoten;
-} // namespace
-
-void Renderer::knoten(int y0, int y1) const
+void Renderer::knotenZeile(int j) const
 {
-    if (m_exakt)
-        return;
-    // Nodes every Raster pixels, one more on each side, so that every pixel lies between the middle two of
-    // four nodes each way: cubic (Lagrange) interpolation between them keeps within a few thousandths of
-    // a pixel of the exact maths, where straight lines between nodes were off by a tenth.
-    const int Raster = m_raster;
-    Knoten& k = t_knoten;
-    k.n0 = y0 / Raster - 1;
-    const int n1 = (y1 - 1) / Raster + 2;
-    k.nx = (m_breite - 1) / Raster + 4; // columns -1 .. (W - 1) / Raster + 2
-    const int ny = n1 - k.n0 + 1;
-    k.x.resize(static_cast<size_t>(k.nx) * ny);
-    k.y.resize(k.x.size());
-    k.ok.resize(k.x.size());
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < k.nx; ++i) {
-            const size_t q = static_cast<size_t>(j) * k.nx + i;
-            k.ok[q] = m_abbildung.quelle((i - 1) * Raster, (k.n0 + j) * Raster, k.x[q], k.y[q]);
-        }
+    // Each node row is evaluated once, by whichever thread needs it first; neighbouring bands share theirs.
+    std::call_once(m_knotenFertig[j], [&] {
+        const size_t basis = static_cast<size_t>(j) * m_knotenSpalten;
+        for (int i = 0; i < m_knotenSpalten; ++i)
+            m_knotenOk[basis + i] =
+                m_abbildung.quelle((i - 1) * m_raster, (j - 1) * m_raster, m_knotenX[basis + i], m_knotenY[basis + i]);
+    });
 }
 
-void Renderer::zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const
+float Renderer::zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const
 {
+    // the lowest photo row a tap may read; positions further down see nothing
+    const float grenze = static_cast<float>(m_bild.hoehe + m_taps);
+    float tiefste = -1.0f;
     const int W = m_breite;
     auto genau = [&](int x) {
         double a, b;
@@ -164,43 +153,42 @@ void Renderer::zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) 
         }
         sx[x] = static_cast<float>(a);
         sy[x] = static_cast<float>(b);
+        if (ok[x] && sy[x] < grenze)
+            tiefste = std::max(tiefste, sy[x]);
     };
     if (m_exakt) {
         for (int x = 0; x < W; ++x)
             genau(x);
-        return;
+        return tiefste;
     }
+    // Nodes every Raster pixels, one more on each side, so that every pixel lies between the middle two of
+    // four nodes each way: cubic (Lagrange) interpolation between them keeps within a few thousandths of
+    // a pixel of the exact maths, where straight lines between nodes were off by a tenth.
     const int Raster = m_raster;
-    Knoten& k = t_knoten;
-    const int nx = k.nx;
-    k.spalteX.resize(nx);
-    k.spalteY.resize(nx);
-    k.spalteOk.resize(nx);
-    const int j = y / Raster - k.n0; // node row just above (or at) y
+    const int nx = m_knotenSpalten;
+    const int j = y / Raster; // node rows j .. j + 3 stand at rows (j - 1) * Raster .. (j + 2) * Raster
+    for (int r = 0; r < 4; ++r)
+        knotenZeile(j + r);
+    thread_local std::vector<double> spalteX, spalteY;
+    thread_local std::vector<unsigned char> spalteOk;
+    spalteX.resize(nx);
+    spalteY.resize(nx);
+    spalteOk.resize(nx);
     const auto& wy = m_gewichte[y % Raster];
-    for (int i = 0; i < nx; ++i) {
-        double ax = 0, ay = 0;
-        bool gut = true;
-        for (int r = 0; r < 4; ++r) {
-            const size_t q = static_cast<size_t>(j - 1 + r) * nx + i;
-            gut = gut && k.ok[q];
-            ax += wy[r] * k.x[q];
-            ay += wy[r] * k.y[q];
-        }
-        k.spalteX[i] = ax;
-        k.spalteY[i] = ay;
-        k.spalteOk[i] = gut;
-    }
-    KnotenZeile(k.spalteX.data(), k.spalteY.data(), k.spalteOk.data(), Raster, m_gewichteSpalten.data(), W, sx, sy,
-                ok);
-    for (int x = 0; x < W; ++x)
-        if (ok[x] == 2)
-            genau(x);
+    const size_t z = static_cast<size_t>(j) * nx;
+    const bool alleDa = KnotenSpalten(m_knotenX.data() + z, m_knotenY.data() + z, m_knotenOk.data() + z,
+                                      static_cast<size_t>(nx), nx, wy.data(), spalteX.data(), spalteY.data(),
+                                      spalteOk.data());
+    tiefste = KnotenZeile(spalteX.data(), spalteY.data(), spalteOk.data(), Raster, m_gewichteSpalten.data(), W,
+                          grenze, sx, sy, ok);
+    if (!alleDa) // cells next to a node without position are computed pixel by pixel
+        for (unsigned char* p = ok; (p = static_cast<unsigned char*>(std::memchr(p, 2, ok + W - p))) != nullptr; ++p)
+            genau(static_cast<int>(p - ok));
+    return tiefste;
 }
 
 void Renderer::positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const
 {
-    knoten(y0, y1);
     for (int y = y0; y < y1; ++y) {
         const size_t basis = static_cast<size_t>(y - y0) * m_breite;
         zeilenPositionen(y, sx + basis, sy + basis, ok + basis);
@@ -232,7 +220,6 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     sy.resize(W);
     ok.resize(W);
     rest.resize(W);
-    knoten(y0, y1);
     int gelesen = 0; // photo rows known to be decoded
 
     const float teiler = (sizeof(T) == 2 && sizeof(U) == 1) ? 257.0f : 1.0f;
@@ -242,13 +229,9 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     for (int y = y0; y < y1; ++y) {
         U* aus = reinterpret_cast<U*>(ziel + static_cast<size_t>(y - y0) * zeilenBytes);
         constexpr size_t basis = 0;
-        zeilenPositionen(y, sx.data(), sy.data(), ok.data());
+        const float unten = zeilenPositionen(y, sx.data(), sy.data(), ok.data());
         if (m_stand && gelesen < QH) {
             // the lowest photo row any tap of this row reads
-            float unten = -1;
-            for (int x = 0; x < W; ++x)
-                if (ok[x] && sy[x] < QH + N && sy[x] > unten)
-                    unten = sy[x];
             const int bis = std::min(QH, static_cast<int>(std::floor(unten)) + N / 2 + 1);
             if (bis > gelesen) {
                 if (!m_stand->warte(bis))

@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ class Renderer {
 public:
     // quellMassstab: the photo in memory relative to the script's size; breite x hoehe: the rendered size.
     // exakt: evaluate the projection at every pixel instead of on the coarse grid; raster: the grid's step
-    // (0: 8 pixels, 4 for outputs under 2000 pixels).
+    // (4 or 8 pixels; otherwise 8, 4 for outputs under 2000 pixels).
     // stand: the photo is still being decoded; rendering waits for the rows it needs.
     Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
              bool exakt = false, int raster = 0, const ZeilenStand* stand = nullptr);
@@ -36,8 +38,10 @@ private:
     template <class T, class U>
     void rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenBytes) const;
     void positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const;
-    void knoten(int y0, int y1) const; // the grid's nodes for rows [y0, y1), kept per thread
-    void zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const; // one row from them
+    void knotenZeile(int j) const; // evaluates the grid's node row j (output row (j - 1) * raster) once
+    // One row's positions from the grid (or exactly); returns the largest sy of a tap inside the photo's
+    // reach (-1 if none).
+    float zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const;
 
     const Quellbild& m_bild;
     const ZeilenStand* m_stand;
@@ -49,7 +53,12 @@ private:
     bool m_exakt;
     int m_raster;
     std::vector<std::array<double, 4>> m_gewichte; // cubic weights per position within a grid cell
-    std::vector<double> m_gewichteSpalten;         // the same as four runs of m_raster values
+    std::vector<float> m_gewichteSpalten;          // the same as four runs of m_raster values
+    // The grid's nodes, row by row, each row evaluated on first use.
+    int m_knotenSpalten = 0, m_knotenZeilen = 0;
+    mutable std::vector<double> m_knotenX, m_knotenY;
+    mutable std::vector<unsigned char> m_knotenOk;
+    std::unique_ptr<std::once_flag[]> m_knotenFertig;
     bool m_sechzehnAus;
     bool m_maske;          // a crop: every tap is checked against it and weights are renormalised
     bool m_sinc;

@@ -10,47 +10,6 @@
 #include <hwy/foreach_target.h> // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#ifndef VORLAN_TAPFORMEL
-#define VORLAN_TAPFORMEL
-namespace Remap {
-// Tap j's weight as a cubic in u = a + b dx (the same polynomials as Gewichte), so that a vector holding
-// several taps can compute their weights at once.
-struct TapFormel {
-    float a, b, c3, c2, c1, c0;
-};
-constexpr TapFormel Formel(int art, int j)
-{
-    constexpr float A = -0.75f;
-    constexpr TapFormel keys[4] = {{1, 1, A, -5 * A, 8 * A, -4 * A}, {0, 1, A + 2, -(A + 3), 0, 1},
-                                   {1, -1, A + 2, -(A + 3), 0, 1}, {2, -1, A, -5 * A, 8 * A, -4 * A}};
-    constexpr TapFormel s16[4] = {{0, 1, -1.0f / 3, 4.0f / 5, -7.0f / 15, 0}, {0, 1, 1, -9.0f / 5, -1.0f / 5, 1},
-                                  {1, -1, 1, -9.0f / 5, -1.0f / 5, 1}, {1, -1, -1.0f / 3, 4.0f / 5, -7.0f / 15, 0}};
-    constexpr TapFormel s36[6] = {{0, 1, 1.0f / 11, -45.0f / 209, 26.0f / 209, 0},
-                                  {0, 1, -6.0f / 11, 270.0f / 209, -156.0f / 209, 0},
-                                  {0, 1, 13.0f / 11, -453.0f / 209, -3.0f / 209, 1},
-                                  {1, -1, 13.0f / 11, -453.0f / 209, -3.0f / 209, 1},
-                                  {1, -1, -6.0f / 11, 270.0f / 209, -156.0f / 209, 0},
-                                  {1, -1, 1.0f / 11, -45.0f / 209, 26.0f / 209, 0}};
-    constexpr TapFormel s64[8] = {{0, 1, -1.0f / 41, 168.0f / 2911, -97.0f / 2911, 0},
-                                  {0, 1, 6.0f / 41, -1008.0f / 2911, 582.0f / 2911, 0},
-                                  {0, 1, -24.0f / 41, 4032.0f / 2911, -2328.0f / 2911, 0},
-                                  {0, 1, 49.0f / 41, -6387.0f / 2911, -3.0f / 2911, 1},
-                                  {1, -1, 49.0f / 41, -6387.0f / 2911, -3.0f / 2911, 1},
-                                  {1, -1, -24.0f / 41, 4032.0f / 2911, -2328.0f / 2911, 0},
-                                  {1, -1, 6.0f / 41, -1008.0f / 2911, 582.0f / 2911, 0},
-                                  {1, -1, -1.0f / 41, 168.0f / 2911, -97.0f / 2911, 0}};
-    constexpr TapFormel linear[2] = {{1, -1, 0, 0, 1, 0}, {0, 1, 0, 0, 1, 0}};
-    switch (art) {
-    case 0: return j < 4 ? keys[j] : TapFormel{};
-    case 1: return j < 4 ? s16[j] : TapFormel{};
-    case 2: return j < 6 ? s36[j] : TapFormel{};
-    case 4: return j < 8 ? s64[j] : TapFormel{};
-    case 5: return j < 2 ? linear[j] : TapFormel{};
-    default: return TapFormel{}; // nearest: chosen by a comparison
-    }
-}
-} // namespace Remap
-#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace Remap {
@@ -117,178 +76,173 @@ int Lauf(const unsigned char*, size_t, int, const int*, const int*, const float*
     return breite;
 }
 #else
-// Sums the 128-bit blocks of v: one pixel's four channels.
+// Sums the 128-bit blocks of v and then the block's two pixels: one pixel's four channels in the lower 64 bits.
 template <class D>
-HWY_INLINE hn::Vec<hn::Full128<float>> Bloecke(D d, hn::Vec<D> v)
+HWY_INLINE hn::Vec<hn::Full128<int16_t>> Kanalsumme(D d, hn::Vec<D> v)
 {
-    if constexpr (hn::MaxLanes(D()) <= 4) {
-        (void)d;
-        return v;
+    if constexpr (hn::MaxLanes(D()) <= 8) {
+        return hn::Add(v, hn::ShiftRightBytes<8>(d, v));
     } else {
         const hn::Half<D> dh;
-        return Bloecke(dh, hn::Add(hn::LowerHalf(dh, v), hn::UpperHalf(dh, v)));
+        return Kanalsumme(dh, hn::Add(hn::LowerHalf(dh, v), hn::UpperHalf(dh, v)));
     }
 }
 
+// Q14 weights of the N taps for L pixels (one lane each), summing to exactly 1: the rounding's remainder goes
+// to the heaviest tap, so that flat areas keep their level.
+template <int ART, int N, class D, class DI>
+HWY_INLINE void FesteGewichte(D d, DI di, hn::Vec<D> bruch, hn::Vec<DI>* q)
+{
+    hn::Vec<D> w[N];
+    Gewichte<ART>(d, bruch, w);
+    auto summe = hn::Zero(di);
+    for (int j = 0; j < N; ++j) {
+        q[j] = hn::NearestInt(hn::Mul(w[j], hn::Set(d, 16384.0f)));
+        summe = hn::Add(summe, q[j]);
+    }
+    const auto rest = hn::Sub(hn::Set(di, 16384), summe);
+    const auto vorn = hn::RebindMask(di, hn::Lt(bruch, hn::Set(d, 0.5f)));
+    q[N / 2 - 1] = hn::Add(q[N / 2 - 1], hn::IfThenElseZero(vorn, rest));
+    q[N / 2] = hn::Add(q[N / 2], hn::IfThenZeroElse(vorn, rest));
+}
+
 // Output pixels are taken L at a time for their weights (one lane each), then one by one for the taps: the
-// N x N taps are N rows of N neighbouring pixels, loaded whole (P pixels = L samples per vector) instead of
-// gathered sample by sample, summed down the rows first and across the columns last.
+// N x N taps are N rows of N neighbouring pixels, loaded whole (2P pixels per 16-bit vector) instead of
+// gathered sample by sample, summed down the rows first and across the columns last, all in 16-bit fixed
+// point (samples x 128, weights x 16384, products rounded to 1/64 level down the rows and 1/32 across):
+// twice the samples per instruction of floats.
 template <int ART, int N>
 int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const int* innenLinks,
          const int* innenRechts, const float* sx, const float* sy, int breite, void* aus, int* rest)
 {
     const hn::ScalableTag<float> d;
     const hn::RebindToSigned<decltype(d)> di;
-    const hn::Rebind<uint8_t, decltype(d)> d8;
     using VF = hn::Vec<decltype(d)>;
+    using VI = hn::Vec<decltype(di)>;
     constexpr int L = static_cast<int>(hn::MaxLanes(d));
     static_assert(L >= 4);
+    static_assert(N <= 8);
+    const hn::Repartition<int16_t, decltype(d)> d16;
+    const hn::RebindToUnsigned<decltype(d16)> du16;
+    const hn::Repartition<uint8_t, decltype(d16)> db;
+    const hn::Rebind<uint8_t, decltype(d16)> d8h;
+    using V16 = hn::Vec<decltype(d16)>;
+    constexpr int P2 = L / 2;                   // pixels per 16-bit vector
+    constexpr int C16 = (N + P2 - 1) / P2;      // 16-bit vectors per tap row
+    static_assert(C16 * P2 <= 8);
+    auto* ziel = static_cast<uint32_t*>(aus);
+    HWY_ALIGN int32_t gy[N][L];        // each row weight twice in one 32-bit lane: a 32-bit broadcast from
+                                       // memory needs no shuffle unit
+    HWY_ALIGN int16_t gx[L * 8];       // per pixel the eight column weights (zero past N)
+    HWY_ALIGN int32_t ecke[L];
+    HWY_ALIGN int32_t drin[L];
+    HWY_ALIGN int16_t kanaele[4 * L];  // per pixel its four channels, x 32
+    HWY_ALIGN uint8_t bytes[4 * L];
+    // Per 16-bit vector c of a tap row, the byte indices that spread a pixel's column weights over its taps:
+    // lane l (channel l % 4 of tap c * P2 + l / 4) takes weight c * P2 + l / 4 of the pixel's eight.
+    V16 verteilung[C16];
     {
-        // Down the tap rows in 16-bit fixed point (samples x 128, weights x 16384, products rounded to 1/64
-        // level, weights summing to exactly 1), twice the samples per instruction of floats; across the
-        // columns in float.
-        const hn::Repartition<int16_t, decltype(d)> d16;
-        const hn::RebindToUnsigned<decltype(d16)> du16;
-        const hn::Rebind<uint8_t, decltype(d16)> d8h;
-        const hn::Half<decltype(d16)> dh16;
-        using V16 = hn::Vec<decltype(d16)>;
-        constexpr int P = L / 4;                  // pixels per float vector
-        constexpr int C16 = (N + 2 * P - 1) / (2 * P); // 16-bit vectors per tap row
-        constexpr int C = 2 * C16;                // float vectors per tap row
-        const hn::Full128<float> d4;
-        auto* ziel = static_cast<uint32_t*>(aus);
-        HWY_ALIGN float bruchX[L];
-        HWY_ALIGN int32_t gy[N][L];
-        HWY_ALIGN int32_t ecke[L];
-        HWY_ALIGN int32_t drin[L];
-        HWY_ALIGN float rgbx[4 * L];
-        HWY_ALIGN uint8_t bytes[4 * L];
-        // per vector c of a tap row: lane l holds tap c * P + l / 4, its weight formula lane by lane
-        VF fa[C], fb[C], f3[C], f2[C], f1[C], f0[C], links[C], rechts[C];
-        {
-            HWY_ALIGN float t[8][L];
-            for (int c = 0; c < C; ++c) {
-                for (int l = 0; l < L; ++l) {
-                    const int j = c * P + l / 4;
-                    const TapFormel f = Formel(ART, j);
-                    t[0][l] = f.a;
-                    t[1][l] = f.b;
-                    t[2][l] = f.c3;
-                    t[3][l] = f.c2;
-                    t[4][l] = f.c1;
-                    t[5][l] = f.c0;
-                    t[6][l] = j == 0 ? 1.0f : 0.0f; // nearest, dx < 1/2
-                    t[7][l] = j == 1 ? 1.0f : 0.0f; // nearest, dx >= 1/2
-                }
-                fa[c] = hn::Load(d, t[0]);
-                fb[c] = hn::Load(d, t[1]);
-                f3[c] = hn::Load(d, t[2]);
-                f2[c] = hn::Load(d, t[3]);
-                f1[c] = hn::Load(d, t[4]);
-                f0[c] = hn::Load(d, t[5]);
-                links[c] = hn::Load(d, t[6]);
-                rechts[c] = hn::Load(d, t[7]);
+        HWY_ALIGN uint8_t t[4 * L];
+        for (int c = 0; c < C16; ++c) {
+            for (int l = 0; l < 2 * L; ++l) {
+                const int j = c * P2 + l / 4;
+                t[2 * l] = static_cast<uint8_t>(2 * j);
+                t[2 * l + 1] = static_cast<uint8_t>(2 * j + 1);
             }
+            verteilung[c] = hn::BitCast(d16, hn::Load(db, t));
         }
-        const VF halb = hn::Set(d, 0.5f);
-        const VF max = hn::Set(d, 255.0f);
-        const VF festEins = hn::Set(d, 16384.0f);
-        const VF festZurueck = hn::Set(d, 1.0f / 64);
-        const VF null = hn::Zero(d);
-        const VF vorlauf = hn::Set(d, static_cast<float>(N / 2 - 1));
-        const VF taps = hn::Set(d, static_cast<float>(N));
-        const VF hoehe = hn::Set(d, static_cast<float>(quellHoehe));
-        const auto schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
-        int restAnzahl = 0;
-        int x = 0;
-        for (; x + L <= breite; x += L) {
-            const VF vx = hn::LoadU(d, sx + x), vy = hn::LoadU(d, sy + x);
-            const VF fx = hn::Floor(vx), fy = hn::Floor(vy);
-            // first tap row and column; NaN positions fail every comparison
-            const VF ky0f = hn::Sub(fy, vorlauf), kx0f = hn::Sub(fx, vorlauf);
-            const auto zeilenDrin = hn::And(hn::Ge(ky0f, null), hn::Le(hn::Add(ky0f, taps), hoehe));
-            const auto ky0 = hn::ConvertTo(di, hn::IfThenElseZero(zeilenDrin, ky0f));
-            const VF lo = hn::ConvertTo(d, hn::GatherIndex(di, innenLinks, ky0));
-            const VF hi = hn::ConvertTo(d, hn::GatherIndex(di, innenRechts, ky0));
-            const auto innen = hn::And(zeilenDrin, hn::And(hn::Ge(kx0f, lo), hn::Le(hn::Add(kx0f, taps), hi)));
-            if (hn::AllFalse(d, innen)) {
-                for (int k = 0; k < L; ++k)
+    }
+    const VF null = hn::Zero(d);
+    const VF vorlauf = hn::Set(d, static_cast<float>(N / 2 - 1));
+    const VF taps = hn::Set(d, static_cast<float>(N));
+    const VF hoehe = hn::Set(d, static_cast<float>(quellHoehe));
+    const VI schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
+    const VI unten16 = hn::Set(di, 0xFFFF);
+    int restAnzahl = 0;
+    // Pixels [x, x + L); those before `neu` were done by the group before (a last group that overlaps it, so
+    // that a row's end needs no scalar path): rendered again alike, but not listed again.
+    auto gruppe = [&](int x, int neu) HWY_ATTR {
+        const VF vx = hn::LoadU(d, sx + x), vy = hn::LoadU(d, sy + x);
+        const VF fx = hn::Floor(vx), fy = hn::Floor(vy);
+        // first tap row and column; NaN positions fail every comparison
+        const VF ky0f = hn::Sub(fy, vorlauf), kx0f = hn::Sub(fx, vorlauf);
+        const auto zeilenDrin = hn::And(hn::Ge(ky0f, null), hn::Le(hn::Add(ky0f, taps), hoehe));
+        const auto ky0 = hn::ConvertTo(di, hn::IfThenElseZero(zeilenDrin, ky0f));
+        const VF lo = hn::ConvertTo(d, hn::GatherIndex(di, innenLinks, ky0));
+        const VF hi = hn::ConvertTo(d, hn::GatherIndex(di, innenRechts, ky0));
+        const auto innen = hn::And(zeilenDrin, hn::And(hn::Ge(kx0f, lo), hn::Le(hn::Add(kx0f, taps), hi)));
+        if (hn::AllFalse(d, innen)) {
+            for (int k = 0; k < L; ++k)
+                if (x + k >= neu)
+                    rest[restAnzahl++] = x + k;
+            return;
+        }
+        {
+            VI q[N];
+            FesteGewichte<ART, N>(d, di, hn::Sub(vy, fy), q);
+            for (int j = 0; j < N; ++j)
+                hn::Store(hn::Or(hn::ShiftLeft<16>(q[j]), hn::And(q[j], unten16)), di, gy[j]);
+        }
+        {
+            VI q[N];
+            FesteGewichte<ART, N>(d, di, hn::Sub(vx, fx), q);
+            // pairs of weights in one 32-bit lane, four lanes per pixel: its eight weights in a row
+            VI paar[4];
+            for (int m = 0; m < 4; ++m) {
+                const VI a = 2 * m < N ? q[2 * m] : hn::Zero(di);
+                const VI b = 2 * m + 1 < N ? q[2 * m + 1] : hn::Zero(di);
+                paar[m] = hn::Or(hn::ShiftLeft<16>(b), hn::And(a, unten16));
+            }
+            hn::StoreInterleaved4(paar[0], paar[1], paar[2], paar[3], di, reinterpret_cast<int32_t*>(gx));
+        }
+        const VI kx0 = hn::ConvertTo(di, hn::IfThenElseZero(innen, kx0f));
+        hn::Store(hn::Add(hn::Mul(ky0, schritt), hn::ShiftLeft<2>(kx0)), di, ecke);
+        hn::Store(hn::VecFromMask(di, hn::RebindMask(di, innen)), di, drin);
+        for (int k = 0; k < L; ++k) {
+            if (!drin[k]) {
+                if (x + k >= neu)
                     rest[restAnzahl++] = x + k;
                 continue;
             }
-            VF wy[N];
-            const VF dy = hn::Sub(vy, fy);
-            Gewichte<ART>(d, dy, wy);
-            {
-                hn::Vec<decltype(di)> q[N];
-                auto summe = hn::Zero(di);
-                for (int j = 0; j < N; ++j) {
-                    q[j] = hn::NearestInt(hn::Mul(wy[j], festEins));
-                    summe = hn::Add(summe, q[j]);
-                }
-                // the rounding's remainder goes to the heaviest tap, so that flat areas keep their level
-                const auto rest = hn::Sub(hn::Set(di, 16384), summe);
-                const auto vorn = hn::RebindMask(di, hn::Lt(dy, halb));
-                q[N / 2 - 1] = hn::Add(q[N / 2 - 1], hn::IfThenElseZero(vorn, rest));
-                q[N / 2] = hn::Add(q[N / 2], hn::IfThenZeroElse(vorn, rest));
-                for (int j = 0; j < N; ++j)
-                    hn::Store(q[j], di, gy[j]);
-            }
-            hn::Store(hn::Sub(vx, fx), d, bruchX);
-            const auto kx0 = hn::ConvertTo(di, hn::IfThenElseZero(innen, kx0f));
-            hn::Store(hn::Add(hn::Mul(ky0, schritt), hn::ShiftLeft<2>(kx0)), di, ecke);
-            hn::Store(hn::VecFromMask(di, hn::RebindMask(di, innen)), di, drin);
-            for (int k = 0; k < L; ++k) {
-                if (!drin[k]) {
-                    rest[restAnzahl++] = x + k;
-                    continue;
-                }
-                const unsigned char* q = bild + ecke[k];
-                V16 fest[C16];
-                for (int c = 0; c < C16; ++c)
-                    fest[c] = hn::Zero(d16);
-                for (int r = 0; r < N; ++r) {
-                    const V16 w = hn::Set(d16, static_cast<int16_t>(gy[r][k]));
-                    for (int c = 0; c < C16; ++c) {
-                        const V16 v = hn::BitCast(d16, hn::ShiftLeft<7>(hn::PromoteTo(du16, hn::LoadU(d8h, q + c * 2 * L))));
-                        fest[c] = hn::Add(fest[c], hn::MulFixedPoint15(v, w));
-                    }
-                    q += zeilenProben;
-                }
-                VF summe[C];
+            const unsigned char* q = bild + ecke[k];
+            V16 fest[C16];
+            for (int c = 0; c < C16; ++c)
+                fest[c] = hn::Zero(d16);
+            for (int r = 0; r < N; ++r) {
+                const V16 w = hn::BitCast(d16, hn::Set(di, gy[r][k]));
                 for (int c = 0; c < C16; ++c) {
-                    summe[2 * c] = hn::ConvertTo(d, hn::PromoteTo(di, hn::LowerHalf(dh16, fest[c])));
-                    summe[2 * c + 1] = hn::ConvertTo(d, hn::PromoteTo(di, hn::UpperHalf(dh16, fest[c])));
+                    const V16 v = hn::BitCast(d16, hn::ShiftLeft<7>(hn::PromoteTo(du16, hn::LoadU(d8h, q + c * 4 * P2))));
+                    fest[c] = hn::Add(fest[c], hn::MulFixedPoint15(v, w));
                 }
-                const VF dx = hn::Set(d, bruchX[k]);
-                VF gesamt = null;
-                for (int c = 0; c < C; ++c) {
-                    VF w;
-                    if constexpr (ART == 6) {
-                        w = hn::IfThenElse(hn::Lt(dx, halb), links[c], rechts[c]);
-                    } else {
-                        const VF u = hn::MulAdd(fb[c], dx, fa[c]);
-                        w = hn::MulAdd(hn::MulAdd(hn::MulAdd(f3[c], u, f2[c]), u, f1[c]), u, f0[c]);
-                    }
-                    gesamt = hn::MulAdd(summe[c], w, gesamt);
-                }
-                hn::Store(Bloecke(d, gesamt), d4, rgbx + 4 * k);
+                q += zeilenProben;
             }
-            // the L pixels' channels to bytes at once; alpha full
-            for (int v = 0; v < 4; ++v) {
-                const VF wert =
-                    hn::Add(hn::Min(hn::Max(hn::Mul(hn::Load(d, rgbx + v * L), festZurueck), null), max), halb);
-                hn::Store(hn::DemoteTo(d8, hn::ConvertTo(di, wert)), d8, bytes + v * L);
-            }
-            auto* pixel = reinterpret_cast<const uint32_t*>(bytes);
-            for (int k = 0; k < L; ++k)
-                if (drin[k])
-                    ziel[x + k] = pixel[k] | 0xFF000000u;
+            const V16 spalten = hn::LoadDup128(d16, gx + 8 * k);
+            V16 summe = hn::MulFixedPoint15(fest[0], hn::TableLookupBytes(spalten, verteilung[0]));
+            for (int c = 1; c < C16; ++c)
+                summe = hn::Add(summe, hn::MulFixedPoint15(fest[c], hn::TableLookupBytes(spalten, verteilung[c])));
+            const hn::Full64<int16_t> d64;
+            hn::StoreU(hn::LowerHalf(d64, Kanalsumme(d16, summe)), d64, kanaele + 4 * k);
         }
+        // the L pixels' channels to bytes at once, rounded and clamped; alpha full
+        const hn::Rebind<uint8_t, decltype(d16)> d8;
+        for (int v = 0; v < 2; ++v) {
+            const V16 wert = hn::ShiftRight<5>(hn::Add(hn::Load(d16, kanaele + v * 2 * L), hn::Set(d16, 16)));
+            hn::Store(hn::DemoteTo(d8, wert), d8, bytes + v * 2 * L);
+        }
+        auto* pixel = reinterpret_cast<const uint32_t*>(bytes);
+        for (int k = 0; k < L; ++k)
+            if (drin[k])
+                ziel[x + k] = pixel[k] | 0xFF000000u;
+    };
+    int x = 0;
+    for (; x + L <= breite; x += L)
+        gruppe(x, x);
+    if (x < breite && breite >= L)
+        gruppe(breite - L, x);
+    else
         for (; x < breite; ++x)
             rest[restAnzahl++] = x;
-        return restAnzahl;
-    }
+    return restAnzahl;
 }
 #endif
 
@@ -307,44 +261,102 @@ int Schnell8(int art, const unsigned char* bild, size_t zeilenProben, int quellH
 #undef VORLAN_LAUF
 }
 
-void KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
-                 const double* gewichte, int breite, float* sx, float* sy, unsigned char* ok)
+// Positions of a row, cell by cell (R pixels between node columns). Each cell's positions are interpolated
+// relative to its first node, in float, and added to that node's position split into two floats: as exact as
+// the double interpolation, for a fraction of its cost.
+template <int R>
+float ZeilenZellen(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, const float* gewichte,
+                   int breite, float grenze, float* sx, float* sy, unsigned char* ok)
 {
-    const hn::ScalableTag<double> d;
-    const hn::Rebind<float, decltype(d)> df;
+    const hn::CappedTag<float, R> d;
     const int L = static_cast<int>(hn::Lanes(d));
-    for (int zelle = 0; zelle * raster < breite; ++zelle) {
-        const int xa = zelle * raster;
-        const int xe = std::min(xa + raster, breite);
+    const auto grenzeV = hn::Set(d, grenze);
+    const auto keine = hn::Set(d, -1.0f);
+    auto tiefsteV = keine;
+    float tiefste = -1.0f;
+    for (int zelle = 0; zelle * R < breite; ++zelle) {
+        const int xa = zelle * R;
         const int i = zelle + 1; // node column at xa
-        if (!(knotenOk[i - 1] && knotenOk[i] && knotenOk[i + 1] && knotenOk[i + 2])) {
-            std::memset(ok + xa, 2, static_cast<size_t>(xe - xa));
+        if (!(knotenOk[i - 1] & knotenOk[i] & knotenOk[i + 1] & knotenOk[i + 2])) {
+            for (int s = 0; s < R && xa + s < breite; ++s)
+                ok[xa + s] = 2;
             continue;
         }
-        int s = 0;
-        if (xe - xa == raster && raster % L == 0) {
-            const auto x0 = hn::Set(d, knotenX[i - 1]), x1 = hn::Set(d, knotenX[i]), x2 = hn::Set(d, knotenX[i + 1]),
-                       x3 = hn::Set(d, knotenX[i + 2]);
-            const auto y0 = hn::Set(d, knotenY[i - 1]), y1 = hn::Set(d, knotenY[i]), y2 = hn::Set(d, knotenY[i + 1]),
-                       y3 = hn::Set(d, knotenY[i + 2]);
-            for (; s < raster; s += L) {
-                const auto w0 = hn::LoadU(d, gewichte + s), w1 = hn::LoadU(d, gewichte + raster + s),
-                           w2 = hn::LoadU(d, gewichte + 2 * raster + s), w3 = hn::LoadU(d, gewichte + 3 * raster + s);
-                const auto ax = hn::MulAdd(w3, x3, hn::MulAdd(w2, x2, hn::MulAdd(w1, x1, hn::Mul(w0, x0))));
-                const auto ay = hn::MulAdd(w3, y3, hn::MulAdd(w2, y2, hn::MulAdd(w1, y1, hn::Mul(w0, y0))));
-                hn::StoreU(hn::DemoteTo(df, ax), df, sx + xa + s);
-                hn::StoreU(hn::DemoteTo(df, ay), df, sy + xa + s);
+        const double bx = knotenX[i], by = knotenY[i];
+        const float hx = static_cast<float>(bx), lx = static_cast<float>(bx - hx);
+        const float hy = static_cast<float>(by), ly = static_cast<float>(by - hy);
+        const float dx0 = static_cast<float>(knotenX[i - 1] - bx), dx2 = static_cast<float>(knotenX[i + 1] - bx),
+                    dx3 = static_cast<float>(knotenX[i + 2] - bx);
+        const float dy0 = static_cast<float>(knotenY[i - 1] - by), dy2 = static_cast<float>(knotenY[i + 1] - by),
+                    dy3 = static_cast<float>(knotenY[i + 2] - by);
+        if (xa + R <= breite) {
+            const auto x0 = hn::Set(d, dx0), x2 = hn::Set(d, dx2), x3 = hn::Set(d, dx3);
+            const auto y0 = hn::Set(d, dy0), y2 = hn::Set(d, dy2), y3 = hn::Set(d, dy3);
+            for (int s = 0; s < R; s += L) {
+                const auto w0 = hn::LoadU(d, gewichte + s), w2 = hn::LoadU(d, gewichte + 2 * R + s),
+                           w3 = hn::LoadU(d, gewichte + 3 * R + s);
+                const auto ax = hn::MulAdd(w3, x3, hn::MulAdd(w2, x2, hn::Mul(w0, x0)));
+                const auto ay = hn::MulAdd(w3, y3, hn::MulAdd(w2, y2, hn::Mul(w0, y0)));
+                const auto px = hn::Add(hn::Set(d, hx), hn::Add(hn::Set(d, lx), ax));
+                const auto py = hn::Add(hn::Set(d, hy), hn::Add(hn::Set(d, ly), ay));
+                hn::StoreU(px, d, sx + xa + s);
+                hn::StoreU(py, d, sy + xa + s);
+                tiefsteV = hn::Max(tiefsteV, hn::IfThenElse(hn::Lt(py, grenzeV), py, keine));
+            }
+            std::memset(ok + xa, 1, R);
+        } else {
+            for (int s = 0; xa + s < breite; ++s) {
+                const float* w = gewichte + s;
+                sx[xa + s] = hx + (lx + (w[0] * dx0 + w[2 * R] * dx2 + w[3 * R] * dx3));
+                sy[xa + s] = hy + (ly + (w[0] * dy0 + w[2 * R] * dy2 + w[3 * R] * dy3));
+                if (sy[xa + s] < grenze)
+                    tiefste = std::max(tiefste, sy[xa + s]);
+                ok[xa + s] = 1;
             }
         }
-        for (; xa + s < xe; ++s) {
-            const double* w = gewichte + s;
-            sx[xa + s] = static_cast<float>(w[0] * knotenX[i - 1] + w[raster] * knotenX[i] +
-                                            w[2 * raster] * knotenX[i + 1] + w[3 * raster] * knotenX[i + 2]);
-            sy[xa + s] = static_cast<float>(w[0] * knotenY[i - 1] + w[raster] * knotenY[i] +
-                                            w[2 * raster] * knotenY[i + 1] + w[3 * raster] * knotenY[i + 2]);
-        }
-        std::memset(ok + xa, 1, static_cast<size_t>(xe - xa));
     }
+    return std::max(tiefste, hn::GetLane(hn::MaxOfLanes(d, tiefsteV)));
+}
+
+bool KnotenSpalten(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, size_t abstand,
+                   int spalten, const double* wy, double* x, double* y, unsigned char* ok)
+{
+    const hn::ScalableTag<double> d;
+    const int L = static_cast<int>(hn::Lanes(d));
+    const auto w0 = hn::Set(d, wy[0]), w1 = hn::Set(d, wy[1]), w2 = hn::Set(d, wy[2]), w3 = hn::Set(d, wy[3]);
+    int i = 0;
+    for (; i + L <= spalten; i += L) {
+        const double* a = knotenX + i;
+        const double* b = knotenY + i;
+        hn::StoreU(hn::MulAdd(w3, hn::LoadU(d, a + 3 * abstand),
+                              hn::MulAdd(w2, hn::LoadU(d, a + 2 * abstand),
+                                         hn::MulAdd(w1, hn::LoadU(d, a + abstand), hn::Mul(w0, hn::LoadU(d, a))))),
+                   d, x + i);
+        hn::StoreU(hn::MulAdd(w3, hn::LoadU(d, b + 3 * abstand),
+                              hn::MulAdd(w2, hn::LoadU(d, b + 2 * abstand),
+                                         hn::MulAdd(w1, hn::LoadU(d, b + abstand), hn::Mul(w0, hn::LoadU(d, b))))),
+                   d, y + i);
+    }
+    for (; i < spalten; ++i) {
+        x[i] = wy[0] * knotenX[i] + wy[1] * knotenX[i + abstand] + wy[2] * knotenX[i + 2 * abstand] +
+               wy[3] * knotenX[i + 3 * abstand];
+        y[i] = wy[0] * knotenY[i] + wy[1] * knotenY[i + abstand] + wy[2] * knotenY[i + 2 * abstand] +
+               wy[3] * knotenY[i + 3 * abstand];
+    }
+    unsigned char alle = 1;
+    for (i = 0; i < spalten; ++i) {
+        ok[i] = knotenOk[i] & knotenOk[i + abstand] & knotenOk[i + 2 * abstand] & knotenOk[i + 3 * abstand];
+        alle &= ok[i];
+    }
+    return alle != 0;
+}
+
+float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
+                  const float* gewichte, int breite, float grenze, float* sx, float* sy, unsigned char* ok)
+{
+    if (raster == 4)
+        return ZeilenZellen<4>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
+    return ZeilenZellen<8>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
 }
 
 } // namespace HWY_NAMESPACE
@@ -356,11 +368,19 @@ namespace Remap {
 
 HWY_EXPORT(Schnell8);
 HWY_EXPORT(KnotenZeile);
+HWY_EXPORT(KnotenSpalten);
 
-void KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
-                 const double* gewichte, int breite, float* sx, float* sy, unsigned char* ok)
+bool KnotenSpalten(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, size_t abstand,
+                   int spalten, const double* wy, double* x, double* y, unsigned char* ok)
 {
-    HWY_DYNAMIC_DISPATCH(KnotenZeile)(knotenX, knotenY, knotenOk, raster, gewichte, breite, sx, sy, ok);
+    return HWY_DYNAMIC_DISPATCH(KnotenSpalten)(knotenX, knotenY, knotenOk, abstand, spalten, wy, x, y, ok);
+}
+
+float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
+                  const float* gewichte, int breite, float grenze, float* sx, float* sy, unsigned char* ok)
+{
+    return HWY_DYNAMIC_DISPATCH(KnotenZeile)(knotenX, knotenY, knotenOk, raster, gewichte, breite, grenze, sx, sy,
+                                             ok);
 }
 
 namespace {

@@ -17,11 +17,16 @@ using SchnellFunktion = int (*)(int art, const unsigned char* bild, size_t zeile
 // nullptr where there is no vectorised form (16-bit samples).
 SchnellFunktion SchnellKernFuer(bool quelle16, bool ziel16);
 
+// The node columns of the coarse grid at one output row: each column's four nodes (rows `abstand` apart)
+// weighted by wy. ok: all four nodes have a position. Returns true when every column has.
+bool KnotenSpalten(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, size_t abstand,
+                   int spalten, const double* wy, double* x, double* y, unsigned char* ok);
+
 // One output row's source positions from the node columns of the coarse grid (already interpolated to the
-// row): node i stands at column (i - 1) * raster; gewichte: the four cubic weights for each position in a
+// row): node i stands at column (i - 1) * raster (4 or 8); gewichte: the four cubic weights for each position in a
 // cell, as four runs of `raster` values. Cells with a node that has no position get ok = 2, to be computed
-// exactly by the caller; all others ok = 1.
-void KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
-                 const double* gewichte, int breite, float* sx, float* sy, unsigned char* ok);
+// exactly by the caller; all others ok = 1. Returns the largest sy below `grenze` it wrote (-1 if none).
+float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
+                  const float* gewichte, int breite, float grenze, float* sx, float* sy, unsigned char* ok);
 
 } // namespace Remap
