@@ -82,7 +82,8 @@ int main(int argc, char** argv)
         return double(t.nsecsElapsed()) / 1e6;
     };
 
-    const double erste = bisAufDemSchirm([&] { TestUmgebung::kind<QCheckBox>(&fenster, "BerechneVorschau")->setChecked(true); });
+    auto* box = TestUmgebung::kind<QCheckBox>(&fenster, "BerechneVorschau");
+    const double erste = bisAufDemSchirm([&] { box->setChecked(true); });
     if (!dialoge.meldungen.isEmpty() || !TestUmgebung::kind<Vorschaubild>(&fenster, "Vorschau")->isVisible()) {
         std::fprintf(stderr, "no preview: %s\n", qPrintable(dialoge.meldungen.join(QLatin1Char('\n'))));
         return 1;

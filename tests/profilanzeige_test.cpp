@@ -248,7 +248,8 @@ void ProfilanzeigeTest::neu()
     QCOMPARE(w.iniDaten().zeile(Ini::AnzahlProfile), QStringLiteral("2"));
     QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
     QCOMPARE(w.iniDaten().anzahl(), 64);
-    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")), (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2")}));
+    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
+             (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2")}));
     QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), 1);
     QCOMPARE(steuer<QLineEdit>(w, "ProfilnameEdit")->text(), QStringLiteral("Profil 2"));
     QCOMPARE(steuer<QComboBox>(w, "ObjektivCombobox")->currentText(), QStringLiteral("zirkuläres Fischauge"));
@@ -307,7 +308,8 @@ void ProfilanzeigeTest::loeschenUndNeu()
     auto& w = f.starte({}, mitProfilen(2));
     QTest::mouseClick(steuer<QToolButton>(w, "Loeschen"), Qt::LeftButton);
     QTest::mouseClick(steuer<QToolButton>(w, "neu"), Qt::LeftButton);
-    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")), (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
+    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
+             (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
     QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), 1);
 }
 
@@ -324,7 +326,8 @@ void ProfilanzeigeTest::umbenennenBeiJedemTastendruck()
     QStringList schritte;
     for (const QChar c : QStringLiteral("Ü8")) {
         QTest::keyClicks(steuer<QLineEdit>(w, "ProfilnameEdit"), QString(c));
-        schritte.append(w.iniDaten().profilWert(Ini::Profil::Name) + QLatin1Char('|') + steuer<QComboBox>(w, "ProfileCombobox")->itemText(1));
+        schritte.append(w.iniDaten().profilWert(Ini::Profil::Name) + QLatin1Char('|')
+                        + steuer<QComboBox>(w, "ProfileCombobox")->itemText(1));
     }
     QCOMPARE(schritte, (QStringList{QStringLiteral("Ü|Ü"), QStringLiteral("Ü8|Ü8")}));
     QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->itemText(0), QStringLiteral("Profil 1"));

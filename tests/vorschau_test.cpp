@@ -315,8 +315,9 @@ void VorschauTest::radSchritteGebenEineVorschau()
         rad(steuer<QSlider>(w, "StauchungTrackBar"), -1);
     // Each step moved the slider and stored its position; no preview yet.
     QVERIFY(steuer<QSlider>(w, "StauchungTrackBar")->value() < 100);
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QString::number(steuer<QSlider>(w, "StauchungTrackBar")->value()));
-    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), QString::number(steuer<QSlider>(w, "StauchungTrackBar")->value()));
+    const QString stauchung = QString::number(steuer<QSlider>(w, "StauchungTrackBar")->value());
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), stauchung);
+    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), stauchung);
     QVERIFY(steuer<QTimer>(w, "Timer1")->isActive());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
 
@@ -384,7 +385,8 @@ void VorschauTest::orientierungEinmalProFoto()
     QVERIFY(VorschauFenster::setzeOrientierung(b, 8));
     auto& w = f.starte({a, b});
     QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down); // maximal
-    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down); // benutzerdefiniert: the geometry asks the orientation too
+    // benutzerdefiniert: the geometry asks the orientation too
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 2);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 0);
 
@@ -473,8 +475,9 @@ void VorschauTest::keineVorschau()
     QVERIFY(!QFile::exists(f.ergebnisDatei()));
     QCOMPARE(f.dialoge.meldungen, QStringList());
     QCOMPARE(steuer<QLabel>(w, "noPreview")->isVisible(), !grund.isEmpty());
+    auto* vorschauGrund = steuer<QLabel>(w, "VorschauGrund");
     if (!grund.isEmpty())
-        QVERIFY2(steuer<QLabel>(w, "VorschauGrund")->isVisible() && steuer<QLabel>(w, "VorschauGrund")->text().contains(grund), qPrintable(steuer<QLabel>(w, "VorschauGrund")->text()));
+        QVERIFY2(vorschauGrund->isVisible() && vorschauGrund->text().contains(grund), qPrintable(vorschauGrund->text()));
 
     // Nothing runs on a later setting change either.
     QTest::mouseDClick(steuer<QLabel>(w, "StauchungWert"), Qt::LeftButton);
@@ -523,7 +526,8 @@ void VorschauTest::defektesFoto()
     // Under it, why.
     QVERIFY(steuer<QLabel>(w, "VorschauGrund")->isVisible());
     if (meldung.startsWith(QLatin1Char('*')))
-        QVERIFY2(steuer<QLabel>(w, "VorschauGrund")->text().contains(meldung.mid(1)), qPrintable(steuer<QLabel>(w, "VorschauGrund")->text()));
+        QVERIFY2(steuer<QLabel>(w, "VorschauGrund")->text().contains(meldung.mid(1)),
+                 qPrintable(steuer<QLabel>(w, "VorschauGrund")->text()));
     else
         QVERIFY2(!steuer<QLabel>(w, "VorschauGrund")->text().isEmpty(), qPrintable(name));
     pruefeRuhezustand(w);
