@@ -345,11 +345,13 @@ private slots:
     void rasterWieExakt_data()
     {
         QTest::addColumn<QString>("skript");
-        QTest::newRow("Panini 100") << "p f19 w6000 h4000 v132.2 n\"JPEG\" P\"100 0 0\"\no w6000 h4000 f3 v132.2 n\"x\"\n";
-        QTest::newRow("Panini 150 hochkant") << "p f19 w6000 h4000 v99 n\"JPEG\" P\"150 0 0\"\no w4000 h6000 f3 v99 r270 n\"x\"\n";
-        QTest::newRow("Panini 0 orthografisch") << "p f19 w6000 h4000 v148 n\"JPEG\" P\"0 0 0\"\no w6000 h4000 f8 v148 n\"x\"\n";
-        QTest::newRow("rectilinear Nicken") << "p f0 w6000 h4000 v110 n\"JPEG\"\no w6000 h4000 f21 v140 p-20 n\"x\"\n";
-        QTest::newRow("Vorschaugröße") << "p f19 w750 h500 v150 n\"JPEG\" P\"100 0 0\"\no w6000 h4000 f3 v150 n\"x\"\n";
+        QTest::addColumn<int>("raster");
+        QTest::newRow("Panini 100") << "p f19 w6000 h4000 v132.2 n\"JPEG\" P\"100 0 0\"\no w6000 h4000 f3 v132.2 n\"x\"\n" << 8;
+        QTest::newRow("Panini 150 hochkant") << "p f19 w6000 h4000 v99 n\"JPEG\" P\"150 0 0\"\no w4000 h6000 f3 v99 r270 n\"x\"\n" << 8;
+        QTest::newRow("Panini 0 orthografisch") << "p f19 w6000 h4000 v148 n\"JPEG\" P\"0 0 0\"\no w6000 h4000 f8 v148 n\"x\"\n" << 8;
+        QTest::newRow("rectilinear Nicken") << "p f0 w6000 h4000 v110 n\"JPEG\"\no w6000 h4000 f21 v140 p-20 n\"x\"\n" << 8;
+        QTest::newRow("Vorschaugröße") << "p f19 w750 h500 v150 n\"JPEG\" P\"100 0 0\"\no w6000 h4000 f3 v150 n\"x\"\n" << 8;
+        QTest::newRow("Vorschau, Raster 16") << "p f19 w750 h500 v150 n\"JPEG\" P\"100 0 0\"\no w6000 h4000 f3 v150 n\"x\"\n" << 16; // as the preview renders
     }
     void rasterWieExakt()
     {
@@ -358,7 +360,8 @@ private slots:
         Remap::Quellbild bild; // only its size counts for the positions
         bild.breite = p.bildBreite;
         bild.hoehe = p.bildHoehe;
-        const Remap::Renderer renderer(bild, p, 1.0, p.breite, p.hoehe, false, 8);
+        QFETCH(int, raster);
+        const Remap::Renderer renderer(bild, p, 1.0, p.breite, p.hoehe, false, raster);
         const Remap::Abbildung genau(p);
         double groesste = 0;
         long geprueft = 0;

@@ -55,7 +55,7 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
     // take a finer one.
     if (m_art == 6)
         m_exakt = true; // cheap enough, and a grid's last thousandth of a pixel would move picks
-    m_raster = raster == 4 || raster == 8 ? raster : (std::max(breite, hoehe) >= 2000 ? 8 : 4);
+    m_raster = raster == 4 || raster == 8 || raster == 16 ? raster : (std::max(breite, hoehe) >= 2000 ? 8 : 4);
     m_gewichte.resize(m_raster);
     m_gewichteSpalten.resize(4 * m_raster);
     for (int s = 0; s < m_raster; ++s) {
@@ -241,7 +241,8 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
         }
         int restAnzahl = W;
         if (schnell) {
-            restAnzahl = schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), QH, m_innenLinks.data(),
+            restAnzahl = schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), QH,
+                                 m_maske ? m_innenLinks.data() : nullptr,
                                  m_innenRechts.data(), sx.data() + basis, sy.data() + basis, W, aus, rest.data());
         } else {
             for (int x = 0; x < W; ++x)

@@ -19,7 +19,7 @@ class Renderer {
 public:
     // quellMassstab: the photo in memory relative to the script's size; breite x hoehe: the rendered size.
     // exakt: evaluate the projection at every pixel instead of on the coarse grid; raster: the grid's step
-    // (4 or 8 pixels; otherwise 8, 4 for outputs under 2000 pixels).
+    // (4, 8 or 16 pixels; otherwise 8, 4 for outputs under 2000 pixels).
     // stand: the photo is still being decoded; rendering waits for the rows it needs.
     Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
              bool exakt = false, int raster = 0, const ZeilenStand* stand = nullptr);

@@ -76,16 +76,41 @@ int Lauf(const unsigned char*, size_t, int, const int*, const int*, const float*
     return breite;
 }
 #else
-// Sums the 128-bit blocks of v and then the block's two pixels: one pixel's four channels in the lower 64 bits.
-template <class D>
-HWY_INLINE hn::Vec<hn::Full128<int16_t>> Kanalsumme(D d, hn::Vec<D> v)
+// The position of pixel i of Q after Kanalsummen: its index with the bits reversed.
+template <int Q>
+constexpr int BitUmkehr(int i)
 {
-    if constexpr (hn::MaxLanes(D()) <= 8) {
-        return hn::Add(v, hn::ShiftRightBytes<8>(d, v));
-    } else {
-        const hn::Half<D> dh;
-        return Kanalsumme(dh, hn::Add(hn::LowerHalf(dh, v), hn::UpperHalf(dh, v)));
+    int r = 0;
+    for (int q = 1; q < Q; q *= 2, i >>= 1)
+        r = (r << 1) | (i & 1);
+    return r;
+}
+
+// Sums each of Q = 2 x (blocks per vector) pixels' tap slots (4 channels each) down to its four channels, the
+// Q pixels in one vector, pixel i at 64-bit place BitUmkehr(i). Pairs of pixels are summed together at every
+// step, which takes fewer shuffles than summing them one by one.
+template <int Q, class D>
+HWY_INLINE hn::Vec<D> Kanalsummen(D d, hn::Vec<D>* v)
+{
+    constexpr int B = static_cast<int>(hn::MaxLanes(D())) / 8; // 128-bit blocks
+    static_assert(Q == 2 * B);
+    int n = Q;
+    if constexpr (B >= 4) { // halves: [a.lo + a.hi, b.lo + b.hi]
+        for (int i = 0; i < n / 2; ++i)
+            v[i] = hn::Add(hn::ConcatLowerLower(d, v[2 * i + 1], v[2 * i]), hn::ConcatUpperUpper(d, v[2 * i + 1], v[2 * i]));
+        n /= 2;
     }
+    if constexpr (B >= 2) { // pairs of blocks, one pixel each, to single blocks, alternating
+        for (int i = 0; i < n / 2; ++i) {
+            const auto a = v[2 * i], b = v[2 * i + 1];
+            v[i] = hn::Add(hn::OddEvenBlocks(hn::SwapAdjacentBlocks(b), a), hn::OddEvenBlocks(b, hn::SwapAdjacentBlocks(a)));
+        }
+        n /= 2;
+    }
+    // within each block the two 64-bit halves, of two vectors at once
+    const hn::Repartition<uint64_t, D> d64;
+    const auto a = hn::BitCast(d64, v[0]), b = hn::BitCast(d64, v[1]);
+    return hn::Add(hn::BitCast(d, hn::InterleaveLower(d64, a, b)), hn::BitCast(d, hn::InterleaveUpper(d64, a, b)));
 }
 
 // Q14 weights of the N taps for L pixels (one lane each), summing to exactly 1: the rounding's remainder goes
@@ -130,6 +155,7 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     constexpr int P2 = L / 2;                   // pixels per 16-bit vector
     constexpr int C16 = (N + P2 - 1) / P2;      // 16-bit vectors per tap row
     static_assert(C16 * P2 <= 8);
+    constexpr int Q = L / 2;                    // pixels whose channels are summed together
     auto* ziel = static_cast<uint32_t*>(aus);
     HWY_ALIGN int32_t gy[N][L];        // each row weight twice in one 32-bit lane: a 32-bit broadcast from
                                        // memory needs no shuffle unit
@@ -156,26 +182,34 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     const VF vorlauf = hn::Set(d, static_cast<float>(N / 2 - 1));
     const VF taps = hn::Set(d, static_cast<float>(N));
     const VF hoehe = hn::Set(d, static_cast<float>(quellHoehe));
+    const VF ganzeBreite = hn::Set(d, static_cast<float>(innenRechts[0]));
     const VI schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
     const VI unten16 = hn::Set(di, 0xFFFF);
     int restAnzahl = 0;
-    // Pixels [x, x + L); those before `neu` were done by the group before (a last group that overlaps it, so
-    // that a row's end needs no scalar path): rendered again alike, but not listed again.
-    auto gruppe = [&](int x, int neu) HWY_ATTR {
+    // Groups of pixels [x, x + L); the last one overlaps the one before where the row's width is no multiple
+    // of L, so that a row's end needs no scalar path: its pixels before `neu` are rendered again alike, but
+    // not listed again.
+    const int gruppen = breite < L ? 0 : (breite + L - 1) / L;
+    for (int g = 0; g < gruppen; ++g) {
+        const int neu = g * L;
+        const int x = std::min(neu, breite - L);
         const VF vx = hn::LoadU(d, sx + x), vy = hn::LoadU(d, sy + x);
         const VF fx = hn::Floor(vx), fy = hn::Floor(vy);
         // first tap row and column; NaN positions fail every comparison
         const VF ky0f = hn::Sub(fy, vorlauf), kx0f = hn::Sub(fx, vorlauf);
         const auto zeilenDrin = hn::And(hn::Ge(ky0f, null), hn::Le(hn::Add(ky0f, taps), hoehe));
         const auto ky0 = hn::ConvertTo(di, hn::IfThenElseZero(zeilenDrin, ky0f));
-        const VF lo = hn::ConvertTo(d, hn::GatherIndex(di, innenLinks, ky0));
-        const VF hi = hn::ConvertTo(d, hn::GatherIndex(di, innenRechts, ky0));
+        VF lo = null, hi = ganzeBreite;
+        if (innenLinks) { // a crop: its columns row by row
+            lo = hn::ConvertTo(d, hn::GatherIndex(di, innenLinks, ky0));
+            hi = hn::ConvertTo(d, hn::GatherIndex(di, innenRechts, ky0));
+        }
         const auto innen = hn::And(zeilenDrin, hn::And(hn::Ge(kx0f, lo), hn::Le(hn::Add(kx0f, taps), hi)));
         if (hn::AllFalse(d, innen)) {
             for (int k = 0; k < L; ++k)
                 if (x + k >= neu)
                     rest[restAnzahl++] = x + k;
-            return;
+            continue;
         }
         {
             VI q[N];
@@ -198,30 +232,34 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         const VI kx0 = hn::ConvertTo(di, hn::IfThenElseZero(innen, kx0f));
         hn::Store(hn::Add(hn::Mul(ky0, schritt), hn::ShiftLeft<2>(kx0)), di, ecke);
         hn::Store(hn::VecFromMask(di, hn::RebindMask(di, innen)), di, drin);
-        for (int k = 0; k < L; ++k) {
-            if (!drin[k]) {
-                if (x + k >= neu)
-                    rest[restAnzahl++] = x + k;
-                continue;
-            }
-            const unsigned char* q = bild + ecke[k];
-            V16 fest[C16];
-            for (int c = 0; c < C16; ++c)
-                fest[c] = hn::Zero(d16);
-            for (int r = 0; r < N; ++r) {
-                const V16 w = hn::BitCast(d16, hn::Set(di, gy[r][k]));
-                for (int c = 0; c < C16; ++c) {
-                    const V16 v = hn::BitCast(d16, hn::ShiftLeft<7>(hn::PromoteTo(du16, hn::LoadU(d8h, q + c * 4 * P2))));
-                    fest[c] = hn::Add(fest[c], hn::MulFixedPoint15(v, w));
+        for (int k0 = 0; k0 < L; k0 += Q) {
+            V16 summe[Q];
+            for (int j = 0; j < Q; ++j) {
+                const int k = k0 + j;
+                summe[j] = hn::Zero(d16);
+                if (!drin[k]) {
+                    if (x + k >= neu)
+                        rest[restAnzahl++] = x + k;
+                    continue;
                 }
-                q += zeilenProben;
+                const unsigned char* q = bild + ecke[k];
+                V16 fest[C16];
+                for (int c = 0; c < C16; ++c)
+                    fest[c] = hn::Zero(d16);
+                for (int r = 0; r < N; ++r) {
+                    const V16 w = hn::BitCast(d16, hn::Set(di, gy[r][k]));
+                    for (int c = 0; c < C16; ++c) {
+                        const V16 v =
+                            hn::BitCast(d16, hn::ShiftLeft<7>(hn::PromoteTo(du16, hn::LoadU(d8h, q + c * 4 * P2))));
+                        fest[c] = hn::Add(fest[c], hn::MulFixedPoint15(v, w));
+                    }
+                    q += zeilenProben;
+                }
+                const V16 spalten = hn::LoadDup128(d16, gx + 8 * k);
+                for (int c = 0; c < C16; ++c)
+                    summe[j] = hn::Add(summe[j], hn::MulFixedPoint15(fest[c], hn::TableLookupBytes(spalten, verteilung[c])));
             }
-            const V16 spalten = hn::LoadDup128(d16, gx + 8 * k);
-            V16 summe = hn::MulFixedPoint15(fest[0], hn::TableLookupBytes(spalten, verteilung[0]));
-            for (int c = 1; c < C16; ++c)
-                summe = hn::Add(summe, hn::MulFixedPoint15(fest[c], hn::TableLookupBytes(spalten, verteilung[c])));
-            const hn::Full64<int16_t> d64;
-            hn::StoreU(hn::LowerHalf(d64, Kanalsumme(d16, summe)), d64, kanaele + 4 * k);
+            hn::Store(Kanalsummen<Q>(d16, summe), d16, kanaele + 4 * k0);
         }
         // the L pixels' channels to bytes at once, rounded and clamped; alpha full
         const hn::Rebind<uint8_t, decltype(d16)> d8;
@@ -232,15 +270,10 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
         auto* pixel = reinterpret_cast<const uint32_t*>(bytes);
         for (int k = 0; k < L; ++k)
             if (drin[k])
-                ziel[x + k] = pixel[k] | 0xFF000000u;
-    };
-    int x = 0;
-    for (; x + L <= breite; x += L)
-        gruppe(x, x);
-    if (x < breite && breite >= L)
-        gruppe(breite - L, x);
-    else
-        for (; x < breite; ++x)
+                ziel[x + k] = pixel[(k & ~(Q - 1)) | BitUmkehr<Q>(k & (Q - 1))] | 0xFF000000u;
+    }
+    if (gruppen == 0)
+        for (int x = 0; x < breite; ++x)
             rest[restAnzahl++] = x;
     return restAnzahl;
 }
@@ -356,6 +389,8 @@ float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned c
 {
     if (raster == 4)
         return ZeilenZellen<4>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
+    if (raster == 16)
+        return ZeilenZellen<16>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
     return ZeilenZellen<8>(knotenX, knotenY, knotenOk, gewichte, breite, grenze, sx, sy, ok);
 }
 

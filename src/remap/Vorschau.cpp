@@ -31,7 +31,7 @@ VorschauBild Vorschauquelle::rendere(RemapParameter p, int maxBreite, int maxHoe
     ergebnis.hoehe = std::max(1, static_cast<int>(std::lround(hoehe * s)));
     p.format = Dateiformat::Jpeg; // 8-bit output
     // the coarse grid at its widest: a preview needs no thousandths of a pixel
-    const Renderer renderer(m_bild, p, 1.0 / m_nenner, ergebnis.breite, ergebnis.hoehe, false, 8);
+    const Renderer renderer(m_bild, p, 1.0 / m_nenner, ergebnis.breite, ergebnis.hoehe, false, 16);
     ergebnis.rgba.resize(static_cast<size_t>(ergebnis.breite) * ergebnis.hoehe * 4);
     const int anzahl = threads > 0 ? threads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const size_t zeile = renderer.zeilenBytes();
