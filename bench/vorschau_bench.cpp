@@ -77,18 +77,19 @@ int main(int argc, char** argv)
         // the preview is computed on a worker; the window shows it when the job reports back
         while (fenster.vorschauLaeuft())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        fenster.Vorschau->repaint();
+        TestUmgebung::kind<Vorschaubild>(&fenster, "Vorschau")->repaint();
         QCoreApplication::processEvents();
         return double(t.nsecsElapsed()) / 1e6;
     };
 
-    const double erste = bisAufDemSchirm([&] { fenster.BerechneVorschau->setChecked(true); });
-    if (!dialoge.meldungen.isEmpty() || !fenster.Vorschau->isVisible()) {
+    auto* box = TestUmgebung::kind<QCheckBox>(&fenster, "BerechneVorschau");
+    const double erste = bisAufDemSchirm([&] { box->setChecked(true); });
+    if (!dialoge.meldungen.isEmpty() || !TestUmgebung::kind<Vorschaubild>(&fenster, "Vorschau")->isVisible()) {
         std::fprintf(stderr, "no preview: %s\n", qPrintable(dialoge.meldungen.join(QLatin1Char('\n'))));
         return 1;
     }
     const QString p = fenster.umgebung().arbeitsDatei(QStringLiteral("Preview.jpg"));
-    std::printf("Arbeitskopie %d x %d\n", fenster.VorschauBreite, fenster.VorschauHoehe);
+    std::printf("Arbeitskopie %d x %d\n", fenster.vorschauEingabe().width(), fenster.vorschauEingabe().height());
     zeile("erste Vorschau (Arbeitskopie, Nona, ExifTool, Anzeige)", erste);
 
     // Repeated previews: a user's pick of another size mode, back and forth.
@@ -96,8 +97,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < runden; ++i) {
         const int index = i % 2 ? 0 : 1;
         wiederholt.push_back(bisAufDemSchirm([&] {
-            fenster.GroesseCombobox->setCurrentIndex(index);
-            emit fenster.GroesseCombobox->activated(index);
+            TestUmgebung::kind<QComboBox>(&fenster, "GroesseCombobox")->setCurrentIndex(index);
+            emit TestUmgebung::kind<QComboBox>(&fenster, "GroesseCombobox")->activated(index);
         }));
     }
     zeile("wiederholte Vorschau, Median", median(wiederholt));
@@ -106,8 +107,8 @@ int main(int argc, char** argv)
     RemapAuftrag auftrag;
     auftrag.eingabe = p;
     auftrag.ausgabe = ordner.pfad(QStringLiteral("nackt.jpg"));
-    auftrag.breite = fenster.VorschauBreite;
-    auftrag.hoehe = fenster.VorschauHoehe;
+    auftrag.breite = fenster.vorschauEingabe().width();
+    auftrag.hoehe = fenster.vorschauEingabe().height();
     auftrag.quellFoto = foto;
     auftrag.orientierung = [] { return 1; };
     const QString skript = ordner.pfad(QStringLiteral("nackt.pto"));

@@ -44,6 +44,8 @@ private slots:
     void programmDialogStartordner();
     void nonaGetippt_data();
     void nonaGetippt();
+    void nonaWegeStimmenUeberein_data();
+    void nonaWegeStimmenUeberein();
     void exiftoolGewaehlt();
     void ausgabename_data();
     void ausgabename();
@@ -103,7 +105,7 @@ void BefehleTest::nonaGewaehlt()
     QFETCH(QString, projektion);
     QFETCH(bool, gibtEs);
     Hauptfenster h;
-    QStringList zeilen = Hauptfenster::standard(false);
+    QStringList zeilen = Hauptfenster::standard(true);
     zeilen[22 + Ini::Profil::Projektion] = projektion;
     zeilen[Ini::BerechneVorschau] = QString(); // the box stays unchecked: no preview runs here
     h.schreibeIni(zeilen);
@@ -111,10 +113,16 @@ void BefehleTest::nonaGewaehlt()
                                h.foto(QStringLiteral("c.jpg"))};
     TGrundeinstellungen& f = h.starte();
     h.dialoge.dateienAntworten.enqueue(fotos);
-    f.BilderauswahlClick();
-    f.nextImageClick();
-    f.PfadZuNonaEditingDone(); // back to "no preview" with the photo in the middle
+    h.finde<QToolButton>("BilderauswahlButton")->click();
+    h.finde<QToolButton>("nextImage")->click();
+    QCOMPARE(f.bildindex(), 1);
+    // Back to "no preview" with the photo in the middle: a path typed into the field that names nothing.
+    auto* feld = h.finde<QLineEdit>("PfadZuNona");
+    feld->setText(h.ordner.pfad(QStringLiteral("getippt/nona")));
+    emit feld->editingFinished();
     QVERIFY(!h.finde<QCheckBox>("BerechneVorschau")->isEnabled());
+    QVERIFY(!sichtbar(h, "lastImage"));
+    QVERIFY(!sichtbar(h, "nextImage"));
 
     const QString pfad = gibtEs ? TestUmgebung::nona() : h.ordner.pfad(QStringLiteral("gibt/es/nicht/nona"));
     h.dialoge.dateiAntworten.enqueue(pfad);
@@ -154,10 +162,10 @@ void BefehleTest::programmDialogStartordner()
     Verzeichnisvorgaben vorgaben{ordner.umgebung.konfigVerzeichnis, ordner.umgebung.tempVerzeichnis,
                                  ordner.umgebung.programmVerzeichnis};
     TGrundeinstellungen f({}, dialoge, vorgaben);
-    f.PfadZuNona->setText(feld);
-    f.PfadZuExiftool->setText(feld);
-    f.PfadZuNonaClick();
-    f.PfadZuExiftoolClick();
+    steuer<QLineEdit>(f, "PfadZuNona")->setText(feld);
+    steuer<QLineEdit>(f, "PfadZuExiftool")->setText(feld);
+    steuer<QToolButton>(f, "PfadZuNonaButton1")->click();
+    steuer<QToolButton>(f, "PfadZuExiftoolButton1")->click();
     QCOMPARE(dialoge.startOrdner, (QStringList{erwartet, erwartet}));
     // Linux programs carry no extension: the dialog lists every file.
     QCOMPARE(dialoge.titelUndFilter.first(), QStringLiteral("Datei öffnen|Anwendungen|*"));
@@ -166,13 +174,20 @@ void BefehleTest::programmDialogStartordner()
 void BefehleTest::nonaGetippt_data()
 {
     QTest::addColumn<bool>("gibtEs");
-    QTest::newRow("vorhanden") << true;
-    QTest::newRow("fehlt") << false;
+    QTest::addColumn<bool>("mitFoto");
+    QTest::addColumn<QString>("grund"); // under "Vorschau nicht möglich!"; empty: the label is hidden
+    // The box is off: with a usable Nona the frame is simply empty.
+    QTest::newRow("vorhanden") << true << true << "";
+    QTest::newRow("fehlt") << false << true << "Nona wurde nicht gefunden";
+    // A usable Nona alone makes no preview: the frame still says how to get photos.
+    QTest::newRow("vorhanden, kein Foto") << true << false << "noch keine Fotos gewählt";
 }
 
 void BefehleTest::nonaGetippt()
 {
     QFETCH(bool, gibtEs);
+    QFETCH(bool, mitFoto);
+    QFETCH(QString, grund);
     Hauptfenster h;
     QStringList zeilen = Hauptfenster::standard(!gibtEs); // start in the other state
     zeilen[Ini::BerechneVorschau] = QString();
@@ -180,6 +195,10 @@ void BefehleTest::nonaGetippt()
     TGrundeinstellungen& f = h.starte();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
+    if (mitFoto) {
+        h.dialoge.dateienAntworten.enqueue({h.foto(QStringLiteral("a.jpg"))});
+        h.finde<QToolButton>("BilderauswahlButton")->click();
+    }
     const QString gespeichert = f.iniDaten().profilWert(Ini::Profil::PfadZuNona);
 
     auto* feld = h.finde<QLineEdit>("PfadZuNona");
@@ -190,12 +209,86 @@ void BefehleTest::nonaGetippt()
     QTest::keyClick(feld, Qt::Key_Return);
 
     QCOMPARE(h.finde<QCheckBox>("BerechneVorschau")->isEnabled(), gibtEs);
-    QCOMPARE(sichtbar(h, "noPreview"), !gibtEs);
-    QCOMPARE(sichtbar(h, "Vorschau"), gibtEs);
+    QCOMPARE(sichtbar(h, "noPreview"), !grund.isEmpty());
+    if (!grund.isEmpty())
+        QVERIFY2(h.finde<QLabel>("VorschauGrund")->text().contains(grund),
+                 qPrintable(h.finde<QLabel>("VorschauGrund")->text()));
+    QVERIFY(!sichtbar(h, "Vorschau"));
     QCOMPARE(f.iniDaten().profilWert(Ini::Profil::PfadZuNona), gespeichert); // typing stores nothing
+    QVERIFY(h.dialoge.meldungen.isEmpty());
 
-    f.ShowProfile(); // the next profile display shows the stored path again
+    // The next profile display shows the stored path again.
+    auto* profile = h.finde<QComboBox>("ProfileCombobox");
+    emit profile->activated(profile->currentIndex());
     QCOMPARE(feld->text(), gespeichert);
+    QCOMPARE(h.finde<QCheckBox>("BerechneVorschau")->isEnabled(), !gibtEs);
+}
+
+void BefehleTest::nonaWegeStimmenUeberein_data()
+{
+    QTest::addColumn<QString>("weg");
+    QTest::newRow("Dialog") << "dialog";
+    QTest::newRow("getippt") << "getippt";
+    QTest::newRow("Profilwechsel") << "profil";
+}
+
+// Whichever way the Nona path goes away and comes back, the photo and preview controls end alike:
+// without it no navigation and no usable box, with it the arrows for the middle photo again.
+void BefehleTest::nonaWegeStimmenUeberein()
+{
+    QFETCH(QString, weg);
+    Hauptfenster h;
+    QStringList zeilen = Hauptfenster::standard(true);
+    zeilen[Ini::BerechneVorschau] = QString(); // no preview runs; the box is still usable
+    // A second profile, like the first but without Nona.
+    zeilen[Ini::AnzahlProfile] = QStringLiteral("2");
+    QStringList zweites = zeilen.mid(Ini::KopfZeilen, Ini::BlockZeilen);
+    zweites[Ini::Profil::Name] = QStringLiteral("ohne Nona");
+    zweites[Ini::Profil::PfadZuNona] = h.ordner.pfad(QStringLiteral("fehlt/nona"));
+    zeilen = zeilen.mid(0, Ini::KopfZeilen + Ini::BlockZeilen) + zweites;
+    h.schreibeIni(zeilen);
+    TGrundeinstellungen& f = h.starte();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    h.dialoge.dateienAntworten.enqueue({h.foto(QStringLiteral("a.jpg")), h.foto(QStringLiteral("b.jpg")),
+                                        h.foto(QStringLiteral("c.jpg"))});
+    h.finde<QToolButton>("BilderauswahlButton")->click();
+    h.finde<QToolButton>("nextImage")->click();
+    QCOMPARE(f.bildindex(), 1);
+
+    auto* feld = h.finde<QLineEdit>("PfadZuNona");
+    auto* profile = h.finde<QComboBox>("ProfileCombobox");
+    QCOMPARE(profile->count(), 2);
+    const auto setze = [&](bool da) {
+        const QString pfad = da ? TestUmgebung::nona() : h.ordner.pfad(QStringLiteral("fehlt/nona"));
+        if (weg == QLatin1String("dialog")) {
+            h.dialoge.dateiAntworten.enqueue(pfad);
+            h.finde<QToolButton>("PfadZuNonaButton1")->click();
+        } else if (weg == QLatin1String("getippt")) {
+            feld->setText(pfad);
+            emit feld->editingFinished();
+        } else {
+            profile->setCurrentIndex(da ? 0 : 1);
+            emit profile->activated(profile->currentIndex());
+        }
+    };
+    for (bool da : {false, true, false, true}) {
+        setze(da);
+        const QByteArray fall = weg.toLatin1() + (da ? " mit Nona" : " ohne Nona");
+        QVERIFY2(h.finde<QCheckBox>("BerechneVorschau")->isEnabled() == da, fall);
+        QVERIFY2(h.finde<QComboBox>("DateiListeCombobox")->isEnabled() == da, fall);
+        QVERIFY2(sichtbar(h, "DateiListeCombobox"), fall);
+        QVERIFY2(sichtbar(h, "lastImage") == da, fall);
+        QVERIFY2(sichtbar(h, "nextImage") == da, fall);
+        QVERIFY2(sichtbar(h, "noPreview") == !da, fall);
+        QVERIFY2(!sichtbar(h, "Vorschau"), fall); // the box is off
+        if (!da)
+            QVERIFY2(h.finde<QLabel>("VorschauGrund")->text().contains(QStringLiteral("Nona wurde nicht gefunden")),
+                     fall);
+        QCOMPARE(f.bildindex(), 1);
+        QCOMPARE(h.finde<QPushButton>("Entzerren")->text(), QStringLiteral("  3 Bilder entfischen"));
+    }
+    QVERIFY(h.dialoge.meldungen.isEmpty());
 }
 
 void BefehleTest::exiftoolGewaehlt()
@@ -263,18 +356,22 @@ void BefehleTest::berechneVorschau()
 {
     Hauptfenster h;
     h.schreibeIni(Hauptfenster::standard(true));
-    const QString foto = h.foto(QStringLiteral("eins.jpg"));
+    const QStringList fotos{h.foto(QStringLiteral("eins.jpg")), h.foto(QStringLiteral("zwei.jpg"))};
     TGrundeinstellungen& f = h.starte();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    h.dialoge.dateienAntworten.enqueue({foto});
-    f.BilderauswahlClick();
+    h.dialoge.dateienAntworten.enqueue(fotos);
+    h.finde<QToolButton>("BilderauswahlButton")->click();
     QVERIFY(warteAufVorschau(f));
     auto* box = h.finde<QCheckBox>("BerechneVorschau");
     QVERIFY(box->isEnabled());
     QVERIFY(box->isChecked());
+    QVERIFY(sichtbar(h, "Vorschau"));
+    // The box leaves the place in the list alone: the arrow to the second photo stays.
     const bool pfeilZurueck = sichtbar(h, "lastImage");
     const bool pfeilWeiter = sichtbar(h, "nextImage");
+    QVERIFY(!pfeilZurueck);
+    QVERIFY(pfeilWeiter);
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QVERIFY(!box->isChecked());
@@ -284,9 +381,14 @@ void BefehleTest::berechneVorschau()
     QCOMPARE(sichtbar(h, "lastImage"), pfeilZurueck);
     QCOMPARE(sichtbar(h, "nextImage"), pfeilWeiter);
 
+    QCOMPARE(h.finde<QComboBox>("DateiListeCombobox")->isEnabled(), true);
+
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QVERIFY(box->isChecked());
     QCOMPARE(f.iniDaten().zeile(Ini::BerechneVorschau), QStringLiteral("x"));
+    QVERIFY(warteAufVorschau(f));
+    QVERIFY(sichtbar(h, "Vorschau"));
+    QCOMPARE(sichtbar(h, "nextImage"), pfeilWeiter);
     QVERIFY(h.dialoge.meldungen.isEmpty());
 }
 
@@ -320,7 +422,15 @@ void BefehleTest::entfischen()
     QTest::mouseClick(h.finde<QToolButton>("BilderauswahlButton"), Qt::LeftButton);
     QVERIFY(knopf->isEnabled());
     QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
+    QSignalSpy fertig(h.fortschritt, &QDialog::finished);
     QTest::mouseClick(knopf, Qt::LeftButton);
+    // The click returns at once, without an event loop of its own: the progress window is up, blocking
+    // this window only, and the batch runs from the program's own loop until the window closes.
+    QVERIFY(h.fortschritt->isVisible());
+    QCOMPARE(h.fortschritt->windowModality(), Qt::WindowModal);
+    QCOMPARE(fertig.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(fertig.count(), 1, 120000);
+    QTest::qWait(0); // what follows the end (the summary, or the end of the run) is handled
 
     QVERIFY(QFileInfo::exists(h.ordner.pfad(QStringLiteral("stapel_Profil 1.jpg"))));
     QVERIFY(!h.fortschritt->isVisible());

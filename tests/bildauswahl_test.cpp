@@ -24,7 +24,7 @@ private slots:
     void dropDown();
     void neueAuswahlErsetztAlles();
     void abbrechenAendertNichts();
-    void horizontLaesstVorschauAus();
+    void horizontMitVorschau();
     void feldKlickOeffnetDialog();
     void kontextmenueUnterdrueckt();
 
@@ -38,8 +38,11 @@ private:
 void BildauswahlTest::init()
 {
     h = std::make_unique<Hauptfenster>();
-    // No Nona: the preview never runs, so these tests look at the photo controls alone.
-    h->schreibeIni(Hauptfenster::standard(false));
+    // A usable Nona with the preview box off: the photo controls are usable, but the preview never
+    // runs, so these tests look at the photo controls alone.
+    QStringList zeilen = Hauptfenster::standard(true);
+    zeilen[Ini::BerechneVorschau] = QString();
+    h->schreibeIni(zeilen);
     fotos = {h->foto(QStringLiteral("a.jpg")), h->foto(QStringLiteral("b.jpg")), h->foto(QStringLiteral("c.tif"))};
     h->starte();
     h->fenster->show();
@@ -73,6 +76,7 @@ void BildauswahlTest::auswahl_data()
 
 void BildauswahlTest::auswahl()
 {
+    QVERIFY(sichtbar("noPreview"));
     QFETCH(QList<int>, welche);
     QFETCH(QString, feld);
     QFETCH(QString, knopf);
@@ -89,6 +93,9 @@ void BildauswahlTest::auswahl()
     QCOMPARE(f.bildliste(), gewaehlt);
     QCOMPARE(f.bildindex(), 0);
     QCOMPARE(h->finde<QLineEdit>("Bilderauswahl")->text(), feld);
+    // "No photos yet" goes with the photos; with the box off the frame is simply empty.
+    QVERIFY(!sichtbar("noPreview"));
+    QVERIFY(!sichtbar("Vorschau"));
     auto* entzerren = h->finde<QPushButton>("Entzerren");
     QCOMPARE(entzerren->text(), knopf);
     QVERIFY(entzerren->isEnabled());
@@ -129,7 +136,7 @@ void BildauswahlTest::pfeileLaufenNichtUm()
                                 {"lastImage", 1, true, true},
                                 {"lastImage", 0, false, true}};
     for (const Schritt& s : schritte) {
-        f.Hilfslinie = linie;
+        h->zieheHilfslinie(linie);
         h->legeVorschauDateienAn();
         QTest::mouseClick(h->finde<QToolButton>(s.knopf), Qt::LeftButton);
         QCOMPARE(f.bildindex(), s.index);
@@ -140,19 +147,19 @@ void BildauswahlTest::pfeileLaufenNichtUm()
         QVERIFY(!h->vorschauDateienDa());
     }
 
-    // At either end the hidden button's handler does nothing at all.
-    f.Hilfslinie = linie;
+    // At either end the hidden button's handler does nothing at all (a click from code still reaches it).
+    h->zieheHilfslinie(linie);
     h->legeVorschauDateienAn();
-    f.lastImageClick();
+    h->finde<QToolButton>("lastImage")->click();
     QCOMPARE(f.bildindex(), 0);
     QCOMPARE(f.hilfslinie(), linie);
     QVERIFY(h->vorschauDateienDa());
-    f.nextImageClick();
-    f.nextImageClick();
+    h->finde<QToolButton>("nextImage")->click();
+    h->finde<QToolButton>("nextImage")->click();
     QCOMPARE(f.bildindex(), 2);
-    f.Hilfslinie = linie;
+    h->zieheHilfslinie(linie);
     h->legeVorschauDateienAn();
-    f.nextImageClick();
+    h->finde<QToolButton>("nextImage")->click();
     QCOMPARE(f.bildindex(), 2);
     QCOMPARE(liste->currentIndex(), 2);
     QCOMPARE(f.hilfslinie(), linie);
@@ -177,8 +184,8 @@ void BildauswahlTest::dropDown()
     h->dialoge.dateienAntworten.enqueue(fotos);
     QTest::mouseClick(h->finde<QToolButton>("BilderauswahlButton"), Qt::LeftButton);
     TGrundeinstellungen& f = *h->fenster;
-    f.nextImageClick(); // start from the middle, so every pick is a change
-    f.Hilfslinie = QLine(1, 1, 9, 9);
+    h->finde<QToolButton>("nextImage")->click(); // start from the middle, so every pick is a change
+    h->zieheHilfslinie(QLine(1, 1, 9, 9));
     h->legeVorschauDateienAn();
 
     auto* liste = h->finde<QComboBox>("DateiListeCombobox");
@@ -201,15 +208,15 @@ void BildauswahlTest::neueAuswahlErsetztAlles()
 {
     TGrundeinstellungen& f = *h->fenster;
     h->dialoge.dateienAntworten.enqueue(fotos);
-    f.BilderauswahlClick();
-    f.nextImageClick();
-    f.nextImageClick();
+    h->finde<QToolButton>("BilderauswahlButton")->click();
+    h->finde<QToolButton>("nextImage")->click();
+    h->finde<QToolButton>("nextImage")->click();
     const QLine linie(5, 5, 100, 7);
-    f.Hilfslinie = linie;
+    h->zieheHilfslinie(linie);
     h->legeVorschauDateienAn();
 
     h->dialoge.dateienAntworten.enqueue({fotos.at(2), fotos.at(0)});
-    f.BilderauswahlClick();
+    h->finde<QToolButton>("BilderauswahlButton")->click();
     QCOMPARE(f.bildliste(), (QStringList{fotos.at(2), fotos.at(0)}));
     QCOMPARE(f.bildindex(), 0);
     QCOMPARE(namen(h->finde<QComboBox>("DateiListeCombobox")), (QStringList{"c.tif", "a.jpg"}));
@@ -223,7 +230,7 @@ void BildauswahlTest::neueAuswahlErsetztAlles()
 
     // Down to one photo: drop-down and arrows go.
     h->dialoge.dateienAntworten.enqueue({fotos.at(1)});
-    f.BilderauswahlClick();
+    h->finde<QToolButton>("BilderauswahlButton")->click();
     QVERIFY(!sichtbar("DateiListeCombobox"));
     QVERIFY(!sichtbar("nextImage"));
     QCOMPARE(h->finde<QPushButton>("Entzerren")->text(), QStringLiteral("  Bild entfischen"));
@@ -233,10 +240,10 @@ void BildauswahlTest::abbrechenAendertNichts()
 {
     TGrundeinstellungen& f = *h->fenster;
     h->dialoge.dateienAntworten.enqueue(fotos);
-    f.BilderauswahlClick();
-    f.nextImageClick();
+    h->finde<QToolButton>("BilderauswahlButton")->click();
+    h->finde<QToolButton>("nextImage")->click();
     h->legeVorschauDateienAn();
-    f.BilderauswahlClick(); // no answer queued: cancelled
+    h->finde<QToolButton>("BilderauswahlButton")->click(); // no answer queued: cancelled
     QCOMPARE(f.bildliste(), fotos);
     QCOMPARE(f.bildindex(), 1);
     QCOMPARE(h->finde<QLineEdit>("Bilderauswahl")->text(), QStringLiteral("a.jpg;b.jpg;c.tif;"));
@@ -244,23 +251,30 @@ void BildauswahlTest::abbrechenAendertNichts()
     QVERIFY(sichtbar("lastImage"));
 }
 
-void BildauswahlTest::horizontLaesstVorschauAus()
+void BildauswahlTest::horizontMitVorschau()
 {
-    // A usable Nona, but the projection straightens the horizon: there is no preview for it.
+    // Straightening the horizon has a preview too (level until a vertex is picked): choosing photos
+    // leaves the box usable and shows it.
     h.reset();
     h = std::make_unique<Hauptfenster>();
     QStringList zeilen = Hauptfenster::standard(true);
     zeilen[22 + Ini::Profil::Projektion] = QStringLiteral("Horizont begradigen");
+    zeilen[Ini::BerechneVorschau] = Ini::Ein;
     h->schreibeIni(zeilen);
     fotos = {h->foto(QStringLiteral("a.jpg")), h->foto(QStringLiteral("b.jpg"))};
     h->starte();
     auto* box = h->finde<QCheckBox>("BerechneVorschau");
     for (const QStringList& wahl : {QStringList{fotos.at(0)}, fotos}) {
         h->dialoge.dateienAntworten.enqueue(wahl);
-        h->fenster->BilderauswahlClick();
+        h->finde<QToolButton>("BilderauswahlButton")->click();
+        QVERIFY(warteAufVorschau(*h->fenster));
         QVERIFY(box->isVisibleTo(h->fenster.get()));
-        QVERIFY(!box->isEnabled());
+        QVERIFY(box->isEnabled());
+        QVERIFY(sichtbar("Vorschau"));
+        QVERIFY(!sichtbar("noPreview"));
+        QCOMPARE(sichtbar("nextImage"), wahl.size() > 1);
     }
+    QCOMPARE(h->dialoge.meldungen, QStringList());
 }
 
 void BildauswahlTest::feldKlickOeffnetDialog()

@@ -399,28 +399,28 @@ void LayoutTest::ereignisseOhneSignal()
         QApplication::sendEvent(w, &ereignis);
     };
     if (aktion == QLatin1String("radAbBrennweite"))
-        rad(f.BrennweiteEdit, -120);
+        rad(steuer<QLineEdit>(f, "BrennweiteEdit"), -120);
     else if (aktion == QLatin1String("radAufBrennweite"))
-        rad(f.BrennweiteEdit, 120);
+        rad(steuer<QLineEdit>(f, "BrennweiteEdit"), 120);
     else if (aktion == QLatin1String("radStauchung"))
-        rad(f.StauchungTrackBar, -120);
+        rad(steuer<QSlider>(f, "StauchungTrackBar"), -120);
     else if (aktion == QLatin1String("doppelStauchung")) {
-        f.StauchungTrackBar->setValue(40);
-        QTest::mouseDClick(f.StauchungWert, Qt::LeftButton);
+        steuer<QSlider>(f, "StauchungTrackBar")->setValue(40);
+        QTest::mouseDClick(steuer<QLabel>(f, "StauchungWert"), Qt::LeftButton);
     } else if (aktion == QLatin1String("doppelRatio"))
-        QTest::mouseDClick(f.RatioWert, Qt::LeftButton);
+        QTest::mouseDClick(steuer<QLabel>(f, "RatioWert"), Qt::LeftButton);
     else if (aktion == QLatin1String("tabBrennweite")) {
-        f.BrennweiteEdit->setFocus();
-        QTRY_VERIFY(f.BrennweiteEdit->hasFocus());
-        QTest::keyClick(f.BrennweiteEdit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(f.BrennweiteEdit, QStringLiteral("9"));
-        QTest::keyClick(f.BrennweiteEdit, Qt::Key_Tab);
-        QTRY_VERIFY(!f.BrennweiteEdit->hasFocus());
+        steuer<QLineEdit>(f, "BrennweiteEdit")->setFocus();
+        QTRY_VERIFY(steuer<QLineEdit>(f, "BrennweiteEdit")->hasFocus());
+        QTest::keyClick(steuer<QLineEdit>(f, "BrennweiteEdit"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(steuer<QLineEdit>(f, "BrennweiteEdit"), QStringLiteral("9"));
+        QTest::keyClick(steuer<QLineEdit>(f, "BrennweiteEdit"), Qt::Key_Tab);
+        QTRY_VERIFY(!steuer<QLineEdit>(f, "BrennweiteEdit")->hasFocus());
     }
     if (wert == QLatin1String("RAD")) // one notch moves the slider by the desktop's scroll lines
-        wert = QString::number(100 - f.StauchungTrackBar->singleStep() * QApplication::wheelScrollLines());
+        wert = QString::number(100 - steuer<QSlider>(f, "StauchungTrackBar")->singleStep() * QApplication::wheelScrollLines());
     QCOMPARE(f.iniDaten().profilWert(versatz), wert);
-    QCOMPARE(f.Timer1->isActive(), zeitgeber);
+    QCOMPARE(steuer<QTimer>(f, "Timer1")->isActive(), zeitgeber);
     QVERIFY(h->dialoge.meldungen.isEmpty());
 }
 

@@ -111,30 +111,30 @@ void ParameterTest::projektion()
     auto& w = f.starte(mitFotos(f, 3), einstellungen);
     // The middle photo: both arrows are usable whenever the preview is.
     if (vorher == 1)
-        waehle(w.ProjektionCombobox, 0);
-    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+        waehle(steuer<QComboBox>(w, "ProjektionCombobox"), 0);
+    QTest::mouseClick(steuer<QToolButton>(w, "nextImage"), Qt::LeftButton);
     QCOMPARE(w.bildindex(), 1);
     f.laeufer.vergiss();
 
-    waehle(w.ProjektionCombobox, projektion);
+    waehle(steuer<QComboBox>(w, "ProjektionCombobox"), projektion);
 
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Projektion), Ini::Projektionen.at(projektion));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Groessenmodus), Ini::Groessenmodi.at(groesseDanach));
-    QCOMPARE(w.GroesseCombobox->currentIndex(), groesseDanach);
-    for (QWidget* c : {static_cast<QWidget*>(w.Ausgabegroesse), static_cast<QWidget*>(w.GroesseCombobox)})
+    QCOMPARE(steuer<QComboBox>(w, "GroesseCombobox")->currentIndex(), groesseDanach);
+    for (QWidget* c : {steuer<QWidget>(w, "Ausgabegroesse"), steuer<QWidget>(w, "GroesseCombobox")})
         QCOMPARE(c->isEnabled(), groesseAn);
-    for (QWidget* c : {static_cast<QWidget*>(w.RatioLabel), static_cast<QWidget*>(w.RatioTrackBar),
-                       static_cast<QWidget*>(w.RatioWert)})
+    for (QWidget* c : {steuer<QWidget>(w, "RatioLabel"), steuer<QWidget>(w, "RatioTrackBar"),
+                       steuer<QWidget>(w, "RatioWert")})
         QCOMPARE(c->isEnabled(), verhaeltnisAn);
-    for (QWidget* c : {static_cast<QWidget*>(w.Stauchung), static_cast<QWidget*>(w.StauchungTrackBar),
-                       static_cast<QWidget*>(w.StauchungWert)})
+    for (QWidget* c : {steuer<QWidget>(w, "Stauchung"), steuer<QWidget>(w, "StauchungTrackBar"),
+                       steuer<QWidget>(w, "StauchungWert")})
         QCOMPARE(c->isEnabled(), stauchungAn);
-    QCOMPARE(w.BerechneVorschau->isEnabled(), vorschau);
-    QCOMPARE(w.Vorschau->isVisible(), vorschau);
-    QCOMPARE(w.noPreview->isVisible(), !vorschau);
-    QCOMPARE(w.nextImage->isVisible(), vorschau);
-    QCOMPARE(w.lastImage->isVisible(), vorschau);
-    QCOMPARE(w.DateiListeCombobox->isEnabled(), vorschau);
+    QCOMPARE(steuer<QCheckBox>(w, "BerechneVorschau")->isEnabled(), vorschau);
+    QCOMPARE(steuer<Vorschaubild>(w, "Vorschau")->isVisible(), vorschau);
+    QCOMPARE(steuer<QLabel>(w, "noPreview")->isVisible(), !vorschau);
+    QCOMPARE(steuer<QToolButton>(w, "nextImage")->isVisible(), vorschau);
+    QCOMPARE(steuer<QToolButton>(w, "lastImage")->isVisible(), vorschau);
+    QCOMPARE(steuer<QComboBox>(w, "DateiListeCombobox")->isEnabled(), vorschau);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), vorschau ? 1 : 0);
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
@@ -147,38 +147,38 @@ void ParameterTest::brennweiteUnterDerGrenze()
     einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("9"));
     auto& w = f.starte(mitFotos(f, 1), einstellungen);
 
-    tippeUndVerlasse(w.BrennweiteEdit, QStringLiteral("8"));
+    tippeUndVerlasse(steuer<QLineEdit>(w, "BrennweiteEdit"), QStringLiteral("8"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8,655"));
-    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("8,655"));
-    QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
-    QVERIFY(!istRot(w.BrennweiteEdit));
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("8,655"));
+    QTRY_VERIFY(steuer<QLineEdit>(w, "BrennweiteEdit")->hasFocus());
+    QVERIFY(!istRot(steuer<QLineEdit>(w, "BrennweiteEdit")));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
 
     // Leaving it again with an acceptable value computes the preview.
-    QTest::keyClick(w.BrennweiteEdit, Qt::Key_Tab);
+    QTest::keyClick(steuer<QLineEdit>(w, "BrennweiteEdit"), Qt::Key_Tab);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8,655"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
-    QTRY_VERIFY(w.SensorComboBox->hasFocus());
+    QTRY_VERIFY(steuer<QComboBox>(w, "SensorComboBox")->hasFocus());
 }
 
 void ParameterTest::brennweiteKeineZahl()
 {
     VorschauFenster f;
     auto& w = f.starte(mitFotos(f, 1));
-    w.BrennweiteEdit->setFocus(Qt::MouseFocusReason);
-    w.BrennweiteEdit->selectAll();
-    QTest::keyClicks(w.BrennweiteEdit, QStringLiteral("7,"));
-    QVERIFY(!istRot(w.BrennweiteEdit));
-    QTest::keyClicks(w.BrennweiteEdit, QStringLiteral("x"));
-    QVERIFY(istRot(w.BrennweiteEdit));
-    QTest::keyClick(w.BrennweiteEdit, Qt::Key_Backspace);
-    QVERIFY(!istRot(w.BrennweiteEdit));
+    steuer<QLineEdit>(w, "BrennweiteEdit")->setFocus(Qt::MouseFocusReason);
+    steuer<QLineEdit>(w, "BrennweiteEdit")->selectAll();
+    QTest::keyClicks(steuer<QLineEdit>(w, "BrennweiteEdit"), QStringLiteral("7,"));
+    QVERIFY(!istRot(steuer<QLineEdit>(w, "BrennweiteEdit")));
+    QTest::keyClicks(steuer<QLineEdit>(w, "BrennweiteEdit"), QStringLiteral("x"));
+    QVERIFY(istRot(steuer<QLineEdit>(w, "BrennweiteEdit")));
+    QTest::keyClick(steuer<QLineEdit>(w, "BrennweiteEdit"), Qt::Key_Backspace);
+    QVERIFY(!istRot(steuer<QLineEdit>(w, "BrennweiteEdit")));
 
-    tippeUndVerlasse(w.BrennweiteEdit, QStringLiteral("abc"));
+    tippeUndVerlasse(steuer<QLineEdit>(w, "BrennweiteEdit"), QStringLiteral("abc"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("7,5"));
-    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("abc"));
-    QVERIFY(istRot(w.BrennweiteEdit));
-    QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("abc"));
+    QVERIFY(istRot(steuer<QLineEdit>(w, "BrennweiteEdit")));
+    QTRY_VERIFY(steuer<QLineEdit>(w, "BrennweiteEdit")->hasFocus());
     // The stored value passes the check, so the preview is computed from it.
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
     QCOMPARE(f.dialoge.meldungen, QStringList());
@@ -190,15 +190,15 @@ void ParameterTest::brennweiteRadAufwaerts()
     auto& w = f.starte(mitFotos(f, 1));
     QStringList gespeichert;
     for (int i = 0; i < 3; ++i) {
-        rad(w.BrennweiteEdit, 1);
+        rad(steuer<QLineEdit>(w, "BrennweiteEdit"), 1);
         gespeichert.append(w.iniDaten().profilWert(Ini::Profil::Brennweite));
     }
     QCOMPARE(gespeichert, (QStringList{"7,6", "7,7", "7,8"}));
-    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("7,8"));
-    QVERIFY(w.Timer1->isActive());
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("7,8"));
+    QVERIFY(steuer<QTimer>(w, "Timer1")->isActive());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
     QTRY_COMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
-    QVERIFY(!w.Timer1->isActive());
+    QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
 }
 
 void ParameterTest::brennweiteRadAbwaertsUnterDieGrenze()
@@ -208,14 +208,14 @@ void ParameterTest::brennweiteRadAbwaertsUnterDieGrenze()
     einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("1,05"));
     auto& w = f.starte(mitFotos(f, 1), einstellungen);
     f.dialoge.meldungen.clear(); // such a short lens gives no usable preview at all
-    w.SensorComboBox->setFocus();
-    QTRY_VERIFY(w.SensorComboBox->hasFocus());
+    steuer<QComboBox>(w, "SensorComboBox")->setFocus();
+    QTRY_VERIFY(steuer<QComboBox>(w, "SensorComboBox")->hasFocus());
 
-    rad(w.BrennweiteEdit, -1); // 0,95 is stored, then raised to the lens's limit
+    rad(steuer<QLineEdit>(w, "BrennweiteEdit"), -1); // 0,95 is stored, then raised to the lens's limit
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("1"));
-    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("1"));
-    QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
-    QVERIFY(!w.Timer1->isActive());
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("1"));
+    QTRY_VERIFY(steuer<QLineEdit>(w, "BrennweiteEdit")->hasFocus());
+    QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
@@ -224,11 +224,11 @@ void ParameterTest::brennweiteRadAufKeineZahl()
 {
     VorschauFenster f;
     auto& w = f.starte(mitFotos(f, 1));
-    w.BrennweiteEdit->setText(QStringLiteral("abc"));
-    rad(w.BrennweiteEdit, -1);
+    steuer<QLineEdit>(w, "BrennweiteEdit")->setText(QStringLiteral("abc"));
+    rad(steuer<QLineEdit>(w, "BrennweiteEdit"), -1);
     QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("\"abc\" is an invalid float")});
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("7,5"));
-    QVERIFY(!w.Timer1->isActive());
+    QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
 }
 
 void ParameterTest::objektivUndSensor_data()
@@ -256,15 +256,15 @@ void ParameterTest::objektivUndSensor()
     QFETCH(bool, vorschau);
     VorschauFenster f;
     auto& w = f.starte(mitFotos(f, 1));
-    w.ProfilnameEdit->setFocus();
+    steuer<QLineEdit>(w, "ProfilnameEdit")->setFocus();
     waehle(w.findChild<QComboBox*>(liste), index);
     QCOMPARE(w.iniDaten().profilWert(zeile), wert);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), brennweite);
-    QCOMPARE(w.BrennweiteEdit->text(), brennweite);
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), brennweite);
     QCOMPARE(f.dialoge.meldungen.join(QStringLiteral(" | ")), QString());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), vorschau ? 1 : 0);
     if (!vorschau)
-        QTRY_VERIFY(w.BrennweiteEdit->hasFocus());
+        QTRY_VERIFY(steuer<QLineEdit>(w, "BrennweiteEdit")->hasFocus());
 }
 
 void ParameterTest::groesse_data()
@@ -284,11 +284,11 @@ void ParameterTest::groesse()
     IniDaten einstellungen = TestUmgebung::standardEinstellungen();
     einstellungen.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(index == 2 ? 0 : 2));
     auto& w = f.starte(mitFotos(f, 1), einstellungen);
-    waehle(w.GroesseCombobox, index);
+    waehle(steuer<QComboBox>(w, "GroesseCombobox"), index);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Groessenmodus), Ini::Groessenmodi.at(index));
-    QCOMPARE(w.RatioLabel->isEnabled(), verhaeltnisAn);
-    QCOMPARE(w.RatioTrackBar->isEnabled(), verhaeltnisAn);
-    QCOMPARE(w.RatioWert->isEnabled(), verhaeltnisAn);
+    QCOMPARE(steuer<QLabel>(w, "RatioLabel")->isEnabled(), verhaeltnisAn);
+    QCOMPARE(steuer<QSlider>(w, "RatioTrackBar")->isEnabled(), verhaeltnisAn);
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->isEnabled(), verhaeltnisAn);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
 }
 
@@ -296,15 +296,15 @@ void ParameterTest::stauchungRegler()
 {
     VorschauFenster f;
     auto& w = f.starte(mitFotos(f, 1));
-    QSlider* regler = w.StauchungTrackBar;
+    QSlider* regler = steuer<QSlider>(w, "StauchungTrackBar");
 
     // The keyboard stores without a preview.
     regler->setFocus();
     QTest::keyClick(regler, Qt::Key_Left);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("99"));
-    QCOMPARE(w.StauchungWert->text(), QStringLiteral("99"));
+    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), QStringLiteral("99"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
-    QVERIFY(!w.Timer1->isActive());
+    QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
 
     // Dragging the handle stores every position; the preview follows the release.
     QStyleOptionSlider option;
@@ -337,13 +337,13 @@ void ParameterTest::verhaeltnisRegler()
     IniDaten einstellungen = TestUmgebung::standardEinstellungen();
     einstellungen.setzeProfilWert(Ini::Profil::Groessenmodus, Ini::Groessenmodi.at(2));
     auto& w = f.starte(mitFotos(f, 1), einstellungen);
-    QSlider* regler = w.RatioTrackBar;
+    QSlider* regler = steuer<QSlider>(w, "RatioTrackBar");
     regler->setFocus();
     QTest::keyClick(regler, Qt::Key_Right);
-    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,38"));
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->text(), QStringLiteral("1,38"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("138"));
     QTest::keyClick(regler, Qt::Key_Home);
-    QCOMPARE(w.RatioWert->text(), QStringLiteral("0,50"));
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->text(), QStringLiteral("0,50"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("50"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
 
@@ -351,7 +351,7 @@ void ParameterTest::verhaeltnisRegler()
     rad(regler, 1);
     QVERIFY(regler->value() > 50);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QString::number(regler->value()));
-    QVERIFY(w.Timer1->isActive());
+    QVERIFY(steuer<QTimer>(w, "Timer1")->isActive());
     QTRY_COMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
 }
 
@@ -362,18 +362,18 @@ void ParameterTest::doppelklicksSetzenZurueck()
     einstellungen.setzeProfilWert(Ini::Profil::Stauchung, QStringLiteral("40"));
     einstellungen.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QStringLiteral("170"));
     auto& w = f.starte(mitFotos(f, 1), einstellungen);
-    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,70"));
-    QCOMPARE(w.StauchungWert->text(), QStringLiteral("40"));
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->text(), QStringLiteral("1,70"));
+    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), QStringLiteral("40"));
 
-    QTest::mouseDClick(w.RatioWert, Qt::LeftButton);
-    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,33"));
-    QCOMPARE(w.RatioTrackBar->value(), 133);
+    QTest::mouseDClick(steuer<QLabel>(w, "RatioWert"), Qt::LeftButton);
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->text(), QStringLiteral("1,33"));
+    QCOMPARE(steuer<QSlider>(w, "RatioTrackBar")->value(), 133);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("133"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
 
-    QTest::mouseDClick(w.StauchungWert, Qt::LeftButton);
-    QCOMPARE(w.StauchungWert->text(), QStringLiteral("100"));
-    QCOMPARE(w.StauchungTrackBar->value(), 100);
+    QTest::mouseDClick(steuer<QLabel>(w, "StauchungWert"), Qt::LeftButton);
+    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), QStringLiteral("100"));
+    QCOMPARE(steuer<QSlider>(w, "StauchungTrackBar")->value(), 100);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("100"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 2);
 }

@@ -75,11 +75,12 @@ void ProfilanzeigeTest::zustaende_data()
     QTest::addColumn<int>("groesse");
     QTest::addColumn<bool>("vorschauAn");
     QTest::addColumn<bool>("boxAn");       // BerechneVorschau enabled, noPreview hidden
-    QTest::addColumn<bool>("navigation");  // nextImage shown (first of three photos), photo list enabled
+    QTest::addColumn<bool>("navigation");  // nextImage shown (first of three photos), photo list enabled:
+                                           // with a usable Nona, whether the box is checked or not
     QTest::addColumn<bool>("groesseAn");   // size and squeeze controls
     QTest::addColumn<bool>("verhaeltnisAn");
     QTest::newRow("Panini") << true << 0 << 0 << true << true << true << true << false;
-    QTest::newRow("Vorschau aus") << true << 0 << 0 << false << true << false << true << false;
+    QTest::newRow("Vorschau aus") << true << 0 << 0 << false << true << true << true << false;
     QTest::newRow("kein Nona") << false << 0 << 0 << true << false << false << true << false;
     QTest::newRow("Horizont begradigen") << true << 1 << 0 << true << true << true << true << false;
     QTest::newRow("rectilinear") << true << 2 << 0 << true << true << true << false << false;
@@ -111,29 +112,29 @@ void ProfilanzeigeTest::zustaende()
     einstellungen.setzeZeile(Ini::AktivesProfil, QStringLiteral("0"));
     einstellungen.setzeZeile(Ini::BerechneVorschau, vorschauAn ? Ini::Ein : QString());
     auto& w = f.starte(fotos(f, 3), einstellungen);
-    QVERIFY(w.nextImage->isVisible() == vorschauAn);
+    QVERIFY(steuer<QToolButton>(w, "nextImage")->isVisible());
     f.laeufer.vergiss();
 
-    waehle(w.ProfileCombobox, 1);
+    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 1);
     QVERIFY(warteAufVorschau(w));
     QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
-    QCOMPARE(w.BerechneVorschau->isEnabled(), boxAn);
-    QCOMPARE(w.noPreview->isVisible(), !boxAn);
+    QCOMPARE(steuer<QCheckBox>(w, "BerechneVorschau")->isEnabled(), boxAn);
+    QCOMPARE(steuer<QLabel>(w, "noPreview")->isVisible(), !boxAn);
     if (!boxAn)
-        QVERIFY(!w.Vorschau->isVisible());
-    QCOMPARE(w.Vorschau->isVisible(), boxAn && vorschauAn);
-    QCOMPARE(w.nextImage->isVisible(), navigation);
-    QVERIFY(!w.lastImage->isVisible());
-    QCOMPARE(w.DateiListeCombobox->isEnabled(), navigation);
-    for (QWidget* c : {static_cast<QWidget*>(w.Ausgabegroesse), static_cast<QWidget*>(w.GroesseCombobox),
-                       static_cast<QWidget*>(w.Stauchung), static_cast<QWidget*>(w.StauchungTrackBar),
-                       static_cast<QWidget*>(w.StauchungWert)})
+        QVERIFY(!steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    QCOMPARE(steuer<Vorschaubild>(w, "Vorschau")->isVisible(), boxAn && vorschauAn);
+    QCOMPARE(steuer<QToolButton>(w, "nextImage")->isVisible(), navigation);
+    QVERIFY(!steuer<QToolButton>(w, "lastImage")->isVisible());
+    QCOMPARE(steuer<QComboBox>(w, "DateiListeCombobox")->isEnabled(), navigation);
+    for (QWidget* c : {steuer<QWidget>(w, "Ausgabegroesse"), steuer<QWidget>(w, "GroesseCombobox"),
+                       steuer<QWidget>(w, "Stauchung"), steuer<QWidget>(w, "StauchungTrackBar"),
+                       steuer<QWidget>(w, "StauchungWert")})
         QCOMPARE(c->isEnabled(), groesseAn);
-    for (QWidget* c : {static_cast<QWidget*>(w.RatioLabel), static_cast<QWidget*>(w.RatioTrackBar),
-                       static_cast<QWidget*>(w.RatioWert)})
+    for (QWidget* c : {steuer<QWidget>(w, "RatioLabel"), steuer<QWidget>(w, "RatioTrackBar"),
+                       steuer<QWidget>(w, "RatioWert")})
         QCOMPARE(c->isEnabled(), verhaeltnisAn);
-    QCOMPARE(w.ProjektionCombobox->currentIndex(), projektion);
-    QCOMPARE(w.GroesseCombobox->currentIndex(), groesse);
+    QCOMPARE(steuer<QComboBox>(w, "ProjektionCombobox")->currentIndex(), projektion);
+    QCOMPARE(steuer<QComboBox>(w, "GroesseCombobox")->currentIndex(), groesse);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), boxAn && vorschauAn ? 1 : 0);
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
@@ -159,21 +160,21 @@ void ProfilanzeigeTest::navigation()
     VorschauFenster f;
     auto& w = f.starte(fotos(f, anzahl), mitProfilen(2));
     for (int i = 0; i < weiter; ++i)
-        QTest::mouseClick(w.nextImage, Qt::LeftButton);
+        QTest::mouseClick(steuer<QToolButton>(w, "nextImage"), Qt::LeftButton);
     QCOMPARE(w.bildindex(), weiter);
     // The other profile has no remapper: the arrows go, and come back with the first profile.
     w.iniDaten().setzeZeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::PfadZuNona, Ini::Keiner);
-    waehle(w.ProfileCombobox, 1);
-    QVERIFY(!w.nextImage->isVisible());
-    QVERIFY(!w.lastImage->isVisible());
-    QVERIFY(!w.DateiListeCombobox->isEnabled());
-    waehle(w.ProfileCombobox, 0);
+    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 1);
+    QVERIFY(!steuer<QToolButton>(w, "nextImage")->isVisible());
+    QVERIFY(!steuer<QToolButton>(w, "lastImage")->isVisible());
+    QVERIFY(!steuer<QComboBox>(w, "DateiListeCombobox")->isEnabled());
+    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 0);
     QVERIFY(warteAufVorschau(w));
-    QCOMPARE(w.nextImage->isVisible(), naechstes);
-    QCOMPARE(w.lastImage->isVisible(), voriges);
-    QVERIFY(w.DateiListeCombobox->isEnabled());
+    QCOMPARE(steuer<QToolButton>(w, "nextImage")->isVisible(), naechstes);
+    QCOMPARE(steuer<QToolButton>(w, "lastImage")->isVisible(), voriges);
+    QVERIFY(steuer<QComboBox>(w, "DateiListeCombobox")->isEnabled());
     QCOMPARE(w.bildindex(), weiter);
-    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
 }
 
 void ProfilanzeigeTest::werte()
@@ -192,31 +193,31 @@ void ProfilanzeigeTest::werte()
     einstellungen.setzeZeile(Ini::AktivesProfil, QStringLiteral("0"));
     auto& w = f.starte({}, einstellungen);
 
-    waehle(w.ProfileCombobox, 1);
-    QCOMPARE(w.ProfileCombobox->currentIndex(), 1);
-    QCOMPARE(w.ProfilnameEdit->text(), QStringLiteral("Größe Ä"));
-    QCOMPARE(w.ProfileCombobox->currentText(), QStringLiteral("Größe Ä"));
-    QCOMPARE(w.PfadZuNona->text(), TestUmgebung::nona());
-    QCOMPARE(w.PfadZuExiftool->text(), QStringLiteral("/opt/werkzeug/exiftool"));
-    QCOMPARE(w.ObjektivCombobox->currentText(), QStringLiteral("equisolides Fischauge"));
-    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("10,5"));
-    QCOMPARE(w.SensorComboBox->currentIndex(), 2);
-    QCOMPARE(w.StauchungTrackBar->value(), 40);
-    QCOMPARE(w.StauchungWert->text(), QStringLiteral("40"));
-    QCOMPARE(w.RatioTrackBar->value(), 150);
-    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,50"));
-    QCOMPARE(w.ProjektionCombobox->currentIndex(), 0); // an unknown text leaves the selection
+    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 1);
+    QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), 1);
+    QCOMPARE(steuer<QLineEdit>(w, "ProfilnameEdit")->text(), QStringLiteral("Größe Ä"));
+    QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentText(), QStringLiteral("Größe Ä"));
+    QCOMPARE(steuer<QLineEdit>(w, "PfadZuNona")->text(), TestUmgebung::nona());
+    QCOMPARE(steuer<QLineEdit>(w, "PfadZuExiftool")->text(), QStringLiteral("/opt/werkzeug/exiftool"));
+    QCOMPARE(steuer<QComboBox>(w, "ObjektivCombobox")->currentText(), QStringLiteral("equisolides Fischauge"));
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("10,5"));
+    QCOMPARE(steuer<QComboBox>(w, "SensorComboBox")->currentIndex(), 2);
+    QCOMPARE(steuer<QSlider>(w, "StauchungTrackBar")->value(), 40);
+    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), QStringLiteral("40"));
+    QCOMPARE(steuer<QSlider>(w, "RatioTrackBar")->value(), 150);
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->text(), QStringLiteral("1,50"));
+    QCOMPARE(steuer<QComboBox>(w, "ProjektionCombobox")->currentIndex(), 0); // an unknown text leaves the selection
     // Showing writes nothing but what the change handlers store unchanged.
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Projektion), QStringLiteral("Mercator"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("40"));
 
     // Back to the first profile: its own values again.
-    waehle(w.ProfileCombobox, 0);
+    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 0);
     QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("0"));
-    QCOMPARE(w.ProfilnameEdit->text(), QStringLiteral("Profil 1"));
-    QCOMPARE(w.ObjektivCombobox->currentText(), QStringLiteral("Vollbild-Fischauge"));
-    QCOMPARE(w.StauchungWert->text(), QStringLiteral("100"));
-    QCOMPARE(w.RatioWert->text(), QStringLiteral("1,33"));
+    QCOMPARE(steuer<QLineEdit>(w, "ProfilnameEdit")->text(), QStringLiteral("Profil 1"));
+    QCOMPARE(steuer<QComboBox>(w, "ObjektivCombobox")->currentText(), QStringLiteral("Vollbild-Fischauge"));
+    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), QStringLiteral("100"));
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->text(), QStringLiteral("1,33"));
 }
 
 void ProfilanzeigeTest::reglerBleibenInIhremBereich()
@@ -226,12 +227,12 @@ void ProfilanzeigeTest::reglerBleibenInIhremBereich()
     einstellungen.setzeProfilWert(Ini::Profil::Stauchung, QStringLiteral("200"));
     einstellungen.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QStringLiteral("20"));
     auto& w = f.starte({}, einstellungen);
-    QCOMPARE(w.StauchungTrackBar->value(), 150);
-    QCOMPARE(w.RatioTrackBar->value(), 50);
+    QCOMPARE(steuer<QSlider>(w, "StauchungTrackBar")->value(), 150);
+    QCOMPARE(steuer<QSlider>(w, "RatioTrackBar")->value(), 50);
     // The change handlers store the positions the sliders took.
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("150"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Seitenverhaeltnis), QStringLiteral("50"));
-    QCOMPARE(w.RatioWert->text(), QStringLiteral("0,50"));
+    QCOMPARE(steuer<QLabel>(w, "RatioWert")->text(), QStringLiteral("0,50"));
 }
 
 void ProfilanzeigeTest::neu()
@@ -243,20 +244,21 @@ void ProfilanzeigeTest::neu()
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(320, 240))}, einstellungen);
     f.laeufer.vergiss();
 
-    QTest::mouseClick(w.neu, Qt::LeftButton);
+    QTest::mouseClick(steuer<QToolButton>(w, "neu"), Qt::LeftButton);
     QCOMPARE(w.iniDaten().zeile(Ini::AnzahlProfile), QStringLiteral("2"));
     QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
     QCOMPARE(w.iniDaten().anzahl(), 64);
-    QCOMPARE(eintraege(w.ProfileCombobox), (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2")}));
-    QCOMPARE(w.ProfileCombobox->currentIndex(), 1);
-    QCOMPARE(w.ProfilnameEdit->text(), QStringLiteral("Profil 2"));
-    QCOMPARE(w.ObjektivCombobox->currentText(), QStringLiteral("zirkuläres Fischauge"));
-    QCOMPARE(w.BrennweiteEdit->text(), QStringLiteral("8"));
+    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
+             (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2")}));
+    QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), 1);
+    QCOMPARE(steuer<QLineEdit>(w, "ProfilnameEdit")->text(), QStringLiteral("Profil 2"));
+    QCOMPARE(steuer<QComboBox>(w, "ObjektivCombobox")->currentText(), QStringLiteral("zirkuläres Fischauge"));
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("8"));
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8"));
     // The new profile remaps with the built-in remapper, the preview included.
-    QCOMPARE(w.PfadZuNona->text(), Ini::Eingebaut);
+    QCOMPARE(steuer<QLineEdit>(w, "PfadZuNona")->text(), Ini::Eingebaut);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
-    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
 
@@ -287,15 +289,15 @@ void ProfilanzeigeTest::loeschen()
     einstellungen.setzeZeile(Ini::AktivesProfil, QString::number(aktiv));
     auto& w = f.starte({}, einstellungen);
 
-    QTest::mouseClick(w.Loeschen, Qt::LeftButton);
-    QCOMPARE(eintraege(w.ProfileCombobox), danach);
-    QCOMPARE(w.ProfileCombobox->currentIndex(), auswahl);
+    QTest::mouseClick(steuer<QToolButton>(w, "Loeschen"), Qt::LeftButton);
+    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")), danach);
+    QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), auswahl);
     QCOMPARE(w.iniDaten().zeile(Ini::AnzahlProfile), QString::number(danach.size()));
     QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QString::number(auswahl));
     QCOMPARE(w.iniDaten().anzahl(), Ini::KopfZeilen + Ini::BlockZeilen * int(danach.size()));
-    QCOMPARE(w.ProfilnameEdit->text(), danach.at(auswahl));
+    QCOMPARE(steuer<QLineEdit>(w, "ProfilnameEdit")->text(), danach.at(auswahl));
     const int nummer = danach.at(auswahl).section(QLatin1Char(' '), 1).toInt();
-    QCOMPARE(w.StauchungTrackBar->value(), 10 * nummer);
+    QCOMPARE(steuer<QSlider>(w, "StauchungTrackBar")->value(), 10 * nummer);
     QCOMPARE(f.dialoge.meldungen, QStringList());
     QVERIFY(f.dialoge.fragen.isEmpty());
 }
@@ -304,29 +306,31 @@ void ProfilanzeigeTest::loeschenUndNeu()
 {
     VorschauFenster f;
     auto& w = f.starte({}, mitProfilen(2));
-    QTest::mouseClick(w.Loeschen, Qt::LeftButton);
-    QTest::mouseClick(w.neu, Qt::LeftButton);
-    QCOMPARE(eintraege(w.ProfileCombobox), (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
-    QCOMPARE(w.ProfileCombobox->currentIndex(), 1);
+    QTest::mouseClick(steuer<QToolButton>(w, "Loeschen"), Qt::LeftButton);
+    QTest::mouseClick(steuer<QToolButton>(w, "neu"), Qt::LeftButton);
+    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
+             (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
+    QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), 1);
 }
 
 void ProfilanzeigeTest::umbenennenBeiJedemTastendruck()
 {
     VorschauFenster f;
     auto& w = f.starte({}, mitProfilen(2));
-    waehle(w.ProfileCombobox, 1);
-    w.ProfilnameEdit->setFocus();
-    w.ProfilnameEdit->selectAll();
-    QTest::keyClick(w.ProfilnameEdit, Qt::Key_Delete);
+    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 1);
+    steuer<QLineEdit>(w, "ProfilnameEdit")->setFocus();
+    steuer<QLineEdit>(w, "ProfilnameEdit")->selectAll();
+    QTest::keyClick(steuer<QLineEdit>(w, "ProfilnameEdit"), Qt::Key_Delete);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QString());
-    QCOMPARE(w.ProfileCombobox->itemText(1), QString());
+    QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->itemText(1), QString());
     QStringList schritte;
     for (const QChar c : QStringLiteral("Ü8")) {
-        QTest::keyClicks(w.ProfilnameEdit, QString(c));
-        schritte.append(w.iniDaten().profilWert(Ini::Profil::Name) + QLatin1Char('|') + w.ProfileCombobox->itemText(1));
+        QTest::keyClicks(steuer<QLineEdit>(w, "ProfilnameEdit"), QString(c));
+        schritte.append(w.iniDaten().profilWert(Ini::Profil::Name) + QLatin1Char('|')
+                        + steuer<QComboBox>(w, "ProfileCombobox")->itemText(1));
     }
     QCOMPARE(schritte, (QStringList{QStringLiteral("Ü|Ü"), QStringLiteral("Ü8|Ü8")}));
-    QCOMPARE(w.ProfileCombobox->itemText(0), QStringLiteral("Profil 1"));
+    QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->itemText(0), QStringLiteral("Profil 1"));
     QCOMPARE(w.iniDaten().zeile(Ini::KopfZeilen + Ini::Profil::Name), QStringLiteral("Profil 1"));
 }
 
@@ -348,7 +352,7 @@ void ProfilanzeigeTest::profilwechselOhneVorschauImDirektlauf()
     // Not shown: with the start dialog off, showing the window would start the batch at once.
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(320, 240))}, einstellungen, false);
     QCOMPARE(QFile::exists(f.vorschauDatei()), vorschau);
-    waehle(w.ProfileCombobox, 1);
+    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 1);
     QCOMPARE(w.iniDaten().zeile(Ini::AktivesProfil), QStringLiteral("1"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), vorschau ? 1 : 0);
 }

@@ -110,11 +110,10 @@ void VorschauTest::jpegFoto()
     auto& w = f.starte({f.foto(QStringLiteral("gross.jpg"), VorschauFenster::obenRot(2000, 1500))});
     QCOMPARE(f.dialoge.meldungen, QStringList());
     QCOMPARE(groesse(f.vorschauDatei()), QSize(1000, 750));
-    QCOMPARE(w.VorschauBreite, 1000);
-    QCOMPARE(w.VorschauHoehe, 750);
+    QCOMPARE(w.vorschauEingabe(), QSize(1000, 750));
     QCOMPARE(groesse(f.ergebnisDatei()), QSize(1000, 750));
-    QVERIFY(w.Vorschau->isVisible());
-    QCOMPARE(w.Vorschau->size(), QSize(640, 640));
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    QCOMPARE(steuer<Vorschaubild>(w, "Vorschau")->size(), QSize(640, 640));
 
     const QImage bild = f.gezeigt();
     QCOMPARE(bild.size(), QSize(640, 640));
@@ -136,8 +135,8 @@ void VorschauTest::tiffFoto()
     auto& w = f.starte({f.foto(QStringLiteral("foto.tif"), VorschauFenster::obenRot(1600, 1200))});
     QCOMPARE(f.dialoge.meldungen, QStringList());
     QCOMPARE(groesse(f.vorschauDatei()), QSize(960, 720));
-    QCOMPARE(QSize(w.VorschauBreite, w.VorschauHoehe), QSize(960, 720));
-    QVERIFY(w.Vorschau->isVisible());
+    QCOMPARE(w.vorschauEingabe(), QSize(960, 720));
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
     QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
     QCOMPARE(f.gezeigt().pixel(320, 79), f.rand().rgb());
     pruefeRuhezustand(w);
@@ -196,7 +195,7 @@ void VorschauTest::drehung()
 
     QCOMPARE(f.dialoge.meldungen, QStringList());
     QCOMPARE(groesse(f.vorschauDatei()), gespeichert);
-    QCOMPARE(w.BildOrientierung, orientierung > 0 ? orientierung : 1);
+    QCOMPARE(w.bildOrientierung(), orientierung > 0 ? orientierung : 1);
     QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), drehung));
     if (rotBei.isEmpty())
         return;
@@ -234,13 +233,13 @@ void VorschauTest::rechteMaustaste()
         QVERIFY(VorschauFenster::setzeOrientierung(foto, orientierung));
     auto& w = f.starte({foto});
     const QLine linie(100, 320, 540, 320);
-    ziehe(w.Vorschau, linie.p1(), linie.p2());
+    ziehe(steuer<Vorschaubild>(w, "Vorschau"), linie.p1(), linie.p2());
     const QImage korrigiert = f.gezeigt();
     QCOMPARE(korrigiert, mitLinie(f.erwartet(f.ergebnisDatei(), drehungKorrigiert), linie));
 
-    QTest::mousePress(w.Vorschau, Qt::RightButton, {}, QPoint(320, 320));
+    QTest::mousePress(steuer<Vorschaubild>(w, "Vorschau"), Qt::RightButton, {}, QPoint(320, 320));
     QCOMPARE(f.gezeigt(), f.erwartet(f.vorschauDatei(), drehungUnkorrigiert));
-    QTest::mouseRelease(w.Vorschau, Qt::RightButton, {}, QPoint(320, 320));
+    QTest::mouseRelease(steuer<Vorschaubild>(w, "Vorschau"), Qt::RightButton, {}, QPoint(320, 320));
     QCOMPARE(f.gezeigt(), korrigiert);
     QCOMPARE(w.hilfslinie(), linie);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
@@ -253,24 +252,24 @@ void VorschauTest::hilfslinie()
     const QString b = f.foto(QStringLiteral("b.jpg"), VorschauFenster::obenRot(600, 400));
     auto& w = f.starte({a, b});
     const QImage ohne = f.gezeigt();
-    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
 
-    QTest::mouseMove(w.Vorschau, QPoint(10, 10));
-    QCOMPARE(w.Vorschau->cursor().shape(), Qt::CrossCursor);
+    QTest::mouseMove(steuer<Vorschaubild>(w, "Vorschau"), QPoint(10, 10));
+    QCOMPARE(steuer<Vorschaubild>(w, "Vorschau")->cursor().shape(), Qt::CrossCursor);
 
     const QLine linie(100, 320, 540, 320);
-    ziehe(w.Vorschau, linie.p1(), linie.p2());
+    ziehe(steuer<Vorschaubild>(w, "Vorschau"), linie.p1(), linie.p2());
     QCOMPARE(w.hilfslinie(), linie);
     QCOMPARE(f.gezeigt(), mitLinie(ohne, linie));
 
     // A setting change redraws the preview with the line at the same place.
-    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Groessenmodus), QStringLiteral("maximal"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
     QCOMPARE(f.gezeigt(), mitLinie(f.erwartet(f.ergebnisDatei(), 0), linie));
 
     // The next photo comes without it.
-    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QTest::mouseClick(steuer<QToolButton>(w, "nextImage"), Qt::LeftButton);
     QCOMPARE(w.bildindex(), 1);
     QCOMPARE(w.hilfslinie(), QLine());
     QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
@@ -294,15 +293,15 @@ void VorschauTest::hilfslinieNurMitLinkerTasteAllein()
     VorschauFenster f;
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))});
     const QImage ohne = f.gezeigt();
-    ziehe(w.Vorschau, QPoint(100, 100), QPoint(300, 150));
+    ziehe(steuer<Vorschaubild>(w, "Vorschau"), QPoint(100, 100), QPoint(300, 150));
     QVERIFY(f.gezeigt() != ohne);
 
     // The press still removes the earlier line; the move draws nothing.
     const auto mod = Qt::KeyboardModifiers(tasten);
-    QTest::mousePress(w.Vorschau, Qt::LeftButton, mod, QPoint(50, 200));
+    QTest::mousePress(steuer<Vorschaubild>(w, "Vorschau"), Qt::LeftButton, mod, QPoint(50, 200));
     QCOMPARE(f.gezeigt(), ohne);
-    bewege(w.Vorschau, QPoint(400, 200), Qt::MouseButtons(knoepfe), mod);
-    QTest::mouseRelease(w.Vorschau, Qt::LeftButton, mod, QPoint(400, 200));
+    bewege(steuer<Vorschaubild>(w, "Vorschau"), QPoint(400, 200), Qt::MouseButtons(knoepfe), mod);
+    QTest::mouseRelease(steuer<Vorschaubild>(w, "Vorschau"), Qt::LeftButton, mod, QPoint(400, 200));
     QCOMPARE(f.gezeigt(), ohne);
     QCOMPARE(w.hilfslinie(), QLine(50, 200, 50, 200));
 }
@@ -311,18 +310,19 @@ void VorschauTest::radSchritteGebenEineVorschau()
 {
     VorschauFenster f;
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))});
-    QCOMPARE(w.StauchungTrackBar->value(), 100);
+    QCOMPARE(steuer<QSlider>(w, "StauchungTrackBar")->value(), 100);
     for (int i = 0; i < 5; ++i)
-        rad(w.StauchungTrackBar, -1);
+        rad(steuer<QSlider>(w, "StauchungTrackBar"), -1);
     // Each step moved the slider and stored its position; no preview yet.
-    QVERIFY(w.StauchungTrackBar->value() < 100);
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QString::number(w.StauchungTrackBar->value()));
-    QCOMPARE(w.StauchungWert->text(), QString::number(w.StauchungTrackBar->value()));
-    QVERIFY(w.Timer1->isActive());
+    QVERIFY(steuer<QSlider>(w, "StauchungTrackBar")->value() < 100);
+    const QString stauchung = QString::number(steuer<QSlider>(w, "StauchungTrackBar")->value());
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), stauchung);
+    QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), stauchung);
+    QVERIFY(steuer<QTimer>(w, "Timer1")->isActive());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
 
     QTRY_COMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
-    QVERIFY(!w.Timer1->isActive());
+    QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
     QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
     QCoreApplication::processEvents();
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
@@ -340,14 +340,14 @@ void VorschauTest::arbeitskopieBleibtFuerDasFoto()
     gruen.fill(QColor(20, 200, 30));
     SpeichereJpeg(gruen, f.vorschauDatei(), 90);
     const QByteArray markiert = inhalt(f.vorschauDatei());
-    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
     QCOMPARE(inhalt(f.vorschauDatei()), markiert);
     const QRgb mitte = f.gezeigt().pixel(320, 320);
     QVERIFY(qGreen(mitte) > 150 && qRed(mitte) < 100);
 
     // Another photo starts from a fresh work copy.
-    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QTest::mouseClick(steuer<QToolButton>(w, "nextImage"), Qt::LeftButton);
     QVERIFY(inhalt(f.vorschauDatei()) != markiert);
     QVERIFY(VorschauFenster::rot(f.gezeigt().pixel(320, 230)));
 }
@@ -359,7 +359,7 @@ void VorschauTest::titelUndHinweis()
     const QString b = f.foto(QStringLiteral("b.jpg"), VorschauFenster::obenRot(640, 480));
     auto& w = f.starte({a, b});
     QSignalSpy titel(&w, &QWidget::windowTitleChanged);
-    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QTest::mouseClick(steuer<QToolButton>(w, "nextImage"), Qt::LeftButton);
     QVERIFY(warteAufVorschau(w));
 
     QStringList folge;
@@ -373,7 +373,7 @@ void VorschauTest::titelUndHinweis()
     QCOMPARE(f.laeufer.sanduhr, (QList<bool>{false, false}));
     // The note lies over the picture of the first photo until the second one's is ready.
     QCOMPARE(f.laeufer.ansicht, (QStringList{QStringLiteral("Hinweis+Bild"), QStringLiteral("Hinweis+Bild")}));
-    QVERIFY(!w.VorschauBerechnung->isVisible());
+    QVERIFY(!steuer<QLabel>(w, "VorschauBerechnung")->isVisible());
     pruefeRuhezustand(w);
 }
 
@@ -384,21 +384,22 @@ void VorschauTest::orientierungEinmalProFoto()
     const QString b = f.foto(QStringLiteral("b.jpg"), VorschauFenster::obenRot(480, 640));
     QVERIFY(VorschauFenster::setzeOrientierung(b, 8));
     auto& w = f.starte({a, b});
-    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down); // maximal
-    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down); // benutzerdefiniert: the geometry asks the orientation too
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down); // maximal
+    // benutzerdefiniert: the geometry asks the orientation too
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 2);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 0);
 
-    QTest::mouseClick(w.nextImage, Qt::LeftButton);
+    QTest::mouseClick(steuer<QToolButton>(w, "nextImage"), Qt::LeftButton);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 1);
-    QCOMPARE(w.BildOrientierung, 8);
-    QTest::keyClick(w.GroesseCombobox, Qt::Key_Up);
+    QCOMPARE(w.bildOrientierung(), 8);
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Up);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 1);
-    QCOMPARE(w.BildOrientierung, 8);
+    QCOMPARE(w.bildOrientierung(), 8);
 
-    QTest::mouseClick(w.lastImage, Qt::LeftButton);
+    QTest::mouseClick(steuer<QToolButton>(w, "lastImage"), Qt::LeftButton);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 2);
-    QCOMPARE(w.BildOrientierung, 1);
+    QCOMPARE(w.bildOrientierung(), 1);
 }
 
 // The preview with the built-in remapper: computed in the program, no nona started.
@@ -408,9 +409,9 @@ void VorschauTest::eingebauterRemapper()
     IniDaten einstellungen = TestUmgebung::standardEinstellungen();
     einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, QStringLiteral("<eingebaut>"));
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))}, einstellungen);
-    QVERIFY(w.Vorschau->isVisible());
-    QVERIFY(!w.noPreview->isVisible());
-    QVERIFY(!w.Vorschau->pixmap().isNull());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    QVERIFY(!steuer<QLabel>(w, "noPreview")->isVisible());
+    QVERIFY(!steuer<Vorschaubild>(w, "Vorschau")->pixmap().isNull());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
@@ -436,13 +437,13 @@ void VorschauTest::reglerZiehen()
     QSignalSpy gezeigt(&w, &TGrundeinstellungen::vorschauGezeigt);
 
     // Held down and moved, as a drag does: each position asks for a preview only when it can follow.
-    w.StauchungTrackBar->setSliderDown(true);
-    w.StauchungTrackBar->setValue(20);
+    steuer<QSlider>(w, "StauchungTrackBar")->setSliderDown(true);
+    steuer<QSlider>(w, "StauchungTrackBar")->setValue(20);
     QCOMPARE(w.vorschauLaeuft(), folgt);
     QVERIFY(warteAufVorschau(w));
     QCOMPARE(gezeigt.count(), folgt ? 1 : 0);
     QCOMPARE(f.gezeigt() != vorher, folgt);
-    w.StauchungTrackBar->setSliderDown(false);
+    steuer<QSlider>(w, "StauchungTrackBar")->setSliderDown(false);
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
 
@@ -469,18 +470,19 @@ void VorschauTest::keineVorschau()
     else
         fotos.clear();
     auto& w = f.starte(fotos, einstellungen);
-    QVERIFY(!w.Vorschau->isVisible());
+    QVERIFY(!steuer<Vorschaubild>(w, "Vorschau")->isVisible());
     QVERIFY(!QFile::exists(f.vorschauDatei()));
     QVERIFY(!QFile::exists(f.ergebnisDatei()));
     QCOMPARE(f.dialoge.meldungen, QStringList());
-    QCOMPARE(w.noPreview->isVisible(), !grund.isEmpty());
+    QCOMPARE(steuer<QLabel>(w, "noPreview")->isVisible(), !grund.isEmpty());
+    auto* vorschauGrund = steuer<QLabel>(w, "VorschauGrund");
     if (!grund.isEmpty())
-        QVERIFY2(w.VorschauGrund->isVisible() && w.VorschauGrund->text().contains(grund), qPrintable(w.VorschauGrund->text()));
+        QVERIFY2(vorschauGrund->isVisible() && vorschauGrund->text().contains(grund), qPrintable(vorschauGrund->text()));
 
     // Nothing runs on a later setting change either.
-    w.ShowPicture();
+    QTest::mouseDClick(steuer<QLabel>(w, "StauchungWert"), Qt::LeftButton);
     QVERIFY(f.laeufer.programme.isEmpty());
-    QVERIFY(!w.Vorschau->isVisible());
+    QVERIFY(!steuer<Vorschaubild>(w, "Vorschau")->isVisible());
 }
 
 void VorschauTest::defektesFoto_data()
@@ -518,15 +520,16 @@ void VorschauTest::defektesFoto()
     else if (!meldung.isEmpty())
         QCOMPARE(f.dialoge.meldungen.at(0), meldung);
     QVERIFY(!QFile::exists(f.vorschauDatei()));
-    QVERIFY(!w.Vorschau->isVisible());
-    QVERIFY(w.noPreview->isVisible());
-    QCOMPARE(w.noPreview->text(), QStringLiteral("Vorschau nicht möglich!"));
+    QVERIFY(!steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    QVERIFY(steuer<QLabel>(w, "noPreview")->isVisible());
+    QCOMPARE(steuer<QLabel>(w, "noPreview")->text(), QStringLiteral("Vorschau nicht möglich!"));
     // Under it, why.
-    QVERIFY(w.VorschauGrund->isVisible());
+    QVERIFY(steuer<QLabel>(w, "VorschauGrund")->isVisible());
     if (meldung.startsWith(QLatin1Char('*')))
-        QVERIFY2(w.VorschauGrund->text().contains(meldung.mid(1)), qPrintable(w.VorschauGrund->text()));
+        QVERIFY2(steuer<QLabel>(w, "VorschauGrund")->text().contains(meldung.mid(1)),
+                 qPrintable(steuer<QLabel>(w, "VorschauGrund")->text()));
     else
-        QVERIFY2(!w.VorschauGrund->text().isEmpty(), qPrintable(name));
+        QVERIFY2(!steuer<QLabel>(w, "VorschauGrund")->text().isEmpty(), qPrintable(name));
     pruefeRuhezustand(w);
 }
 
@@ -535,29 +538,29 @@ void VorschauTest::fehlgeschlagenerNonaLauf()
     VorschauFenster f;
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))});
     QVERIFY(QFile::exists(f.ergebnisDatei()));
-    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
 
     // The stored remapper fails (the field still names the real one, so the preview is tried).
     const QString falsch = QStandardPaths::findExecutable(QStringLiteral("false"));
     QVERIFY(!falsch.isEmpty());
     w.iniDaten().setzeProfilWert(Ini::Profil::PfadZuNona, falsch);
-    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
     QVERIFY(warteAufVorschau(w));
     QCOMPARE(f.dialoge.meldungen.size(), 1);
     QVERIFY2(f.dialoge.meldungen.at(0).contains(QStringLiteral("a.jpg")), qPrintable(f.dialoge.meldungen.at(0)));
     QVERIFY(!QFile::exists(f.ergebnisDatei())); // the result of the former settings is gone
-    QVERIFY(!w.Vorschau->isVisible());
-    QVERIFY(w.noPreview->isVisible());
-    QVERIFY(w.BerechneVorschau->isEnabled());
+    QVERIFY(!steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    QVERIFY(steuer<QLabel>(w, "noPreview")->isVisible());
+    QVERIFY(steuer<QCheckBox>(w, "BerechneVorschau")->isEnabled());
     pruefeRuhezustand(w);
 
     // With the real remapper again the next change shows the preview.
     w.iniDaten().setzeProfilWert(Ini::Profil::PfadZuNona, TestUmgebung::nona());
-    QTest::keyClick(w.GroesseCombobox, Qt::Key_Down);
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
     QVERIFY(warteAufVorschau(w));
     QCOMPARE(f.dialoge.meldungen.size(), 1);
-    QVERIFY(w.Vorschau->isVisible());
-    QVERIFY(!w.noPreview->isVisible());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    QVERIFY(!steuer<QLabel>(w, "noPreview")->isVisible());
     QCOMPARE(f.gezeigt(), f.erwartet(f.ergebnisDatei(), 0));
 }
 
@@ -566,18 +569,20 @@ void VorschauTest::fensterMaltWaehrendNonaLaeuft()
     VorschauFenster f;
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))},
                        TestUmgebung::standardEinstellungen(), true, false);
-    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
     int runden = 0;
     QTimer uhr;
     uhr.setInterval(0);
     connect(&uhr, &QTimer::timeout, &uhr, [&] { ++runden; });
     uhr.start();
-    w.ShowPicture(); // returns at once; nona runs on the preview's worker
+    // The double click resets the squeeze and asks for a new preview: it returns at once, nona runs on
+    // the preview's worker.
+    QTest::mouseDClick(steuer<QLabel>(w, "StauchungWert"), Qt::LeftButton);
     QVERIFY(w.vorschauLaeuft());
     QVERIFY(warteAufVorschau(w));
     uhr.stop();
     QVERIFY(runden > 0);
-    QVERIFY(w.Vorschau->isVisible());
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
 }
 
 QTEST_MAIN(VorschauTest)

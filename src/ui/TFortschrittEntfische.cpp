@@ -135,6 +135,8 @@ TFortschrittEntfische::TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWid
     m_abbrechen->setAutoDefault(false);
     connect(m_abbrechen, &QPushButton::clicked, this, &TFortschrittEntfische::AbbrechenClick);
     connect(&m_bild, &TBild::geschlossen, this, &TFortschrittEntfische::scheitelGewaehlt);
+    // First of the slots on `finished`: whoever waits for the end finds the job let go.
+    connect(this, &QDialog::finished, this, &TFortschrittEntfische::vergissAuftrag);
 }
 
 TFortschrittEntfische::~TFortschrittEntfische()
@@ -149,8 +151,10 @@ TFortschrittEntfische::~TFortschrittEntfische()
     delete m_arbeiter;
 }
 
-void TFortschrittEntfische::zeigeModal(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung)
+void TFortschrittEntfische::oeffne(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung)
 {
+    if (isVisible() || m_arbeiter)
+        return; // one run at a time
     m_daten = &daten;
     m_umgebung = &umgebung;
     m_bildliste = bildliste;
@@ -162,9 +166,13 @@ void TFortschrittEntfische::zeigeModal(IniDaten& daten, const QStringList& bildl
     m_balken->setValue(0);
     m_schritt->clear();
     m_abbrechen->setEnabled(true);
-    // Started once the window is up, from its own event loop.
+    // Started once the window is up.
     QMetaObject::invokeMethod(this, &TFortschrittEntfische::VorlanBatch, Qt::QueuedConnection);
-    exec();
+    open();
+}
+
+void TFortschrittEntfische::vergissAuftrag()
+{
     m_daten = nullptr;
     m_umgebung = nullptr;
     m_bildliste.clear();

@@ -28,8 +28,10 @@ class TFortschrittEntfische : public QDialog {
 public:
     TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWidget* parent = nullptr);
     ~TFortschrittEntfische() override;
-    // Shows the window modally and runs the batch over `bildliste` with the active profile; returns when done.
-    void zeigeModal(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung);
+    // Shows the window, modal to its parent, and runs the batch over `bildliste` with the active profile.
+    // Returns at once, without an event loop of its own; `finished` follows when the window has closed.
+    // `daten` and `umgebung` must live until then.
+    void oeffne(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung);
 
     // The runner for Nona and ExifTool; it is called from the worker thread.
     void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_laeufer = &laeufer; }
@@ -48,6 +50,7 @@ protected:
 private:
     void VorlanBatch();
     void laufBeendet();
+    void vergissAuftrag();
     // The picker for the worker: shown here, the answer goes back through `antwort`.
     void waehleScheitel(const QImage& bild, const QString& foto, std::promise<std::optional<int>>& antwort);
     void scheitelGewaehlt(bool gewaehlt);

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include "ui/TFortschrittEntfische.h"
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -81,6 +82,8 @@ void TGrundeinstellungen::setzeFenster(TBild* bild, TFortschrittEntfische* forts
     m_bild = bild;
     m_fortschritt = fortschritt;
     m_experten = experten;
+    if (m_fortschritt)
+        connect(m_fortschritt, &QDialog::finished, this, [this] { sicher([this] { stapelBeendet(); }); });
 }
 
 void TGrundeinstellungen::baueOberflaeche()
@@ -221,14 +224,14 @@ void TGrundeinstellungen::baueOberflaeche()
     Vorschau->setAlignment(Qt::AlignCenter);
     Vorschau->raise(); // lies on top of noPreview
 
-    // Why there is no preview, under the fixed caption; shown and hidden with it.
+    // Why there is no preview, under the fixed caption; shown and hidden with it, and set by
+    // aktualisiereSteuerung whenever it is shown.
     VorschauGrund = new QLabel(noPreview);
     VorschauGrund->setObjectName(QStringLiteral("VorschauGrund"));
     VorschauGrund->setGeometry(40, 345, 560, 160);
     VorschauGrund->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     VorschauGrund->setWordWrap(true);
     VorschauGrund->setTextFormat(Qt::PlainText);
-    noPreview->installEventFilter(this);
 
     // Over the picture while a new one is computed: the old one stays visible until then.
     VorschauBerechnung = new QLabel(QStringLiteral("Vorschau wird berechnet …"), this);
@@ -412,8 +415,6 @@ void TGrundeinstellungen::verbindeEreignisse()
 bool TGrundeinstellungen::eventFilter(QObject* objekt, QEvent* ereignis)
 {
     const QEvent::Type art = ereignis->type();
-    if (objekt == noPreview && art == QEvent::Show)
-        VorschauGrund->setText(keineVorschauGrund());
 
     if (art == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(ereignis)->button() == Qt::LeftButton) {
         auto* maus = static_cast<QMouseEvent*>(ereignis);

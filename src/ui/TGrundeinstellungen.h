@@ -20,12 +20,14 @@
 #include "app/Sicher.h"
 #include "app/Start.h"
 #include "geometry/Orientierung.h"
+#include "ui/Steuerung.h"
 #include "ui/Vorschauarbeit.h"
 
 #include <QFutureWatcher>
 #include <QImage>
 #include <QLine>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -70,6 +72,9 @@ public:
     int bildindex() const { return Bildindex; }
     const Arbeitsumgebung& umgebung() const { return m_umgebung; }
     QLine hilfslinie() const { return Hilfslinie; }
+    // The photo of the last preview: its size and orientation tag.
+    QSize vorschauEingabe() const { return QSize(VorschauBreite, VorschauHoehe); }
+    int bildOrientierung() const { return BildOrientierung; }
     const QStringList& argumente() const { return m_argumente; }
     Dialoge& dialoge() { return m_dialoge; }
     // The runner for Nona and ExifTool; tests may put a scripted one in its place.
@@ -77,11 +82,51 @@ public:
     void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_prozesse = &laeufer; }
     // True between the start of FormClose and the end of the run.
     bool geschlossen() const { return m_geschlossen; }
+    // A preview is being computed, or waits for the one being computed.
+    bool vorschauLaeuft() const;
 
     // Designed place of the window on the screen.
     static constexpr int DesignLinks = 51;
     static constexpr int DesignOben = 557;
 
+    // Photos picked in the open dialog or dropped on the window; anything else is named in a message.
+    void waehleBilder(const QStringList& gewaehlt);
+    // A termination signal: ends as "Speichern/Ende" does, once a running batch has stopped.
+    void beendeAufSignal();
+
+    // The two file dialogs, as the parameters handed to Dialoge.
+    struct Dateidialog {
+        QString titel;
+        QString filter; // "Beschreibung|*.a;*.b"
+    };
+    const Dateidialog OpenFile1{QStringLiteral("Datei öffnen"), QStringLiteral("Anwendungen|*")};
+    const Dateidialog OpenPictures{QStringLiteral("Fisheye-Bilder auswählen"),
+                                   QStringLiteral("JPG- und TIF-Dateien|*.jpeg;*.jpg;*.tif;*.tiff")};
+    // Shown by F1.
+    inline static const QString Hilfetext = QStringLiteral(
+        "Vorlan entfischt Fotos von Fisheye-Objektiven.\n\n"
+        "1. Fotos wählen: mit dem Ordner-Knopf neben „Bilder“, mit Strg+O oder indem Sie JPEG- oder "
+        "TIFF-Dateien auf das Fenster ziehen.\n"
+        "2. Profil einstellen: Objektiv, Brennweite und Sensorgröße Ihrer Kamera, dann die Projektion "
+        "(Panini, rektilinear oder Horizont begradigen). Die Vorschau zeigt das Ergebnis.\n"
+        "3. Entfischen: „Bild entfischen“ oder Strg+Eingabe. Das Ergebnis liegt neben dem Original, benannt "
+        "nach dem eingestellten Ausgabenamen; die Metadaten des Originals werden übernommen.\n\n"
+        "Strg+Q speichert die Einstellungen und beendet das Programm, wie „Speichern/Ende“.");
+
+signals:
+    // FormClose has run; the run may end.
+    void beendet();
+    // A new preview picture is in the view.
+    void vorschauGezeigt();
+
+protected:
+    void showEvent(QShowEvent* ereignis) override;
+    void closeEvent(QCloseEvent* ereignis) override;
+    void dragEnterEvent(QDragEnterEvent* ereignis) override;
+    void dropEvent(QDropEvent* ereignis) override;
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+
+private:
     // --- window events ---
     void FormShow();
     void FormClose();
@@ -130,9 +175,9 @@ public:
     void BerechneVorschauChange();
     void EinstellungenClick();
     void SpeicherParamsClick();
-    // A termination signal: ends as "Speichern/Ende" does, once a running batch has stopped.
-    void beendeAufSignal();
     void EntzerrenClick();
+    // The progress window has closed: the run ends, or the window says what was done.
+    void stapelBeendet();
 
     // --- image view and timer ---
     void VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y);
@@ -144,8 +189,6 @@ public:
 
     // --- operations ---
     void LoadIniDaten();
-    // Photos picked in the open dialog or dropped on the window; anything else is named in a message.
-    void waehleBilder(const QStringList& gewaehlt);
     // New window centred on its screen; a remembered place moved onto a screen where it no longer lies on one.
     void setzeFensterplatz();
     void InitDateiListe();
@@ -155,29 +198,14 @@ public:
     // it is done (vorschauGezeigt).
     void ShowPicture();
     void DreheVorschau(int orientierung);
-
-    // The two display states of the preview area.
-    void setzeVorschauMoeglich();   // box enabled, image view shown, "Vorschau nicht möglich!" hidden
-    void setzeVorschauUnmoeglich(); // box disabled, image view hidden, the label shown
-    // Caption and enabling of "Entfischen" by the number of photos.
-    void setzeEntzerrenNachAnzahl();
+    // Shows and enables the arrows, the photo drop-down, the preview box, the preview area and
+    // "Entfischen" as the photos, the Nona field, the box and the last preview call for (see
+    // Steuerung.h). Every handler that changes one of those ends here, so that no two disagree.
+    void aktualisiereSteuerung();
+    Steuerzustand steuerzustand() const;
     // Both points of the reference line to (0, 0).
     void setzeHilfslinieZurueck() { Hilfslinie = QLine(); }
 
-signals:
-    // FormClose has run; the run may end.
-    void beendet();
-    // A new preview picture is in the view.
-    void vorschauGezeigt();
-
-protected:
-    void showEvent(QShowEvent* ereignis) override;
-    void closeEvent(QCloseEvent* ereignis) override;
-    void dragEnterEvent(QDragEnterEvent* ereignis) override;
-    void dropEvent(QDropEvent* ereignis) override;
-    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
-
-private:
     void FormCreate(const QStringList& argumente, const Verzeichnisvorgaben& vorgaben);
     void baueOberflaeche();
     void passeSchriftAn();
@@ -191,7 +219,6 @@ private:
     void sicher(Arbeit&& arbeit);
     void gibFokusZurueck();
 
-public:
     // Controls, named as in the window design (each also carries its name as objectName).
     QCheckBox* Auswahldialog = nullptr;
     QLabel* BildauswahlLabel = nullptr;
@@ -242,26 +269,7 @@ public:
     QLabel* VorschauBerechnung = nullptr; // over the picture while a preview is computed
     QTimer* Timer1 = nullptr; // single shot, 1000 ms, stopped at start
 
-    // The two file dialogs, as the parameters handed to Dialoge.
-    struct Dateidialog {
-        QString titel;
-        QString filter; // "Beschreibung|*.a;*.b"
-    };
-    const Dateidialog OpenFile1{QStringLiteral("Datei öffnen"), QStringLiteral("Anwendungen|*")};
-    const Dateidialog OpenPictures{QStringLiteral("Fisheye-Bilder auswählen"),
-                                   QStringLiteral("JPG- und TIF-Dateien|*.jpeg;*.jpg;*.tif;*.tiff")};
-    // Shown by F1.
-    inline static const QString Hilfetext = QStringLiteral(
-        "Vorlan entfischt Fotos von Fisheye-Objektiven.\n\n"
-        "1. Fotos wählen: mit dem Ordner-Knopf neben „Bilder“, mit Strg+O oder indem Sie JPEG- oder "
-        "TIFF-Dateien auf das Fenster ziehen.\n"
-        "2. Profil einstellen: Objektiv, Brennweite und Sensorgröße Ihrer Kamera, dann die Projektion "
-        "(Panini, rektilinear oder Horizont begradigen). Die Vorschau zeigt das Ergebnis.\n"
-        "3. Entfischen: „Bild entfischen“ oder Strg+Eingabe. Das Ergebnis liegt neben dem Original, benannt "
-        "nach dem eingestellten Ausgabenamen; die Metadaten des Originals werden übernommen.\n\n"
-        "Strg+Q speichert die Einstellungen und beendet das Programm, wie „Speichern/Ende“.");
 
-private:
     Dialoge& m_dialoge;
     QStringList m_argumente;
     IniDaten m_ini;
@@ -280,7 +288,6 @@ private:
     TFortschrittEntfische* m_fortschritt = nullptr;
     TExpertenEinstellungen* m_experten = nullptr;
 
-public:
     // State of the current photo and its preview.
     int Bildindex = 0;
     QLine Hilfslinie;          // both points (0, 0): no line
@@ -288,11 +295,6 @@ public:
     int VorschauBreite = 0;
     int VorschauHoehe = 0;
 
-    // --- preview, profiles, parameters ---
-    // A preview is being computed, or waits for the one being computed.
-    bool vorschauLaeuft() const;
-
-private:
     void starteVorschau(Vorschauauftrag auftrag);
     void vorschauFertig();
     void zeigeVorschauErgebnis();
@@ -309,8 +311,6 @@ private:
     void zeichneHilfslinie();
     void starteTimer1Neu();
     void folgeDemRegler(const QSlider* regler);
-    // The arrows to the previous and next photo, from the current photo's place in the list.
-    void zeigeBildPfeile();
     void stelleBrennweiteWiederHer();
     // True when the profile's lens and sensor take its focal length; otherwise the shortest they take is
     // stored and false returned.
@@ -326,6 +326,7 @@ private:
     QImage m_vorschauErgebnis;        // the shown preview, before fitting and turning
     QImage m_unkorrigiert;            // the right button's picture, made on first use
     QString m_unkorrigiertFuer;
+    bool m_bildGezeigt = false;            // the view holds a preview picture, of this photo or the one before
     bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
     QString m_vorschauFehler;              // and the reason
     QString m_orientierungFuer;            // photo and ExifTool path whose orientation is known

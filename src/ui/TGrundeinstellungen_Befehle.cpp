@@ -2,8 +2,6 @@
 #include "ui/TGrundeinstellungen.h"
 #include "ui/Auswahl.h"
 
-#include "geometry/Remapper.h"
-
 #include "app/Dialoge.h"
 #include "ui/TFortschrittEntfische.h"
 #include "ui/TExpertenEinstellungen.h"
@@ -29,11 +27,6 @@ QString startordner(const QString& aktuellerPfad)
     return QStringLiteral("/usr/bin");
 }
 
-bool istDatei(const QString& pfad)
-{
-    return !pfad.isEmpty() && QFileInfo(pfad).isFile();
-}
-
 } // namespace
 
 void TGrundeinstellungen::PfadZuNonaClick()
@@ -42,19 +35,8 @@ void TGrundeinstellungen::PfadZuNonaClick()
     if (!pfad.isEmpty()) {
         PfadZuNona->setText(pfad);
         setzeProfilText(m_ini, Profilfeld::NonaPfad, pfad);
-        if (istDatei(pfad)) {
-            setzeVorschauMoeglich();
-            zeigeBildPfeile();
-            DateiListeCombobox->setEnabled(true);
-            ShowPicture();
-        } else {
-            BerechneVorschau->setEnabled(false);
-            nextImage->hide();
-            lastImage->hide();
-            DateiListeCombobox->setEnabled(false);
-            Vorschau->hide();
-            noPreview->show();
-        }
+        aktualisiereSteuerung();
+        ShowPicture();
     }
     gibFokusZurueck();
 }
@@ -72,10 +54,8 @@ void TGrundeinstellungen::PfadZuExiftoolClick()
 
 void TGrundeinstellungen::PfadZuNonaEditingDone()
 {
-    if (RemapperVorhanden(PfadZuNona->text()))
-        setzeVorschauMoeglich();
-    else
-        setzeVorschauUnmoeglich();
+    // Only the field changes: the stored path, which runs the preview, changes through the dialog.
+    aktualisiereSteuerung();
 }
 
 void TGrundeinstellungen::PfadZuNonaContextPopup(QPoint, bool& behandelt)
@@ -90,15 +70,22 @@ void TGrundeinstellungen::PfadZuExiftoolContextPopup(QPoint, bool& behandelt)
 
 void TGrundeinstellungen::EntzerrenClick()
 {
-    if (!m_fortschritt)
+    if (!m_fortschritt || m_fortschritt->isVisible())
         return;
-    m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung);
-    if (!m_argumente.isEmpty() || m_endeNachStapel) {
+    // The progress window blocks this one while it runs; stapelBeendet follows.
+    m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
+}
+
+void TGrundeinstellungen::stapelBeendet()
+{
+    if (m_geschlossen)
+        return;
+    if (m_direktGelaufen || !m_argumente.isEmpty() || m_endeNachStapel) {
         close();
         return;
     }
-    // The window stays: what was done, and the way to the results. Shown once the event that started
-    // the run is handled, so that a key still on its way (the release of Strg+Eingabe) cannot close it.
+    // The window stays: what was done, and the way to the results. Shown from the event loop, once the
+    // progress window is gone, not from inside its closing.
     const Laufbericht bericht = m_fortschritt->bericht();
     if (bericht.abgebrochen || bericht.ergebnisse.isEmpty())
         return;
@@ -142,6 +129,8 @@ void TGrundeinstellungen::BerechneVorschauChange()
         ShowPicture();
     } else {
         setzeKopfFlag(m_ini, Kopffeld::BerechneVorschau, false);
-        Vorschau->hide();
+        // Switched on again, the frame waits for a fresh picture.
+        m_bildGezeigt = false;
+        aktualisiereSteuerung();
     }
 }

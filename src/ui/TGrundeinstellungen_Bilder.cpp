@@ -39,26 +39,8 @@ void TGrundeinstellungen::waehleBilder(const QStringList& gewaehlt)
     }
     Bilderauswahl->setText(feld);
     Bildindex = 0;
-
-    const qsizetype n = m_bildliste.size();
-    const bool horizont = auswahlWert<::Projektion>(ProjektionCombobox) == ::Projektion::HorizontBegradigen;
-    setzeEntzerrenNachAnzahl();
-    if (n == 1) {
-        BerechneVorschau->show();
-        nextImage->hide();
-        lastImage->hide();
-        DateiListeCombobox->hide();
-        BerechneVorschau->setEnabled(!horizont);
-    } else {
-        InitDateiListe();
-        BerechneVorschau->show();
-        BerechneVorschau->setEnabled(true);
-        lastImage->hide();
-        nextImage->show();
-        DateiListeCombobox->show();
-        DateiListeCombobox->setEnabled(true);
-        BerechneVorschau->setEnabled(!horizont);
-    }
+    InitDateiListe();
+    aktualisiereSteuerung();
     if (BerechneVorschau->isChecked())
         ShowPicture();
 }
@@ -72,15 +54,9 @@ void TGrundeinstellungen::DateiListeComboboxChange()
 {
     Bildindex = DateiListeCombobox->currentIndex();
     DeleteTempFiles();
-    zeigeBildPfeile();
+    aktualisiereSteuerung();
     setzeHilfslinieZurueck();
     ShowPicture();
-}
-
-void TGrundeinstellungen::zeigeBildPfeile()
-{
-    nextImage->setVisible(Bildindex < m_bildliste.size() - 1);
-    lastImage->setVisible(Bildindex > 0);
 }
 
 void TGrundeinstellungen::lastImageClick()
@@ -90,7 +66,7 @@ void TGrundeinstellungen::lastImageClick()
     DeleteTempFiles();
     --Bildindex;
     DateiListeCombobox->setCurrentIndex(Bildindex);
-    zeigeBildPfeile();
+    aktualisiereSteuerung();
     setzeHilfslinieZurueck();
     ShowPicture();
 }
@@ -102,7 +78,7 @@ void TGrundeinstellungen::nextImageClick()
     DeleteTempFiles();
     ++Bildindex;
     DateiListeCombobox->setCurrentIndex(Bildindex);
-    zeigeBildPfeile();
+    aktualisiereSteuerung();
     setzeHilfslinieZurueck();
     ShowPicture();
 }

@@ -2,8 +2,6 @@
 #include "ui/TGrundeinstellungen.h"
 #include "ui/Auswahl.h"
 
-#include "geometry/Remapper.h"
-
 #include "app/Profile.h"
 #include "ui/Vorschaubild.h"
 
@@ -38,27 +36,8 @@ void TGrundeinstellungen::ShowProfile()
     PfadZuNona->setText(profilText(m_ini, Profilfeld::NonaPfad));
     PfadZuExiftool->setText(profilText(m_ini, Profilfeld::ExiftoolPfad));
 
-    if (RemapperVorhanden(PfadZuNona->text())) {
-        BerechneVorschau->setEnabled(true);
-        // Without photos the frame says how to get some.
-        noPreview->setVisible(m_bildliste.isEmpty());
-        if (BerechneVorschau->isChecked()) {
-            zeigeBildPfeile();
-            DateiListeCombobox->setEnabled(true);
-        } else {
-            nextImage->hide();
-            lastImage->hide();
-            DateiListeCombobox->setEnabled(false);
-        }
-    } else {
-        // No remapper, no preview.
-        BerechneVorschau->setEnabled(false);
-        Vorschau->hide();
-        noPreview->show();
-        nextImage->hide();
-        lastImage->hide();
-        DateiListeCombobox->setEnabled(false);
-    }
+    // The profile's Nona path decides whether there can be a preview.
+    aktualisiereSteuerung();
 
     if (const auto objektiv = objektivAusText(profilText(m_ini, Profilfeld::Objektiv)))
         waehle(ObjektivCombobox, eintrag(*objektiv));

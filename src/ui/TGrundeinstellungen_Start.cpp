@@ -5,6 +5,7 @@
 #include "app/Fensterplatz.h"
 #include "app/Pfade.h"
 #include "app/Profile.h"
+#include "geometry/Remapper.h"
 #include "ui/TFortschrittEntfische.h"
 #include "ui/Vorschaubild.h"
 
@@ -45,7 +46,7 @@ void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeic
         BilderauswahlButton->hide();
         BildauswahlLabel->hide();
     }
-    setzeEntzerrenNachAnzahl();
+    aktualisiereSteuerung();
     setzeHilfslinieZurueck();
 
     // A settings file that cannot even be read would be replaced by the defaults at the end of
@@ -93,22 +94,8 @@ void TGrundeinstellungen::LoadIniDaten()
     BerechneVorschau->setChecked(kopfFlag(m_ini, Kopffeld::BerechneVorschau));
 
     Bildindex = 0;
-    const qsizetype n = m_bildliste.size();
-    if (n == 0) {
-        BerechneVorschau->hide();
-        lastImage->hide();
-        nextImage->hide();
-        DateiListeCombobox->hide();
-        noPreview->show();
-    } else if (n == 1) {
-        nextImage->hide();
-        lastImage->hide();
-        DateiListeCombobox->hide();
-    } else {
-        lastImage->hide();
-        nextImage->show();
-        InitDateiListe();
-    }
+    InitDateiListe();
+    aktualisiereSteuerung();
 }
 
 void TGrundeinstellungen::setzeFensterplatz()
@@ -142,9 +129,11 @@ void TGrundeinstellungen::FormShow()
     if (!kopfFlag(m_ini, Kopffeld::Startdialog) && !m_bildliste.isEmpty()) {
         m_direktGelaufen = true;
         hide();
+        // The run ends when the progress window has closed (stapelBeendet).
         if (m_fortschritt)
-            sicher([this] { m_fortschritt->zeigeModal(m_ini, m_bildliste, m_umgebung); });
-        close();
+            m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
+        else
+            close();
     }
 }
 
@@ -195,7 +184,6 @@ void TGrundeinstellungen::InitDateiListe()
         for (const QString& pfad : std::as_const(m_bildliste))
             DateiListeCombobox->addItem(DateiName(pfad));
         DateiListeCombobox->setCurrentIndex(0);
-        DateiListeCombobox->show();
     }
 }
 
@@ -213,28 +201,31 @@ void TGrundeinstellungen::DeleteTempFiles()
     }
 }
 
-void TGrundeinstellungen::setzeEntzerrenNachAnzahl()
+Steuerzustand TGrundeinstellungen::steuerzustand() const
 {
-    const qsizetype n = m_bildliste.size();
-    Entzerren->setEnabled(n > 0);
-    if (n == 0)
-        Entzerren->setText(QStringLiteral("  Entfischen"));
-    else if (n == 1)
-        Entzerren->setText(QStringLiteral("  Bild entfischen"));
-    else
-        Entzerren->setText(QStringLiteral("  %1 Bilder entfischen").arg(n));
+    Steuerzustand z;
+    z.anzahl = int(m_bildliste.size());
+    z.index = Bildindex;
+    z.remapperDa = RemapperVorhanden(PfadZuNona->text());
+    z.vorschauAn = BerechneVorschau->isChecked();
+    z.bildDa = m_bildGezeigt;
+    z.fehlgeschlagen = m_vorschauFehlgeschlagen;
+    return z;
 }
 
-void TGrundeinstellungen::setzeVorschauMoeglich()
+void TGrundeinstellungen::aktualisiereSteuerung()
 {
-    BerechneVorschau->setEnabled(true);
-    Vorschau->show();
-    noPreview->hide();
-}
-
-void TGrundeinstellungen::setzeVorschauUnmoeglich()
-{
-    BerechneVorschau->setEnabled(false);
-    Vorschau->hide();
-    noPreview->show();
+    const Steuerung s = LeiteSteuerungAb(steuerzustand());
+    Entzerren->setEnabled(s.entfischenAktiv);
+    Entzerren->setText(s.entfischenText);
+    BerechneVorschau->setVisible(s.boxSichtbar);
+    BerechneVorschau->setEnabled(s.boxAktiv);
+    DateiListeCombobox->setVisible(s.listeSichtbar);
+    DateiListeCombobox->setEnabled(s.listeAktiv);
+    lastImage->setVisible(s.pfeilZurueck);
+    nextImage->setVisible(s.pfeilWeiter);
+    Vorschau->setVisible(s.bildSichtbar);
+    if (s.keineVorschauSichtbar)
+        VorschauGrund->setText(keineVorschauGrund());
+    noPreview->setVisible(s.keineVorschauSichtbar);
 }

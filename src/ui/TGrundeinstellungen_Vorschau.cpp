@@ -46,9 +46,8 @@ QString TGrundeinstellungen::vorschauTitel(const QString& leittext) const
 
 bool TGrundeinstellungen::vorschauVorbedingungen() const
 {
-    const QString nona = PfadZuNona->text();
-    return RemapperVorhanden(nona) && BerechneVorschau->isChecked() && BerechneVorschau->isEnabled()
-        && Bildindex >= 0 && Bildindex < m_bildliste.size();
+    const Steuerzustand z = steuerzustand();
+    return z.remapperDa && z.vorschauAn && z.index >= 0 && z.index < z.anzahl;
 }
 
 void TGrundeinstellungen::ShowPicture()
@@ -57,9 +56,11 @@ void TGrundeinstellungen::ShowPicture()
         return;
     if (!vorschauVorbedingungen()) {
         m_naechsteVorschau.reset();
-        Vorschau->hide();
+        m_bildGezeigt = false;
+        aktualisiereSteuerung();
         return;
     }
+    aktualisiereSteuerung();
     Vorschauauftrag auftrag;
     auftrag.foto = aktuellesFoto();
     auftrag.werte = leseArbeitswerte(m_ini);
@@ -122,7 +123,8 @@ void TGrundeinstellungen::vorschauFertig()
     }
     // The photo list or the settings changed while it was computed, so that none is wanted now.
     if (!vorschauVorbedingungen() || aktuellesFoto() != m_vorschauFuer) {
-        Vorschau->hide();
+        m_bildGezeigt = false;
+        aktualisiereSteuerung();
         return;
     }
     m_vorschauFehler.clear();
@@ -132,9 +134,9 @@ void TGrundeinstellungen::vorschauFertig()
     m_vorschauErgebnis = e.bild;
     Vorschau->resize(Vorschaubilder::Kante, Vorschaubilder::Kante);
     zeigeVorschauErgebnis();
-    Vorschau->show();
-    noPreview->hide();
+    m_bildGezeigt = true;
     m_vorschauFehlgeschlagen = false;
+    aktualisiereSteuerung();
     emit vorschauGezeigt();
 }
 
@@ -167,10 +169,8 @@ void TGrundeinstellungen::zeigeVorschauFehlgeschlagen()
 {
     // The check box stays usable, so that another photo or other settings can try again.
     m_vorschauFehlgeschlagen = true;
-    Vorschau->hide();
-    if (noPreview->isVisible())
-        VorschauGrund->setText(keineVorschauGrund());
-    noPreview->show();
+    m_bildGezeigt = false;
+    aktualisiereSteuerung();
 }
 
 QString TGrundeinstellungen::keineVorschauGrund() const

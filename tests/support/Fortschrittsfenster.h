@@ -7,6 +7,7 @@
 #include "ui/TFortschrittEntfische.h"
 
 #include <QDir>
+#include <QSignalSpy>
 
 struct Fortschrittsfenster {
     TestUmgebung::Arbeitsordner ordner;
@@ -25,6 +26,11 @@ struct Fortschrittsfenster {
     }
     QString foto(const QString& name) const { return fotos + name; }
     QStringList dateien() const { return QDir(fotos).entryList(QDir::Files, QDir::Name); }
-    // The batch over `liste` with `daten`, as the main window starts it.
-    void lauf(const QStringList& liste) { fortschritt.zeigeModal(daten, liste, ordner.umgebung); }
+    // The batch over `liste` with `daten`, as the main window starts it; returns when the window has closed.
+    void lauf(const QStringList& liste)
+    {
+        QSignalSpy fertig(&fortschritt, &QDialog::finished);
+        fortschritt.oeffne(daten, liste, ordner.umgebung);
+        QVERIFY2(fertig.count() > 0 || fertig.wait(300000), "the progress window did not close");
+    }
 };

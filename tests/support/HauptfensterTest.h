@@ -9,6 +9,7 @@
 #include "ui/TFortschrittEntfische.h"
 #include "ui/TExpertenEinstellungen.h"
 #include "ui/TGrundeinstellungen.h"
+#include "ui/Vorschaubild.h"
 #include "VorschauWarten.h"
 
 #include <QFile>
@@ -16,6 +17,21 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
+
+// A control of the main window by its name. A missing one fails the test at once, naming it, rather
+// than crashing it a line later.
+template <typename T>
+T* steuer(const TGrundeinstellungen& fenster, const char* name)
+{
+    T* w = fenster.findChild<T*>(QString::fromLatin1(name));
+    if (!w) {
+        const QByteArray text = QByteArray("Steuerelement fehlt: ") + name;
+        QTest::qFail(text.constData(), __FILE__, __LINE__);
+        throw std::runtime_error(text.toStdString());
+    }
+    return w;
+}
 
 struct Hauptfenster {
     TestUmgebung::Arbeitsordner ordner;
@@ -78,7 +94,16 @@ struct Hauptfenster {
     template <typename T>
     T* finde(const char* name) const
     {
-        return TestUmgebung::kind<T>(fenster.get(), name);
+        return steuer<T>(*fenster, name);
+    }
+
+    // A reference line dragged with the left button over the image view, as its mouse events report it.
+    void zieheHilfslinie(const QLine& linie) const
+    {
+        auto* bild = steuer<Vorschaubild>(*fenster, "Vorschau");
+        emit bild->mausGedrueckt(Qt::LeftButton, Qt::NoModifier, Qt::LeftButton, linie.p1());
+        emit bild->mausBewegt(Qt::NoModifier, Qt::LeftButton, linie.p2());
+        emit bild->mausLosgelassen(Qt::LeftButton, Qt::NoModifier, Qt::NoButton, linie.p2());
     }
 
     QByteArray gespeichert() const

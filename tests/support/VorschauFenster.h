@@ -2,6 +2,7 @@
 // A main window in a private scratch folder for the preview, profile and parameter tests: settings
 // written by the test, dialogs answered by the test, real photos written by the test, and the real
 // Nona and ExifTool, run through a runner that notes every start.
+#include "HauptfensterTest.h"
 #include "TestUmgebung.h"
 
 #include "app/ProzessLaeufer.h"
@@ -113,7 +114,7 @@ struct VorschauFenster {
     template <typename T>
     T* finde(const char* name) const
     {
-        return TestUmgebung::kind<T>(fenster.get(), name);
+        return steuer<T>(*fenster, name);
     }
 
     QString arbeitsDatei(const QString& name) const { return fenster->umgebung().arbeitsDatei(name); }
@@ -159,7 +160,7 @@ struct VorschauFenster {
     QImage gezeigt() const
     {
         warteAufVorschau(*fenster);
-        return fenster->Vorschau->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        return steuer<Vorschaubild>(*fenster, "Vorschau")->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     }
     // A picture file fitted into the view and turned, as the view must show it.
     QImage erwartet(const QString& datei, int drehung) const
