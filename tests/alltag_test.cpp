@@ -164,6 +164,8 @@ void AlltagTest::tasten()
     QTest::keyClick(&f, Qt::Key_Return, Qt::ControlModifier);
     const QString ergebnis = h.ordner.pfad(QStringLiteral("taste_Profil 1.jpg"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ergebnis), 60000);
+    // the progress window holds the keys until the batch has ended
+    QTRY_VERIFY_WITH_TIMEOUT(!h.fortschritt->isVisible(), 60000);
 
     // Strg+Q ends as "Speichern/Ende" does.
     QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
