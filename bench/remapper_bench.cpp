@@ -150,16 +150,27 @@ int main(int argc, char** argv)
             nonaSpitze = lauf.spitzeMb;
         }
         const double e = median(eigen), j = median(jpeg);
-        std::printf("  built-in (2 threads) %.3f s, bare decode+encode %.3f s: %.2f x the bare codec\n", e, j, e / j);
+        std::printf("  built-in (2 threads, in one process) %.3f s, bare decode+encode %.3f s: %.2f x the bare codec\n", e, j, e / j);
         if (!nonaZeiten.empty())
             std::printf("  nona %.2f s (peak %.0f MB): built-in is %.1f x faster\n", nonaZeiten[0], nonaSpitze,
                         nonaZeiten[0] / e);
-        // peak memory of the same job as its own process
-        const Messung::Kindlauf kind = Messung::kindlauf(
-            TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-remap"),
-            {QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-o"), ordner.path() + QStringLiteral("/kind"), pto});
-        std::printf("  vorlan-remap as a process: %.2f s, peak memory %.0f MB (the decoded photo alone %.0f MB)\n",
-                    kind.sekunden, kind.spitzeMb, f.w * double(f.h) * 4 / 1048576.0);
+        // The same job as its own process: its peak memory, and its time with fresh memory every time (in
+        // one process, as in a batch, the buffers of the photo before are used again).
+        std::vector<double> kindZeiten;
+        double kindSpitze = 0;
+        for (int r = 0; r < runden; ++r) {
+            const Messung::Kindlauf kind = Messung::kindlauf(
+                TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-remap"),
+                {QStringLiteral("-t"), QStringLiteral("2"), QStringLiteral("-o"), ordner.path() + QStringLiteral("/kind"), pto});
+            kindZeiten.push_back(kind.sekunden);
+            kindSpitze = std::max(kindSpitze, kind.spitzeMb);
+        }
+        const double k = median(kindZeiten);
+        std::printf("  vorlan-remap as a process: %.2f s", k);
+        if (!nonaZeiten.empty())
+            std::printf(" (%.1f x faster than nona)", nonaZeiten[0] / k);
+        std::printf(", peak memory %.0f MB (the decoded photo alone %.0f MB)\n", kindSpitze,
+                    f.w * double(f.h) * 4 / 1048576.0);
     }
 
     // Preview of the 24-megapixel photo: first picture (decode at 1/8 + render) and a re-render after a change
