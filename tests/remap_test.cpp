@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <hwy/targets.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
 
@@ -338,6 +339,58 @@ private slots:
             QCOMPARE(zurueck.icc, Remap::LiesQuellbild(quelle.toStdString()).icc);
         }
         QVERIFY2(groesse[1] > 1.5 * groesse[0], qPrintable(QStringLiteral("%1 %2").arg(groesse[0]).arg(groesse[1])));
+    }
+
+    // ------------------------------------------------------------ instruction sets
+
+    void jederBefehlssatz_data()
+    {
+        QTest::addColumn<QString>("skript");
+        const QString p = QStringLiteral("p f19 w701 h480 v150 n\"TIFF\" P\"100 0 0\"\n");
+        const QString o = QStringLiteral("o w800 h600 f3 v150 n\"x\"\n");
+        QTest::newRow("Keys, 4 Taps") << p + o + "m i0\n";
+        QTest::newRow("spline36, 6 Taps") << p + o + "m i2\n";
+        QTest::newRow("spline64, 8 Taps") << p + o + "m i4\n";
+        QTest::newRow("bilinear") << p + o + "m i5\n";
+        QTest::newRow("nächster") << p + o + "m i6\n";
+        QTest::newRow("Beschnitt") << p + QStringLiteral("o w800 h600 f3 v150 S90,710,40,560 n\"x\"\n") + "m i2\n";
+    }
+    // The vector kernel is compiled for every instruction set the library targets, and the machine's best is
+    // taken at run time; the others (an older processor's) must give the same picture. The width is no multiple
+    // of any vector's, for the row's overlapping last group.
+    void jederBefehlssatz()
+    {
+        QFETCH(QString, skript);
+        const Remap::RemapParameter p = lies(skript);
+        const Remap::Quellbild bild = Remap::LiesQuellbild(m_foto.toStdString());
+        auto rendere = [&] {
+            const Remap::Renderer renderer(bild, p, 1.0, p.breite, p.hoehe);
+            std::vector<uint8_t> aus(renderer.zeilenBytes() * p.hoehe);
+            renderer.rendere(0, p.hoehe, aus.data(), renderer.zeilenBytes());
+            return aus;
+        };
+        const std::vector<int64_t> ziele = hwy::SupportedAndGeneratedTargets();
+        QVERIFY(!ziele.empty());
+        const auto zurueck = qScopeGuard([] { hwy::SetSupportedTargetsForTest(0); });
+        hwy::SetSupportedTargetsForTest(ziele.front());
+        const std::vector<uint8_t> erstes = rendere();
+        for (size_t i = 1; i < ziele.size(); ++i) {
+            hwy::SetSupportedTargetsForTest(ziele[i]);
+            const std::vector<uint8_t> anderes = rendere();
+            long anders = 0;
+            int groesste = 0;
+            for (size_t k = 0; k < erstes.size(); ++k) {
+                const int d = std::abs(erstes[k] - anderes[k]);
+                anders += d != 0;
+                groesste = std::max(groesste, d);
+            }
+            qInfo("%s gegen %s: %ld von %zu Werten anders, größte Abweichung %d", hwy::TargetName(ziele[i]),
+                  hwy::TargetName(ziele.front()), anders, erstes.size(), groesste);
+            QVERIFY(groesste <= 1);
+            // without vectors every pixel takes the float path, which rounds otherwise than the fixed-point sums
+            if (ziele[i] != HWY_SCALAR)
+                QVERIFY(anders * 1000 <= static_cast<long>(erstes.size()));
+        }
     }
 
     // ------------------------------------------------------------ geometry
