@@ -173,7 +173,6 @@ int main(int argc, char** argv)
                     f.w * double(f.h) * 4 / 1048576.0);
     }
 
-    // Preview of the 24-megapixel photo: first picture (decode at 1/8 + render) and a re-render after a change
     // Preview of 24-megapixel photos: first picture (decode at 1/8 + render) and a re-render after a change,
     // beside libjpeg-turbo's own decode of the same file at 1/8, which reads every coefficient: its entropy
     // decoding is the floor of any first preview. Once the noisy camera-like photo, once a plain baseline JPEG

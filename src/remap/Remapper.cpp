@@ -228,7 +228,6 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
     float wx[32], wy[32];
     for (int y = y0; y < y1; ++y) {
         U* aus = reinterpret_cast<U*>(ziel + static_cast<size_t>(y - y0) * zeilenBytes);
-        constexpr size_t basis = 0;
         const float unten = zeilenPositionen(y, sx.data(), sy.data(), ok.data());
         if (m_stand && gelesen < QH) {
             // the lowest photo row any tap of this row reads
@@ -243,7 +242,7 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
         if (schnell) {
             restAnzahl = schnell(m_art, m_bild.speicher.daten(), m_bild.zeilenProben(), QH,
                                  m_maske ? m_innenLinks.data() : nullptr,
-                                 m_innenRechts.data(), sx.data() + basis, sy.data() + basis, W, aus, rest.data());
+                                 m_innenRechts.data(), sx.data(), sy.data(), W, aus, rest.data());
         } else {
             for (int x = 0; x < W; ++x)
                 rest[x] = x;
@@ -251,8 +250,8 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
         for (int r = 0; r < restAnzahl; ++r) {
             const int x = rest[r];
             U* px = aus + 4 * x;
-            const float fx = sx[basis + x], fy = sy[basis + x];
-            if (!ok[basis + x] || !(fx > -N && fx < QW + N && fy > -N && fy < QH + N)) {
+            const float fx = sx[x], fy = sy[x];
+            if (!ok[x] || !(fx > -N && fx < QW + N && fy > -N && fy < QH + N)) {
                 px[0] = px[1] = px[2] = px[3] = 0;
                 continue;
             }

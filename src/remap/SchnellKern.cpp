@@ -132,7 +132,7 @@ HWY_INLINE void FesteGewichte(D d, DI di, hn::Vec<D> bruch, hn::Vec<DI>* q)
 }
 
 // Output pixels are taken L at a time for their weights (one lane each), then one by one for the taps: the
-// N x N taps are N rows of N neighbouring pixels, loaded whole (2P pixels per 16-bit vector) instead of
+// N x N taps are N rows of N neighbouring pixels, loaded whole (P2 pixels per 16-bit vector) instead of
 // gathered sample by sample, summed down the rows first and across the columns last, all in 16-bit fixed
 // point (samples x 128, weights x 16384, products rounded to 1/64 level down the rows and 1/32 across):
 // twice the samples per instruction of floats.

@@ -24,8 +24,8 @@ bool KnotenSpalten(const double* knotenX, const double* knotenY, const unsigned 
                    int spalten, const double* wy, double* x, double* y, unsigned char* ok);
 
 // One output row's source positions from the node columns of the coarse grid (already interpolated to the
-// row): node i stands at column (i - 1) * raster (4, 8 or 16); gewichte: the four cubic weights for each position in a
-// cell, as four runs of `raster` values. Cells with a node that has no position get ok = 2, to be computed
+// row): node i stands at column (i - 1) * raster (4, 8 or 16); gewichte: the four cubic weights for each
+// position in a cell, as four runs of `raster` values. Cells with a node that has no position get ok = 2, to be computed
 // exactly by the caller; all others ok = 1. Returns the largest sy below `grenze` it wrote (-1 if none).
 float KnotenZeile(const double* knotenX, const double* knotenY, const unsigned char* knotenOk, int raster,
                   const float* gewichte, int breite, float grenze, float* sx, float* sy, unsigned char* ok);

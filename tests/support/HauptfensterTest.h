@@ -17,20 +17,12 @@
 #include <QTest>
 
 #include <memory>
-#include <stdexcept>
 
-// A control of the main window by its name. A missing one fails the test at once, naming it, rather
-// than crashing it a line later.
+// A control of the main window by its name (TestUmgebung::kind: a missing one fails the test).
 template <typename T>
 T* steuer(const TGrundeinstellungen& fenster, const char* name)
 {
-    T* w = fenster.findChild<T*>(QString::fromLatin1(name));
-    if (!w) {
-        const QByteArray text = QByteArray("Steuerelement fehlt: ") + name;
-        QTest::qFail(text.constData(), __FILE__, __LINE__);
-        throw std::runtime_error(text.toStdString());
-    }
-    return w;
+    return TestUmgebung::kind<T>(&fenster, name);
 }
 
 struct Hauptfenster {

@@ -15,7 +15,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
+#include <stdexcept>
 
 namespace TestUmgebung {
 
@@ -35,13 +37,17 @@ inline QString fehlerText(const std::function<void()>& arbeit)
     return {};
 }
 
-// A control of a window by its object name; warns when there is none.
+// A control of a window by its object name. A missing one fails the test at once, naming it, rather
+// than crashing it a line later.
 template <typename T>
 T* kind(const QObject* fenster, const char* name)
 {
     T* w = fenster->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qWarning("control %s not found", name);
+    if (!w) {
+        const QByteArray text = QByteArray("Steuerelement fehlt: ") + name;
+        QTest::qFail(text.constData(), __FILE__, __LINE__);
+        throw std::runtime_error(text.toStdString());
+    }
     return w;
 }
 
