@@ -8,6 +8,7 @@
 #include "geometry/RemapSkript.h"
 #include "imaging/ExifTool.h"
 
+#include "Einstellungszeilen.h"
 #include "Messung.h"
 #include "SynthetischesFisheye.h"
 

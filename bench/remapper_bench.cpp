@@ -9,6 +9,7 @@
 #include "remap/Remapper.h"
 #include "remap/Vorschau.h"
 
+#include "Einstellungszeilen.h"
 #include "Messung.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"

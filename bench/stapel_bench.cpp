@@ -6,6 +6,7 @@
 //     peak (VmHWM) and the largest process of its tree (sampled from /proc, usually Nona), against nona alone on
 //     the same photo with the same script.
 // Usage: stapel_bench [--nur-horizont] [WORKDIR]   (default: a temporary folder; needs about 500 MB of disk)
+#include "Einstellungszeilen.h"
 #include "Messung.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
@@ -90,7 +91,7 @@ int horizontKind(const QString& foto, const QString& arbeit)
     QProzessLaeufer laeufer;
     StillerMelder melder;
     melder.spitzenMerken = true;
-    Stapel stapel(daten, u, laeufer, melder);
+    Stapel stapel(leseProfil(daten), leseEinstellungen(daten), u, laeufer, melder);
     QElapsedTimer uhr;
     uhr.start();
     const FotoAusgang ausgang = stapel.verarbeite(foto, arbeit + QStringLiteral("/horizont.jpg"), 1, 1);
@@ -243,7 +244,7 @@ int main(int argc, char** argv)
     }
     StillerMelder melder;
     ZeitLaeufer zeitLaeufer;
-    Stapel stapel(daten, uStapel, zeitLaeufer, melder);
+    Stapel stapel(leseProfil(daten), leseEinstellungen(daten), uStapel, zeitLaeufer, melder);
     uhr.restart();
     stapel.lauf(fotos);
     const double stapelZeit = sekunden(uhr);

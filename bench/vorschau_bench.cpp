@@ -1,6 +1,7 @@
 // How long the preview takes in the real main window for a 24-megapixel JPEG: from the user's action
 // to the new picture in the image view, for the first preview of the photo (work copy, remap,
 // orientation) and for repeated previews (remap only), against the bare Nona run on the same work copy.
+#include "Einstellungszeilen.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
 

@@ -2,6 +2,7 @@
 // of the lenses they were taken with: every projection and size mode gives an output of the size the
 // script asks for, filled with the photo, instead of a refusal because a circular fisheye sees more than
 // 180 degrees across its short side.
+#include "Einstellungszeilen.h"
 #include "TestUmgebung.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/RemapSkript.h"

@@ -4,6 +4,7 @@
 //
 // The photos are 1200 x 800 (APS-C Nikon sensor, 8 mm) instead of a camera's 3000 x 2000: the bow of the
 // old straightening (tens of pixels) and the tolerances below stay far apart at this size.
+#include "Einstellungszeilen.h"
 #include "Linienmessung.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"

@@ -9,6 +9,7 @@
 #include "geometry/RemapSkript.h"
 #include "imaging/BildDatei.h"
 
+#include "Einstellungszeilen.h"
 #include "Linienmessung.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"

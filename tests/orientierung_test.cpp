@@ -147,7 +147,7 @@ private slots:
         QVERIFY(QFile::copy(TestUmgebung::testDaten(name), foto));
         QProzessLaeufer laeufer;
         Melder melder;
-        Stapel stapel(daten, ordner.umgebung, laeufer, melder);
+        Stapel stapel(leseProfil(daten), leseEinstellungen(daten), ordner.umgebung, laeufer, melder);
         stapel.lauf({foto});
 
         const bool horizont = projektion == QLatin1String("Horizont begradigen");

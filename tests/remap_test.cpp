@@ -10,6 +10,7 @@
 #include "remap/Remapper.h"
 #include "remap/Vorschau.h"
 
+#include "Einstellungszeilen.h"
 #include "Linienmessung.h"
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "Einstellungszeilen.h"
 #include "TestUmgebung.h"
 
 namespace {

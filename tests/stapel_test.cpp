@@ -86,7 +86,7 @@ struct Aufbau {
     Stapel& stapel()
     {
         if (!gebaut)
-            gebaut.emplace(daten, ordner.umgebung, laeufer, melder);
+            gebaut.emplace(leseProfil(daten), leseEinstellungen(daten), ordner.umgebung, laeufer, melder);
         return *gebaut;
     }
 

@@ -114,11 +114,6 @@ Stapel::Stapel(Profil profil, Einstellungen einstellungen, const Arbeitsumgebung
 {
 }
 
-Stapel::Stapel(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder)
-    : Stapel(leseProfil(daten), leseEinstellungen(daten), umgebung, laeufer, melder)
-{
-}
-
 void Stapel::abbrechen()
 {
     m_abbruch = true;

@@ -3,7 +3,6 @@
 // horizon path (picker on the photo as shown, levelling remap, metadata, orientation tag). Windows and
 // terminals only show what it reports through StapelMelder and answer its questions.
 #include "app/Arbeitsumgebung.h"
-#include "app/IniDaten.h"
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/RemapSkript.h"
@@ -66,8 +65,6 @@ public:
     // Works with its own copy of the values: the settings may change meanwhile without touching the run.
     Stapel(Profil profil, Einstellungen einstellungen, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
            StapelMelder& melder);
-    // With the active profile of settings lines; throws when they hold a value the profile cannot take.
-    Stapel(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer, StapelMelder& melder);
 
     // The whole batch over the list with the active profile. An error in a step ends it: the failed photo's
     // work files and partial output are removed, earlier outputs stay, and a VorlanFehler naming the photo

@@ -163,12 +163,6 @@ QStringList RemapSkriptZeilen(const Profil& profil, const Einstellungen& einstel
     return {panorama, bild, QStringLiteral("m i") + zahl(einstellungen.interpolation)};
 }
 
-QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag)
-{
-    const Arbeitswerte werte = leseArbeitswerte(daten);
-    return RemapSkriptZeilen(werte.profil, werte.einstellungen, auftrag);
-}
-
 QSize SkriptBildgroesse(const QStringList& zeilen)
 {
     if (zeilen.isEmpty() || !zeilen.first().startsWith(QLatin1String("p ")))
@@ -205,18 +199,6 @@ QString fotoName(const RemapAuftrag& auftrag)
 }
 
 } // namespace
-
-QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
-                 const RemapAuftrag& auftrag)
-{
-    Arbeitswerte werte;
-    try {
-        werte = leseArbeitswerte(daten);
-    } catch (const VorlanFehler& e) {
-        throw VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(fotoName(auftrag), e.text()));
-    }
-    return RemapImage(werte.profil, werte.einstellungen, umgebung, laeufer, auftrag);
-}
 
 QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
                  ProzessLaeufer& laeufer, const RemapAuftrag& auftrag)

@@ -1,7 +1,6 @@
 #pragma once
 // The three-line remap script and the remap of one image with the external remapper.
 #include "app/Arbeitsumgebung.h"
-#include "app/IniDaten.h"
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/Orientierung.h"
@@ -45,9 +44,6 @@ void PruefeSkriptPfad(const QString& pfad);
 // The script lines (without line breaks) for a profile. Throws for values that cannot be used (unsafe input
 // path, a field of view the projection cannot take), before anything is written.
 QStringList RemapSkriptZeilen(const Profil& profil, const Einstellungen& einstellungen, const RemapAuftrag& auftrag);
-// The same for the active profile of settings lines (drivers that hold the lines); throws when they hold a
-// value the profile cannot take.
-QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag);
 // Writes script lines as the remapper reads them (UTF-8, CR LF after each line). Throws VorlanFehler naming the
 // file when it cannot be written whole.
 void SchreibeRemapSkript(const QStringList& zeilen, const QString& pfad);
@@ -63,7 +59,3 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
 // The same with the remapper the profile's Nona path names (see RemapperFuer).
 QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
                  ProzessLaeufer& laeufer, const RemapAuftrag& auftrag);
-// The same for the active profile of settings lines (drivers that hold the lines); a value the profile cannot
-// take is refused like any other reason the remap fails.
-QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
-                 const RemapAuftrag& auftrag);

@@ -1,8 +1,8 @@
 #include "imaging/ExifTool.h"
 
 #include "app/Fehler.h"
+#include "app/IniDaten.h"
 #include "app/Pfade.h"
-#include "app/Profil.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,7 +213,3 @@ void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QStrin
                                .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
 }
 
-void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
-{
-    CopyMetadata(leseProfil(daten).exiftoolPfad, laeufer, eingabe, ausgabe);
-}

@@ -1,6 +1,5 @@
 #pragma once
 // Metadata operations through ExifTool: pure argument builders and output parser, and the three runs.
-#include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 #include "imaging/BildSonde.h"
 
@@ -32,5 +31,3 @@ void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QS
 // Also throws when the photo has Exif data and the output has none afterwards. A photo whose name contains
 // "%" is read through a link with a plain name in a private folder.
 void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);
-// The same with the active profile's ExifTool (drivers that hold the settings lines).
-void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);
