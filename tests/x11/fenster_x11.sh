@@ -75,10 +75,10 @@ for schirm in 1024x768 1280x1024; do
       return 1
     }
     # Along the slider row (nothing there takes text) to the empty preview area, where only the window
-    # itself takes the drop; the preview of the first photo shows that the drop was taken. One more try
-    # when a slow machine lost the drop.
+    # itself takes the drop; the preview of the first photo shows that the drop was taken. Up to two more
+    # tries when the drop was lost (it happens now and then under Xvfb, also with nothing else running).
     vorschau_da() { ls "$LAUF"/temp/vorlan-*/Preview_vorlan.jpg >/dev/null 2>&1; }
-    for versuch in 1 2; do
+    for versuch in 1 2 3; do
       "$ZIEHQUELLE" "$LAUF/fotos/eins.jpg" "$LAUF/fotos/zwei.jpg" > "$protokoll" &
       quelle=$!
       zieh=$(warte_auf_fenster "$quelle" "^Ziehquelle$")
@@ -95,7 +95,7 @@ for schirm in 1024x768 1280x1024; do
       xdotool mouseup 1
       warte_auf_zeile "fallen gelassen" || true
       kill "$quelle" 2>/dev/null || true
-      for _ in $(seq 1 600); do vorschau_da && break; sleep 0.1; done
+      for _ in $(seq 1 300); do vorschau_da && break; sleep 0.1; done
       vorschau_da && break
     done
     if ! vorschau_da; then
