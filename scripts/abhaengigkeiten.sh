@@ -5,7 +5,7 @@ set -euo pipefail
 pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev libturbojpeg0-dev
         libjpeg62-turbo-dev libhwy-dev libtiff-dev libimage-exiftool-perl)
 if [ "${1:-}" = "--tests" ]; then
-  pakete+=(hugin-tools xvfb xauth x11-apps imagemagick fonts-dejavu-core xdotool dpkg-dev)
+  pakete+=(hugin-tools xvfb xauth x11-apps imagemagick libtiff-tools fonts-dejavu-core xdotool dpkg-dev)
 fi
 fehlend=()
 for p in "${pakete[@]}"; do
