@@ -6,6 +6,7 @@
 #include "app/PrivaterOrdner.h"
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Nona.h"
+#include "geometry/NonaEingabe.h"
 #include "geometry/Objektiv.h"
 #include "geometry/Remapper.h"
 #include "imaging/BildDatei.h"
@@ -35,6 +36,10 @@ std::filesystem::path dateisystemPfad(const QString& pfad)
 #endif
 }
 
+// How far (0..255) a result's colours may stray from a small rendering of its photo. Correct results stay
+// within a few levels (the two sides are shrunk differently); misread photos were 60 and more off.
+constexpr double MaxFarbAbweichung = 24;
+
 // Removes a file when the scope ends, unless released.
 class Aufraeumen {
 public:
@@ -45,6 +50,7 @@ public:
             QFile::remove(m_pfad);
     }
     void loslassen() { m_pfad.clear(); }
+    const QString& pfad() const { return m_pfad; }
     Aufraeumen(const Aufraeumen&) = delete;
     Aufraeumen& operator=(const Aufraeumen&) = delete;
 
@@ -247,6 +253,21 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
     const QString arbeitsname = privat->datei(tiff ? QStringLiteral("n.tif") : QStringLiteral("n.jpg"));
     const QString geschrieben = NonaGeschriebeneDatei(arbeitsname, tiff);
 
+    // A photo the remapper would misread reaches it as a plain copy of its pixels, under the photo's own
+    // extension (which decides the output's format).
+    std::optional<Aufraeumen> kopieWeg;
+    if (!remapper.liestRichtig(auftrag.eingabe)) {
+        RemapAuftrag mitKopie = auftrag;
+        mitKopie.eingabe = umgebung.arbeitsDatei(QStringLiteral("Vorlan-Kopie") + DateiEndung(auftrag.eingabe));
+        kopieWeg.emplace(mitKopie.eingabe);
+        try {
+            SchreibeNonaKopie(auftrag.eingabe, mitKopie.eingabe);
+            zeilen = RemapSkriptZeilen(profil, einstellungen, mitKopie);
+        } catch (const VorlanFehler& e) {
+            throw fehler(QStringLiteral("Die Arbeitskopie des Fotos lässt sich nicht anlegen.\n") + e.text());
+        }
+    }
+
     const QString skript = umgebung.arbeitsDatei(QStringLiteral("Vorlan.pto"));
     Aufraeumen skriptWeg(skript);
     try {
@@ -286,6 +307,19 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
                          .arg(geschriebenGroesse.height())
                          .arg(leinwand.width())
                          .arg(leinwand.height()));
+    if (remapper.ergebnisVergleichen()) {
+        double abweichung = -1;
+        try {
+            abweichung = ErgebnisAbweichung(zeilen, kopieWeg ? kopieWeg->pfad() : auftrag.eingabe, geschrieben);
+        } catch (const VorlanFehler& e) {
+            throw fehler(QStringLiteral("Das Ergebnis lässt sich nicht mit dem Foto vergleichen.\n") + e.text());
+        }
+        if (abweichung > MaxFarbAbweichung)
+            throw VorlanAblehnung(
+                QStringLiteral("%1 hat für %2 ein Bild geschrieben, das dem Foto nicht gleicht (die Farben weichen im "
+                               "Mittel um %3 von 255 Stufen ab); es wird verworfen.")
+                    .arg(wer, foto, QString::number(abweichung, 'f', 1)));
+    }
     std::error_code fehlerCode;
     std::filesystem::rename(dateisystemPfad(geschrieben), dateisystemPfad(auftrag.ausgabe), fehlerCode);
     if (fehlerCode)

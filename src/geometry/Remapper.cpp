@@ -3,6 +3,7 @@
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
 #include "geometry/Nona.h"
+#include "geometry/NonaEingabe.h"
 #include "remap/RemapParameter.h"
 #include "remap/Remapper.h"
 
@@ -19,6 +20,11 @@ QByteArray NonaRemapper::fuehreAus(const QString& skript, const QString& ausgabe
     if (!fehler.isEmpty())
         throw VorlanFehler(fehler);
     return ergebnis.fehlerAusgabe;
+}
+
+bool NonaRemapper::liestRichtig(const QString& foto) const
+{
+    return NonaLiestRichtig(foto);
 }
 
 QByteArray EingebauterRemapper::fuehreAus(const QString& skript, const QString& ausgabePraefix)

@@ -25,6 +25,10 @@ public:
     virtual QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) = 0;
     // Asks a running remap to stop; safe from another thread.
     virtual void brichAb() {}
+    // Whether it reads this photo right as it is; a photo it does not is handed to it as a plain work copy.
+    virtual bool liestRichtig(const QString& /*foto*/) const { return true; }
+    // Whether its results are held against a small rendering of the photo before they count.
+    virtual bool ergebnisVergleichen() const { return false; }
 };
 
 // Hugin's nona, started through the runner with an argument list.
@@ -33,6 +37,9 @@ public:
     NonaRemapper(QString programm, ProzessLaeufer& laeufer) : m_programm(std::move(programm)), m_laeufer(laeufer) {}
     QString name() const override { return QStringLiteral("Nona"); }
     QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) override;
+    bool liestRichtig(const QString& foto) const override;
+    // nona has exited 0 with garbage of the right size before (a misread layout): its pixels are not trusted.
+    bool ergebnisVergleichen() const override { return true; }
 
 private:
     QString m_programm;

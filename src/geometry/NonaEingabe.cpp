@@ -1,0 +1,141 @@
+#include "geometry/NonaEingabe.h"
+
+#include "app/Fehler.h"
+#include "remap/BildIO.h"
+#include "remap/RemapParameter.h"
+#include "remap/Remapper.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <vector>
+
+#include <tiffio.h>
+
+namespace {
+
+std::string dateiname(const QString& pfad) { return QFile::encodeName(pfad).toStdString(); }
+
+int schweigen(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffZu {
+    TIFF* t = nullptr;
+    ~TiffZu()
+    {
+        if (t)
+            TIFFClose(t);
+    }
+};
+
+// The largest of 8, 4, 2 that leaves at least `mindestens` pixels on the long side, else 1.
+int nenner(int breite, int hoehe, int mindestens)
+{
+    for (int n = 8; n > 1; n /= 2)
+        if (std::max(breite, hoehe) / n >= mindestens)
+            return n;
+    return 1;
+}
+
+} // namespace
+
+bool NonaLiestRichtig(const QString& foto)
+{
+    QFile datei(foto);
+    char kopf[2] = {};
+    if (!datei.open(QIODevice::ReadOnly) || datei.read(kopf, 2) != 2)
+        return true; // unreadable: the remap step reports it
+    datei.close();
+    if (!((kopf[0] == 'I' && kopf[1] == 'I') || (kopf[0] == 'M' && kopf[1] == 'M')))
+        return true; // not a TIFF
+
+    TIFFOpenOptions* optionen = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(optionen, schweigen, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(optionen, schweigen, nullptr);
+    TiffZu tif{TIFFOpenExt(dateiname(foto).c_str(), "r", optionen)};
+    TIFFOpenOptionsFree(optionen);
+    if (!tif.t)
+        return true;
+    uint16_t bits = 1, proben = 1, photometrisch = PHOTOMETRIC_MINISWHITE, anordnung = PLANARCONFIG_CONTIG;
+    uint16_t kompression = COMPRESSION_NONE, format = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_SAMPLESPERPIXEL, &proben);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_PLANARCONFIG, &anordnung);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_COMPRESSION, &kompression);
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_SAMPLEFORMAT, &format);
+    if (!TIFFGetField(tif.t, TIFFTAG_PHOTOMETRIC, &photometrisch))
+        return false;
+    const bool grau = photometrisch == PHOTOMETRIC_MINISBLACK;
+    const int farben = grau ? 1 : 3;
+    const bool kompressionGut = kompression == COMPRESSION_NONE || kompression == COMPRESSION_LZW
+                                || kompression == COMPRESSION_PACKBITS || kompression == COMPRESSION_ADOBE_DEFLATE
+                                || kompression == COMPRESSION_DEFLATE;
+    return !TIFFIsTiled(tif.t) && (anordnung == PLANARCONFIG_CONTIG || proben == 1) && kompressionGut
+           && (bits == 8 || bits == 16) && format == SAMPLEFORMAT_UINT
+           && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben && proben <= farben + 1;
+}
+
+void SchreibeNonaKopie(const QString& foto, const QString& kopie)
+{
+    const Remap::Quellbild bild = Remap::LiesQuellbild(dateiname(foto));
+    Remap::RemapParameter format;
+    format.format = Remap::Dateiformat::Tiff;
+    format.kompression = Remap::TiffKompression::Lzw;
+    std::unique_ptr<Remap::BildSchreiber> schreiber =
+        Remap::OeffneSchreiber(dateiname(kopie), format, bild.breite, bild.hoehe, bild.sechzehn, bild.grau, bild.icc);
+    // The decoder leaves the fourth sample of a pixel empty; the copy shows every pixel.
+    const size_t zeilenBytes = bild.zeilenProben() * (bild.sechzehn ? 2 : 1);
+    std::vector<unsigned char> zeile(zeilenBytes);
+    for (int y = 0; y < bild.hoehe; ++y) {
+        if (bild.sechzehn) {
+            const uint16_t* von = bild.zeile16(y);
+            auto* nach = reinterpret_cast<uint16_t*>(zeile.data());
+            for (size_t i = 0; i < bild.zeilenProben(); i += 4) {
+                std::copy(von + i, von + i + 3, nach + i);
+                nach[i + 3] = 65535;
+            }
+        } else {
+            const uint8_t* von = bild.zeile8(y);
+            for (size_t i = 0; i < bild.zeilenProben(); i += 4) {
+                std::copy(von + i, von + i + 3, zeile.data() + i);
+                zeile[i + 3] = 255;
+            }
+        }
+        schreiber->schreibe(zeile.data(), zeilenBytes, 1);
+    }
+    schreiber->beende();
+}
+
+double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, const QString& ergebnis)
+{
+    Remap::RemapParameter p = Remap::LiesRemapSkript(skriptZeilen.join(QLatin1Char('\n')).toStdString(), "Skript");
+    p.format = Remap::Dateiformat::Jpeg; // eight bits to compare
+    // The output shrunk by its decoder, about 160 pixels or more on the long side, and the photo shrunk about
+    // as much, so both have been smoothed alike.
+    const Remap::Quellbild aus =
+        Remap::LiesQuellbild(dateiname(ergebnis), nenner(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160));
+    const int quellNenner = nenner(p.bildBreite, p.bildHoehe, std::max(aus.breite, aus.hoehe));
+    const Remap::Quellbild ein = Remap::LiesQuellbild(dateiname(foto), quellNenner);
+    const Remap::Renderer renderer(ein, p, 1.0 / quellNenner, aus.breite, aus.hoehe, true);
+    std::vector<uint8_t> erwartet(renderer.zeilenBytes() * aus.hoehe);
+    renderer.rendere(0, aus.hoehe, erwartet.data(), renderer.zeilenBytes());
+
+    // The middle half in both directions: the two shrunk grids differ by up to a pixel at the edges.
+    double summe = 0;
+    qint64 anzahl = 0;
+    for (int y = aus.hoehe / 4; y < aus.hoehe - aus.hoehe / 4; ++y) {
+        const uint8_t* soll = erwartet.data() + y * renderer.zeilenBytes();
+        for (int x = aus.breite / 4; x < aus.breite - aus.breite / 4; ++x) {
+            if (soll[4 * x + 3] != 255)
+                continue; // the photo does not cover this pixel (fully)
+            for (int k = 0; k < 3; ++k) {
+                const int ist = aus.sechzehn ? aus.zeile16(y)[4 * x + k] >> 8 : aus.zeile8(y)[4 * x + k];
+                summe += std::abs(ist - soll[4 * x + k]);
+            }
+            anzahl += 3;
+        }
+    }
+    return anzahl > 0 ? summe / anzahl : -1;
+}

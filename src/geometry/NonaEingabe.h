@@ -1,0 +1,21 @@
+#pragma once
+// What nona is handed and what it gives back, checked where nona itself cannot be trusted: it misreads TIFFs
+// with separate colour planes or JPEG compression inside (garbage of the right size, exit status 0) and refuses
+// tiled ones, so those photos reach it as a plain work copy; and its result is held against a small rendering
+// of the photo by the built-in remapper before it counts.
+#include <QString>
+#include <QStringList>
+
+// Whether nona reads the photo as it is: a JPEG, or a TIFF in strips with interleaved 8- or 16-bit RGB or grey
+// samples (alpha allowed), uncompressed, LZW, PackBits or Deflate. Anything else it reads wrong or not at all.
+bool NonaLiestRichtig(const QString& foto);
+
+// Writes the photo's own pixels (stored order, depth, alpha, ICC profile) as such a plain TIFF to `kopie`.
+// Throws VorlanFehler naming the photo.
+void SchreibeNonaKopie(const QString& foto, const QString& kopie);
+
+// The mean difference (0..255 per channel) between the middle of a remap's output and the middle of the same
+// script rendered small from the photo by the built-in remapper, over the pixels the photo covers there.
+// A correct remap of the photo stays within a few levels; a misread photo is tens of levels off.
+// Negative when nothing could be compared. Throws VorlanFehler when a file cannot be read.
+double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, const QString& ergebnis);
