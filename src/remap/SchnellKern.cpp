@@ -160,7 +160,8 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     HWY_ALIGN int32_t gy[N][L];        // each row weight twice in one 32-bit lane: a 32-bit broadcast from
                                        // memory needs no shuffle unit
     HWY_ALIGN int16_t gx[L * 8];       // per pixel the eight column weights (zero past N)
-    HWY_ALIGN int32_t ecke[L];
+    HWY_ALIGN int32_t ersteZeile[L];   // per pixel its first tap row and column; the offset into the photo is
+    HWY_ALIGN int32_t ersteSpalte[L];  // taken in 64 bits, as photos run past 2^31 bytes
     HWY_ALIGN int32_t drin[L];
     HWY_ALIGN int16_t kanaele[4 * L];  // per pixel its four channels, x 32
     HWY_ALIGN uint8_t bytes[4 * L];
@@ -183,7 +184,6 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     const VF taps = hn::Set(d, static_cast<float>(N));
     const VF hoehe = hn::Set(d, static_cast<float>(quellHoehe));
     const VF ganzeBreite = hn::Set(d, static_cast<float>(innenRechts[0]));
-    const VI schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
     const VI unten16 = hn::Set(di, 0xFFFF);
     int restAnzahl = 0;
     // Groups of pixels [x, x + L); the last one overlaps the one before where the row's width is no multiple
@@ -230,7 +230,8 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
             hn::StoreInterleaved4(paar[0], paar[1], paar[2], paar[3], di, reinterpret_cast<int32_t*>(gx));
         }
         const VI kx0 = hn::ConvertTo(di, hn::IfThenElseZero(innen, kx0f));
-        hn::Store(hn::Add(hn::Mul(ky0, schritt), hn::ShiftLeft<2>(kx0)), di, ecke);
+        hn::Store(ky0, di, ersteZeile);
+        hn::Store(hn::ShiftLeft<2>(kx0), di, ersteSpalte);
         hn::Store(hn::VecFromMask(di, hn::RebindMask(di, innen)), di, drin);
         for (int k0 = 0; k0 < L; k0 += Q) {
             V16 summe[Q];
@@ -242,7 +243,7 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
                         rest[restAnzahl++] = x + k;
                     continue;
                 }
-                const unsigned char* q = bild + ecke[k];
+                const unsigned char* q = bild + static_cast<size_t>(ersteZeile[k]) * zeilenProben + ersteSpalte[k];
                 V16 fest[C16];
                 for (int c = 0; c < C16; ++c)
                     fest[c] = hn::Zero(d16);
