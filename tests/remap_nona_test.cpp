@@ -1,5 +1,5 @@
 // The built-in remapper held against the real nona on a table of scripts: every lens code, both output
-// projections, squeeze, roll, pitch, crop, every interpolator, 8- and 16-bit photos.
+// projections, squeeze, roll, pitch, crop, every interpolator, 8- and 16-bit photos, photos with alpha.
 #include "remap/RemapParameter.h"
 #include "remap/Remapper.h"
 
@@ -7,12 +7,14 @@
 #include "TestUmgebung.h"
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QtTest>
 
 #include <tiffio.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -111,7 +113,7 @@ class RemapNonaTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_ordner;
-    QString m_jpeg, m_tiff8, m_tiff16, m_hochkant, m_grau;
+    QString m_jpeg, m_tiff8, m_tiff16, m_hochkant, m_grau, m_alpha8, m_alpha16, m_grauAlpha;
     double m_langGrad = 0, m_kurzGrad = 0;
 
 private slots:
@@ -153,11 +155,58 @@ private slots:
             TIFFWriteScanline(tif, zeile.data(), y, 0);
         }
         TIFFClose(tif);
+
+        // Photos with alpha: a disc and a bar masked out over bright green (which must not bleed in), a band of
+        // faint alpha that still counts as seen (8 bits: 1; 16 bits: 300) and, in 16 bits, one that does not (200).
+        m_alpha8 = m_ordner.filePath(QStringLiteral("alpha8.tif"));
+        m_alpha16 = m_ordner.filePath(QStringLiteral("alpha16.tif"));
+        m_grauAlpha = m_ordner.filePath(QStringLiteral("grau_alpha.tif"));
+        auto deckung = [](int x, int y, bool sechzehn) -> int {
+            const int voll = sechzehn ? 65535 : 255;
+            if (std::hypot(x - 380.0, y - 170.0) < 60 || (x >= 100 && x < 140 && y >= 50 && y < 330))
+                return 0;
+            if (y >= 360 && y < 380)
+                return sechzehn ? (x < 300 ? 200 : 300) : 1;
+            return voll;
+        };
+        for (const auto& [pfad, bits, farben] : {std::tuple{m_alpha8, 8, 3}, std::tuple{m_alpha16, 16, 3},
+                                                  std::tuple{m_grauAlpha, 8, 1}}) {
+            TIFF* t = TIFFOpen(QFile::encodeName(pfad).constData(), "w");
+            QVERIFY(t);
+            const bool sechzehn = bits == 16;
+            const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 600u);
+            TIFFSetField(t, TIFFTAG_IMAGELENGTH, 400u);
+            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, farben + 1);
+            TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, farben == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16u);
+            const QImage quelle = raum.convertToFormat(farben == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+            std::vector<uint16_t> zeile16(600 * 4);
+            std::vector<uint8_t> zeile8(600 * 4);
+            for (int y = 0; y < 400; ++y) {
+                const uchar* q = quelle.constScanLine(y);
+                for (int x = 0; x < 600; ++x) {
+                    const int a = deckung(x, y, sechzehn);
+                    for (int c = 0; c <= farben; ++c) {
+                        int v = c == farben ? a : (a == 0 ? (c == 1 || farben == 1 ? 255 : 0) : q[x * farben + c]);
+                        if (sechzehn && c < farben)
+                            v = v * 257;
+                        zeile16[x * (farben + 1) + c] = static_cast<uint16_t>(v);
+                        zeile8[x * (farben + 1) + c] = static_cast<uint8_t>(v);
+                    }
+                }
+                TIFFWriteScanline(t, sechzehn ? static_cast<void*>(zeile16.data()) : zeile8.data(), y, 0);
+            }
+            TIFFClose(t);
+        }
     }
 
     void wieNona_data()
     {
-        QTest::addColumn<QString>("photo"); // jpg, tif, tif16, hochkant, grau
+        QTest::addColumn<QString>("photo"); // jpg, tif, tif16, hochkant, grau, alpha8, alpha16, grauAlpha
         QTest::addColumn<QString>("panorama");
         QTest::addColumn<QString>("bild");  // after "o w.. h.." without n
         QTest::addColumn<int>("interpolator");
@@ -189,6 +238,15 @@ private slots:
         QTest::newRow("TIFF 8 Bit") << "tif" << panini << objektiv("3") << 2;
         QTest::newRow("TIFF 16 Bit") << "tif16" << panini << objektiv("3") << 2;
         QTest::newRow("TIFF 16 Bit Beschnitt bilinear") << "tif16" << panini << "f3 v" + lang + " y0 p0 r0 S20,560,40,380" << 5;
+        // a photo's alpha: its transparent pixels are no taps
+        QTest::newRow("TIFF Alpha") << "alpha8" << panini << objektiv("3") << 2;
+        QTest::newRow("TIFF Alpha bilinear") << "alpha8" << panini << objektiv("3") << 5;
+        QTest::newRow("TIFF Alpha nächster") << "alpha8" << panini << objektiv("3") << 6;
+        QTest::newRow("TIFF Alpha sinc") << "alpha8" << panini << objektiv("3") << 3;
+        QTest::newRow("TIFF Alpha Beschnitt") << "alpha8" << panini << "f3 v" + lang + " y0 p0 r0 S20,560,40,380" << 2;
+        QTest::newRow("TIFF Alpha 16 Bit") << "alpha16" << panini << objektiv("3") << 2;
+        QTest::newRow("TIFF Alpha 16 Bit spline64") << "alpha16" << panini << objektiv("3") << 4;
+        QTest::newRow("TIFF grau mit Alpha") << "grauAlpha" << "p f0 w600 h400 v100 n\"TIFF c:NONE\"" << objektiv("3") << 1;
     }
     void wieNona()
     {
@@ -196,7 +254,10 @@ private slots:
         QFETCH(QString, panorama);
         QFETCH(QString, bild);
         QFETCH(int, interpolator);
-        const QString eingabe = photo == "jpg" ? m_jpeg : photo == "tif" ? m_tiff8 : photo == "tif16" ? m_tiff16 : photo == "grau" ? m_grau : m_hochkant;
+        const QHash<QString, QString> fotos{{"jpg", m_jpeg},         {"tif", m_tiff8},         {"tif16", m_tiff16},
+                                            {"grau", m_grau},        {"hochkant", m_hochkant}, {"alpha8", m_alpha8},
+                                            {"alpha16", m_alpha16}, {"grauAlpha", m_grauAlpha}};
+        const QString eingabe = fotos.value(photo);
         const QString groesse = photo == "hochkant" ? "o w400 h600 " : "o w600 h400 ";
         const QString skript = panorama + "\r\n" + groesse + bild + " n\"" + eingabe + "\"\r\nm i" +
                                QString::number(interpolator) + "\r\n";

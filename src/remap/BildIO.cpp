@@ -1,18 +1,22 @@
 #include "remap/BildIO.h"
 
 #include "app/Fehler.h"
+#include "remap/Grenzen.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <mutex>
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <tiffio.h>
 
 namespace Remap {
@@ -48,6 +52,28 @@ void jpegAbbruch(j_common_ptr info)
 
 void jpegMeldung(j_common_ptr, int) {}
 
+// Warnings after which the picture is not the photo any more: data missing or not decodable. Others (extra
+// bytes between segments, an unknown JFIF version) leave every pixel in place.
+bool istDatenschaden(int code)
+{
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_HUFF_BAD_CODE
+        || code == JWRN_ARITH_BAD_CODE || code == JWRN_MUST_RESYNC || code == JWRN_BOGUS_PROGRESSION;
+}
+
+// While a photo is decoded, damage ends the decoding: libjpeg would only warn and fill the rest with grey.
+void jpegDekodierMeldung(j_common_ptr info, int stufe)
+{
+    if (stufe >= 0 || !istDatenschaden(info->err->msg_code))
+        return;
+    auto* fehler = reinterpret_cast<JpegFehler*>(info->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    (*info->err->format_message)(info, text);
+    const bool abgeschnitten = info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER;
+    std::snprintf(fehler->text, sizeof fehler->text, "%s (%s)",
+                  abgeschnitten ? "die Bilddaten brechen vorzeitig ab" : "die Bilddaten sind beschädigt", text);
+    std::longjmp(fehler->sprung, 1);
+}
+
 struct Datei {
     std::FILE* f = nullptr;
     ~Datei()
@@ -60,14 +86,14 @@ struct Datei {
 // Decodes the JPEG held in memory into `bild`; plain C-style body for setjmp. kopf() runs once the size is
 // known and the pixel buffer exists, stand (if any) hears of every batch of finished rows and may stop the
 // decoder. Returns an empty text on success.
-std::string dekodiereJpeg(const unsigned char* daten, size_t laenge, int nenner, Quellbild& bild,
-                          const std::function<void()>& kopf, ZeilenStand* stand)
+std::string dekodiereJpeg(const std::string& pfad, const unsigned char* daten, size_t laenge, int nenner,
+                          Quellbild& bild, const std::function<void()>& kopf, ZeilenStand* stand)
 {
     jpeg_decompress_struct info;
     JpegFehler fehler;
     info.err = jpeg_std_error(&fehler.basis);
     fehler.basis.error_exit = jpegAbbruch;
-    fehler.basis.emit_message = jpegMeldung;
+    fehler.basis.emit_message = jpegDekodierMeldung;
     unsigned char* icc = nullptr;
     if (setjmp(fehler.sprung)) {
         jpeg_destroy_decompress(&info);
@@ -79,6 +105,11 @@ std::string dekodiereJpeg(const unsigned char* daten, size_t laenge, int nenner,
     jpeg_mem_src(&info, daten, static_cast<unsigned long>(laenge));
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    if (static_cast<int64_t>(info.image_width) * info.image_height > MaxBildPixel) {
+        const int64_t w = info.image_width, h = info.image_height;
+        jpeg_destroy_decompress(&info);
+        PruefeBildPixel(pfad, w, h); // throws: a header claiming a giant is not decoded
+    }
     unsigned int iccLaenge = 0;
     if (jpeg_read_icc_profile(&info, &icc, &iccLaenge) && icc) {
         bild.icc.assign(icc, icc + iccLaenge);
@@ -90,6 +121,7 @@ std::string dekodiereJpeg(const unsigned char* daten, size_t laenge, int nenner,
         return "CMYK-JPEGs werden nicht unterstützt";
     }
     bild.grau = info.jpeg_color_space == JCS_GRAYSCALE;
+    bild.alpha = false;
     info.out_color_space = JCS_EXT_RGBX;
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned int>(nenner);
@@ -175,20 +207,177 @@ struct TiffZu {
     }
 };
 
+[[noreturn]] void tiffLesefehler(const std::string& pfad, const TiffMeldung& meldung)
+{
+    lesefehler(pfad, meldung.text.empty() ? "Lesefehler" : meldung.text);
+}
+
+// The samples of a TIFF row by row (y = 0, 1, 2, ...) in stored order, whatever the layout: strips or
+// tiles, contiguous or a plane per sample. Each row comes as `proben` interleaved samples of T per pixel.
 template <class T>
-void verkleinere(const std::vector<uint32_t>& summe, int anzahlZeilen, int nenner, int breite, int zielBreite,
-                 T* ziel)
+class TiffZeilen {
+public:
+    TiffZeilen(TIFF* tif, const std::string& pfad, const TiffMeldung& meldung, uint32_t breite, uint32_t hoehe,
+               uint16_t proben, bool planar)
+        : m_tif(tif), m_pfad(pfad), m_meldung(meldung), m_breite(breite), m_hoehe(hoehe), m_proben(proben),
+          m_planar(planar), m_gekachelt(TIFFIsTiled(tif))
+    {
+        const size_t zeile = static_cast<size_t>(breite) * (planar ? 1 : proben) * sizeof(T);
+        if (!m_gekachelt && !planar) {
+            // contiguous strips: libtiff's own row reader, which keeps a strip's decoder state from row to row
+            if (static_cast<size_t>(TIFFScanlineSize64(tif)) != zeile)
+                lesefehler(pfad, "unerwartete Zeilenlänge");
+            m_roh.resize(zeile);
+            return;
+        }
+        if (m_gekachelt) {
+            TIFFGetField(tif, TIFFTAG_TILEWIDTH, &m_kachelBreite);
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &m_bandZeilen);
+            const uint64_t kachel = static_cast<uint64_t>(m_kachelBreite) * m_bandZeilen * (planar ? 1 : proben) * sizeof(T);
+            if (m_kachelBreite == 0 || m_bandZeilen == 0 || TIFFTileSize64(tif) != kachel)
+                lesefehler(pfad, "ungültige Kachelgröße");
+            m_roh.resize(kachel);
+        } else {
+            uint32_t streifen = hoehe;
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &streifen);
+            m_bandZeilen = std::clamp<uint32_t>(streifen, 1, hoehe);
+            m_roh.resize(zeile * m_bandZeilen);
+        }
+        m_band.resize(static_cast<size_t>(breite) * proben * std::min(m_bandZeilen, hoehe));
+    }
+
+    const T* zeile(uint32_t y)
+    {
+        if (!m_gekachelt && !m_planar) {
+            if (TIFFReadScanline(m_tif, m_roh.data(), y, 0) < 0)
+                tiffLesefehler(m_pfad, m_meldung);
+            return reinterpret_cast<const T*>(m_roh.data());
+        }
+        if (y < m_bandAnfang || y >= m_bandEnde)
+            ladeBand(y / m_bandZeilen * m_bandZeilen);
+        return m_band.data() + static_cast<size_t>(y - m_bandAnfang) * m_breite * m_proben;
+    }
+
+private:
+    // Rows [y0, y0 + band) from one strip per plane, or from the tiles of one tile row.
+    void ladeBand(uint32_t y0)
+    {
+        const uint32_t zeilen = std::min(m_bandZeilen, m_hoehe - y0);
+        const int ebenen = m_planar ? m_proben : 1;
+        const uint32_t spalten = m_gekachelt ? m_kachelBreite : m_breite;
+        for (uint32_t x0 = 0; x0 < m_breite; x0 += spalten) {
+            const uint32_t breite = std::min(spalten, m_breite - x0);
+            for (int e = 0; e < ebenen; ++e) {
+                const tmsize_t gelesen =
+                    m_gekachelt ? TIFFReadEncodedTile(m_tif, TIFFComputeTile(m_tif, x0, y0, 0, static_cast<uint16_t>(e)),
+                                                      m_roh.data(), static_cast<tmsize_t>(m_roh.size()))
+                                : TIFFReadEncodedStrip(m_tif, TIFFComputeStrip(m_tif, y0, static_cast<uint16_t>(e)),
+                                                       m_roh.data(), static_cast<tmsize_t>(m_roh.size()));
+                const size_t genug = (static_cast<size_t>(zeilen - 1) * spalten + breite) * (m_planar ? 1 : m_proben) * sizeof(T);
+                if (gelesen < 0 || static_cast<size_t>(gelesen) < genug)
+                    tiffLesefehler(m_pfad, m_meldung);
+                const T* q = reinterpret_cast<const T*>(m_roh.data());
+                for (uint32_t r = 0; r < zeilen; ++r) {
+                    T* z = m_band.data() + (static_cast<size_t>(r) * m_breite + x0) * m_proben;
+                    const T* s = q + static_cast<size_t>(r) * spalten * (m_planar ? 1 : m_proben);
+                    if (!m_planar) {
+                        std::memcpy(z, s, static_cast<size_t>(breite) * m_proben * sizeof(T));
+                    } else {
+                        for (uint32_t x = 0; x < breite; ++x)
+                            z[static_cast<size_t>(x) * m_proben + e] = s[x];
+                    }
+                }
+            }
+        }
+        m_bandAnfang = y0;
+        m_bandEnde = y0 + zeilen;
+    }
+
+    TIFF* m_tif;
+    const std::string& m_pfad;
+    const TiffMeldung& m_meldung;
+    uint32_t m_breite, m_hoehe;
+    uint16_t m_proben;
+    bool m_planar, m_gekachelt;
+    uint32_t m_kachelBreite = 0;
+    uint32_t m_bandZeilen = 1; // rows per strip or tile
+    std::vector<unsigned char> m_roh; // a row, a strip of one plane or a tile as libtiff gives it
+    std::vector<T> m_band;            // rows [m_bandAnfang, m_bandEnde), interleaved
+    uint32_t m_bandAnfang = 0, m_bandEnde = 0;
+};
+
+// Layouts only libtiff's RGBA interface reads (palette, bilevel, CMYK, subsampled YCbCr, other depths): 8 bits,
+// a strip's or a tile row's rows at a time, in stored order.
+class TiffRgbaZeilen {
+public:
+    TiffRgbaZeilen(TIFF* tif, const std::string& pfad, const TiffMeldung& meldung, uint32_t breite, uint32_t hoehe)
+        : m_pfad(pfad), m_meldung(meldung), m_breite(breite), m_hoehe(hoehe)
+    {
+        char text[1024] = {};
+        if (!TIFFRGBAImageOK(tif, text) || !TIFFRGBAImageBegin(&m_bild, tif, 0, text))
+            lesefehler(pfad, text[0] ? std::string(text) : meldung.text.empty() ? "nicht unterstütztes TIFF" : meldung.text);
+        m_begonnen = true;
+        // Left to itself libtiff turns the picture by its orientation tag, which the program keeps as a tag.
+        m_bild.orientation = ORIENTATION_TOPLEFT;
+        m_bild.req_orientation = ORIENTATION_TOPLEFT;
+        uint32_t zeilen = hoehe;
+        if (TIFFIsTiled(tif))
+            TIFFGetField(tif, TIFFTAG_TILELENGTH, &zeilen);
+        else
+            TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &zeilen);
+        m_bandZeilen = std::clamp<uint32_t>(zeilen, 1, hoehe);
+        m_band.resize(static_cast<size_t>(breite) * m_bandZeilen);
+    }
+    ~TiffRgbaZeilen()
+    {
+        if (m_begonnen)
+            TIFFRGBAImageEnd(&m_bild);
+    }
+    bool alpha() const { return m_bild.alpha != 0; }
+    const uint32_t* zeile(uint32_t y)
+    {
+        if (y < m_bandAnfang || y >= m_bandEnde) {
+            const uint32_t y0 = y / m_bandZeilen * m_bandZeilen;
+            const uint32_t zeilen = std::min(m_bandZeilen, m_hoehe - y0);
+            m_bild.row_offset = static_cast<int>(y0);
+            m_bild.col_offset = 0;
+            if (!TIFFRGBAImageGet(&m_bild, m_band.data(), m_breite, zeilen))
+                lesefehler(m_pfad, m_meldung.text.empty() ? "nicht unterstütztes TIFF" : m_meldung.text);
+            m_bandAnfang = y0;
+            m_bandEnde = y0 + zeilen;
+        }
+        return m_band.data() + static_cast<size_t>(y - m_bandAnfang) * m_breite;
+    }
+
+private:
+    const std::string& m_pfad;
+    const TiffMeldung& m_meldung;
+    uint32_t m_breite, m_hoehe;
+    TIFFRGBAImage m_bild{};
+    bool m_begonnen = false;
+    uint32_t m_bandZeilen = 1;
+    std::vector<uint32_t> m_band;
+    uint32_t m_bandAnfang = 0, m_bandEnde = 0;
+};
+
+// Sums a block row of nenner photo rows down to one row of the reduced photo. An alpha photo's colour is
+// averaged over its covered pixels only, its alpha over all.
+template <class T>
+void verkleinere(const std::vector<uint64_t>& summe, const std::vector<uint32_t>& gedeckt, int anzahlZeilen, int nenner,
+                 int breite, int zielBreite, bool alpha, T* ziel)
 {
     for (int x = 0; x < zielBreite; ++x) {
         const int spalten = std::min(nenner, breite - x * nenner);
-        const uint32_t n = static_cast<uint32_t>(spalten * anzahlZeilen);
+        const uint64_t alle = static_cast<uint64_t>(spalten * anzahlZeilen);
+        const uint64_t n = alpha ? gedeckt[x] : alle;
         for (int k = 0; k < 3; ++k)
-            ziel[4 * x + k] = static_cast<T>((summe[4 * x + k] + n / 2) / n);
-        ziel[4 * x + 3] = 0;
+            ziel[4 * x + k] = n == 0 ? T(0) : static_cast<T>((summe[4 * x + k] + n / 2) / n);
+        ziel[4 * x + 3] = alpha ? static_cast<T>((summe[4 * x + 3] + alle / 2) / alle) : T(0);
     }
 }
 
-Quellbild liesTiff(const std::string& pfad, int nenner)
+void liesTiff(const std::string& pfad, int nenner, Quellbild& bild, const std::function<void()>& kopf,
+              ZeilenStand* stand)
 {
     TiffMeldung meldung;
     TiffZu tif{oeffneTiff(pfad, "r", meldung)};
@@ -196,7 +385,9 @@ Quellbild liesTiff(const std::string& pfad, int nenner)
         lesefehler(pfad, meldung.text.empty() ? "keine lesbare TIFF-Datei" : meldung.text);
     uint32_t breite = 0, hoehe = 0;
     uint16_t bits = 8, proben = 1, photometrisch = PHOTOMETRIC_MINISBLACK, anordnung = PLANARCONFIG_CONTIG;
-    uint16_t probenformat = SAMPLEFORMAT_UINT;
+    uint16_t probenformat = SAMPLEFORMAT_UINT, kompression = COMPRESSION_NONE;
+    uint16_t extraAnzahl = 0;
+    uint16_t* extra = nullptr;
     TIFFGetField(tif.t, TIFFTAG_IMAGEWIDTH, &breite);
     TIFFGetField(tif.t, TIFFTAG_IMAGELENGTH, &hoehe);
     TIFFGetFieldDefaulted(tif.t, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -204,85 +395,118 @@ Quellbild liesTiff(const std::string& pfad, int nenner)
     TIFFGetField(tif.t, TIFFTAG_PHOTOMETRIC, &photometrisch);
     TIFFGetFieldDefaulted(tif.t, TIFFTAG_PLANARCONFIG, &anordnung);
     TIFFGetFieldDefaulted(tif.t, TIFFTAG_SAMPLEFORMAT, &probenformat);
-    if (breite == 0 || hoehe == 0 || static_cast<uint64_t>(breite) * hoehe > (uint64_t(1) << 28))
+    TIFFGetFieldDefaulted(tif.t, TIFFTAG_COMPRESSION, &kompression);
+    TIFFGetField(tif.t, TIFFTAG_EXTRASAMPLES, &extraAnzahl, &extra);
+    if (breite == 0 || hoehe == 0)
         lesefehler(pfad, "ungültige Bildgröße");
+    PruefeBildPixel(pfad, breite, hoehe);
+    if (probenformat == SAMPLEFORMAT_IEEEFP || probenformat == SAMPLEFORMAT_COMPLEXIEEEFP)
+        lesefehler(pfad, "TIFF-Fotos mit Gleitkommawerten werden nicht unterstützt, nur 8 oder 16 Bit je Farbwert "
+                         "(ganze Zahlen ohne Vorzeichen)");
+    if (probenformat != SAMPLEFORMAT_UINT && probenformat != SAMPLEFORMAT_VOID)
+        lesefehler(pfad, "TIFF-Fotos mit vorzeichenbehafteten Werten werden nicht unterstützt, nur 8 oder 16 Bit je "
+                         "Farbwert (ganze Zahlen ohne Vorzeichen)");
 
-    Quellbild bild;
+    const bool grau = photometrisch == PHOTOMETRIC_MINISBLACK || photometrisch == PHOTOMETRIC_MINISWHITE;
+    const bool planar = anordnung == PLANARCONFIG_SEPARATE && proben > 1;
+    // JPEG in TIFF stores YCbCr; libtiff's codec gives it as RGB
+    const bool jpegYcc = photometrisch == PHOTOMETRIC_YCBCR && kompression == COMPRESSION_JPEG && !planar;
+    if (jpegYcc)
+        TIFFSetField(tif.t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const int farben = grau ? 1 : 3;
+    const bool direkt = (bits == 8 || bits == 16) && (grau || photometrisch == PHOTOMETRIC_RGB || jpegYcc)
+                        && proben >= farben && (kompression != COMPRESSION_JPEG || bits == 8)
+                        && kompression != COMPRESSION_OJPEG;
+    const bool direktAlpha = direkt && proben > farben && extraAnzahl >= 1
+                             && (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
+    std::unique_ptr<TiffRgbaZeilen> rgba;
+    if (!direkt)
+        rgba = std::make_unique<TiffRgbaZeilen>(tif.t, pfad, meldung, breite, hoehe);
+
+    bild.sechzehn = direkt && bits == 16;
+    bild.grau = grau;
+    bild.alpha = direkt ? direktAlpha : rgba->alpha();
+    bild.breite = static_cast<int>((breite + nenner - 1) / nenner);
+    bild.hoehe = static_cast<int>((hoehe + nenner - 1) / nenner);
+    bild.icc.clear();
     uint32_t iccLaenge = 0;
     void* icc = nullptr;
     if (TIFFGetField(tif.t, TIFFTAG_ICCPROFILE, &iccLaenge, &icc) && icc && iccLaenge > 0)
         bild.icc.assign(static_cast<unsigned char*>(icc), static_cast<unsigned char*>(icc) + iccLaenge);
-
-    const bool grau = photometrisch == PHOTOMETRIC_MINISBLACK || photometrisch == PHOTOMETRIC_MINISWHITE;
-    const int farben = grau ? 1 : 3;
-    const bool direkt = (bits == 8 || bits == 16) && probenformat == SAMPLEFORMAT_UINT && !TIFFIsTiled(tif.t)
-                        && (anordnung == PLANARCONFIG_CONTIG || proben == 1)
-                        && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben;
-    bild.sechzehn = direkt && bits == 16;
-    bild.grau = grau;
-    bild.breite = static_cast<int>((breite + nenner - 1) / nenner);
-    bild.hoehe = static_cast<int>((hoehe + nenner - 1) / nenner);
     const size_t probenGroesse = bild.sechzehn ? 2 : 1;
     bild.speicher = GrossPuffer(static_cast<size_t>(bild.breite) * bild.hoehe * 4 * probenGroesse);
+    if (kopf)
+        kopf();
 
-    // One full-resolution RGBX row of the file at a time.
-    std::vector<uint32_t> rgba;  // fallback path: the whole picture through libtiff's RGBA reader
-    std::vector<unsigned char> roh;
-    if (direkt) {
-        roh.resize(static_cast<size_t>(TIFFScanlineSize(tif.t)) + 16);
-    } else {
-        rgba.resize(static_cast<size_t>(breite) * hoehe);
-        if (!TIFFReadRGBAImageOriented(tif.t, breite, hoehe, rgba.data(), ORIENTATION_TOPLEFT, 0))
-            lesefehler(pfad, meldung.text.empty() ? "nicht unterstütztes TIFF" : meldung.text);
-    }
-    auto zeileHolen = [&](uint32_t y, auto* ziel) {
-        using T = std::remove_pointer_t<decltype(ziel)>;
-        if (!direkt) {
-            const uint32_t* p = rgba.data() + static_cast<size_t>(y) * breite;
-            for (uint32_t x = 0; x < breite; ++x) {
-                ziel[4 * x] = static_cast<T>(TIFFGetR(p[x]));
-                ziel[4 * x + 1] = static_cast<T>(TIFFGetG(p[x]));
-                ziel[4 * x + 2] = static_cast<T>(TIFFGetB(p[x]));
-                ziel[4 * x + 3] = 0;
-            }
-            return;
-        }
-        if (TIFFReadScanline(tif.t, roh.data(), y, 0) < 0)
-            lesefehler(pfad, meldung.text.empty() ? "Lesefehler" : meldung.text);
-        const T* p = reinterpret_cast<const T*>(roh.data());
-        const T max = static_cast<T>(bits == 16 ? 65535 : 255);
-        for (uint32_t x = 0; x < breite; ++x, p += proben) {
-            if (grau) {
-                const T g = photometrisch == PHOTOMETRIC_MINISWHITE ? static_cast<T>(max - p[0]) : p[0];
-                ziel[4 * x] = ziel[4 * x + 1] = ziel[4 * x + 2] = g;
-            } else {
-                ziel[4 * x] = p[0];
-                ziel[4 * x + 1] = p[1];
-                ziel[4 * x + 2] = p[2];
-            }
-            ziel[4 * x + 3] = 0;
-        }
-    };
     auto fuelle = [&](auto muster) {
         using T = decltype(muster);
+        std::unique_ptr<TiffZeilen<T>> zeilen;
+        if (direkt)
+            zeilen = std::make_unique<TiffZeilen<T>>(tif.t, pfad, meldung, breite, hoehe, proben, planar);
+        const T max = static_cast<T>(bits == 16 ? 65535 : 255);
+        const bool alpha = bild.alpha;
+        // one full-resolution row of the file as R, G, B, alpha (or 0)
+        auto zeileHolen = [&](uint32_t y, T* ziel) {
+            if (!direkt) {
+                const uint32_t* p = rgba->zeile(y);
+                for (uint32_t x = 0; x < breite; ++x) {
+                    ziel[4 * x] = static_cast<T>(TIFFGetR(p[x]));
+                    ziel[4 * x + 1] = static_cast<T>(TIFFGetG(p[x]));
+                    ziel[4 * x + 2] = static_cast<T>(TIFFGetB(p[x]));
+                    ziel[4 * x + 3] = alpha ? static_cast<T>(TIFFGetA(p[x])) : T(0);
+                }
+                return;
+            }
+            const T* p = zeilen->zeile(y);
+            for (uint32_t x = 0; x < breite; ++x, p += proben) {
+                if (grau) {
+                    const T g = photometrisch == PHOTOMETRIC_MINISWHITE ? static_cast<T>(max - p[0]) : p[0];
+                    ziel[4 * x] = ziel[4 * x + 1] = ziel[4 * x + 2] = g;
+                } else {
+                    ziel[4 * x] = p[0];
+                    ziel[4 * x + 1] = p[1];
+                    ziel[4 * x + 2] = p[2];
+                }
+                ziel[4 * x + 3] = alpha ? p[farben] : T(0);
+            }
+        };
+        auto anhalten = [&](int fertig) {
+            if (!stand)
+                return;
+            if (stand->angehalten())
+                lesefehler(pfad, "abgebrochen");
+            stand->melde(fertig);
+        };
         T* basis = reinterpret_cast<T*>(bild.speicher.daten());
         if (nenner == 1) {
-            for (uint32_t y = 0; y < hoehe; ++y)
+            for (uint32_t y = 0; y < hoehe; ++y) {
                 zeileHolen(y, basis + static_cast<size_t>(y) * breite * 4);
+                if (y % 64 == 63)
+                    anhalten(static_cast<int>(y + 1));
+            }
             return;
         }
         std::vector<T> zeile(static_cast<size_t>(breite) * 4);
-        std::vector<uint32_t> summe(static_cast<size_t>(bild.breite) * 4);
+        std::vector<uint64_t> summe(static_cast<size_t>(bild.breite) * 4);
+        std::vector<uint32_t> gedeckt(static_cast<size_t>(bild.breite));
         for (int zy = 0; zy < bild.hoehe; ++zy) {
             std::fill(summe.begin(), summe.end(), 0);
-            const int zeilen = std::min<int>(nenner, static_cast<int>(hoehe) - zy * nenner);
-            for (int k = 0; k < zeilen; ++k) {
+            std::fill(gedeckt.begin(), gedeckt.end(), 0);
+            const int anzahl = std::min<int>(nenner, static_cast<int>(hoehe) - zy * nenner);
+            for (int k = 0; k < anzahl; ++k) {
                 zeileHolen(static_cast<uint32_t>(zy * nenner + k), zeile.data());
-                for (uint32_t x = 0; x < breite; ++x)
+                for (uint32_t x = 0; x < breite; ++x) {
+                    const T* px = zeile.data() + 4 * x;
+                    uint64_t* s = summe.data() + 4 * (x / nenner);
+                    s[3] += px[3];
+                    if (alpha && !Deckt(px[3]))
+                        continue;
+                    gedeckt[x / nenner] += 1;
                     for (int c = 0; c < 3; ++c)
-                        summe[4 * (x / nenner) + c] += zeile[4 * x + c];
+                        s[c] += px[c];
+                }
             }
-            verkleinere(summe, zeilen, nenner, static_cast<int>(breite), bild.breite,
+            verkleinere(summe, gedeckt, anzahl, nenner, static_cast<int>(breite), bild.breite, alpha,
                         basis + static_cast<size_t>(zy) * bild.breite * 4);
         }
     };
@@ -290,7 +514,11 @@ Quellbild liesTiff(const std::string& pfad, int nenner)
         fuelle(uint16_t{});
     else
         fuelle(uint8_t{});
-    return bild;
+    // libtiff reports some damage (a short strip, a broken code) only to its handler
+    if (!meldung.text.empty())
+        lesefehler(pfad, meldung.text);
+    if (stand)
+        stand->melde(bild.hoehe);
 }
 
 // ---------------------------------------------------------------- writers
@@ -630,7 +858,7 @@ void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const s
         std::rewind(datei.f);
         if (std::fread(inhalt.daten(), 1, laenge, datei.f) != laenge)
             lesefehler(pfad, std::ferror(datei.f) ? std::strerror(errno) : "die Datei ist kürzer als gemeldet");
-        const std::string fehler = dekodiereJpeg(inhalt.daten(), laenge, nenner, bild, kopf, stand);
+        const std::string fehler = dekodiereJpeg(pfad, inhalt.daten(), laenge, nenner, bild, kopf, stand);
         if (!fehler.empty())
             lesefehler(pfad, fehler);
         return;
@@ -638,11 +866,7 @@ void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const s
     if (gelesen == 4 && ((kopfBytes[0] == 'I' && kopfBytes[1] == 'I') || (kopfBytes[0] == 'M' && kopfBytes[1] == 'M'))) {
         std::fclose(datei.f);
         datei.f = nullptr;
-        bild = liesTiff(pfad, nenner);
-        if (kopf)
-            kopf();
-        if (stand)
-            stand->melde(bild.hoehe);
+        liesTiff(pfad, nenner, bild, kopf, stand);
         return;
     }
     lesefehler(pfad, "weder JPEG noch TIFF");
@@ -680,6 +904,81 @@ void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe)
     TIFFGetField(tif.t, TIFFTAG_IMAGELENGTH, &h);
     breite = static_cast<int>(w);
     hoehe = static_cast<int>(h);
+}
+
+void SchreibeTiffKopie(const Quellbild& bild, const std::string& pfad)
+{
+    if (bild.breite <= 0 || bild.hoehe <= 0 || !bild.speicher.daten())
+        schreibfehler(pfad, "kein Bild");
+    // under a temporary name in the same folder, so that `pfad` only ever holds a whole copy
+    const size_t trenner = pfad.find_last_of('/');
+    const std::string ordner = trenner == std::string::npos ? std::string(".") : pfad.substr(0, trenner);
+    std::string temp = ordner + "/.vorlan-kopie-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        schreibfehler(pfad, std::strerror(errno));
+    ::close(fd);
+    struct Weg {
+        std::string pfad;
+        ~Weg()
+        {
+            if (!pfad.empty())
+                std::remove(pfad.c_str());
+        }
+    } weg{temp};
+
+    TiffMeldung meldung;
+    TiffZu tif{oeffneTiff(temp, "w", meldung)};
+    if (!tif.t)
+        schreibfehler(pfad, meldung.text);
+    const int farben = bild.grau ? 1 : 3;
+    const int proben = farben + (bild.alpha ? 1 : 0);
+    TIFF* t = tif.t;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(bild.breite));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(bild.hoehe));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, static_cast<uint16_t>(bild.sechzehn ? 16 : 8));
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, static_cast<uint16_t>(proben));
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(SAMPLEFORMAT_UINT));
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, static_cast<uint16_t>(bild.grau ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, static_cast<uint16_t>(PLANARCONFIG_CONTIG));
+    TIFFSetField(t, TIFFTAG_COMPRESSION, static_cast<uint16_t>(COMPRESSION_LZW));
+    TIFFSetField(t, TIFFTAG_PREDICTOR, static_cast<uint16_t>(PREDICTOR_HORIZONTAL));
+    if (bild.alpha) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(1), &extra);
+    }
+    if (!bild.icc.empty())
+        TIFFSetField(t, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(bild.icc.size()), bild.icc.data());
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    auto schreibe = [&](auto muster) {
+        using T = decltype(muster);
+        std::vector<T> zeile(static_cast<size_t>(bild.breite) * proben);
+        for (int y = 0; y < bild.hoehe; ++y) {
+            const T* q = reinterpret_cast<const T*>(bild.speicher.daten()) + static_cast<size_t>(y) * bild.zeilenProben();
+            T* z = zeile.data();
+            for (int x = 0; x < bild.breite; ++x, q += 4, z += proben) {
+                for (int c = 0; c < farben; ++c)
+                    z[c] = q[c];
+                if (bild.alpha)
+                    z[farben] = q[3];
+            }
+            if (TIFFWriteScanline(t, zeile.data(), static_cast<uint32_t>(y), 0) < 0)
+                schreibfehler(pfad, meldung.text);
+        }
+    };
+    if (bild.sechzehn)
+        schreibe(uint16_t{});
+    else
+        schreibe(uint8_t{});
+    if (!TIFFWriteDirectory(t))
+        schreibfehler(pfad, meldung.text);
+    TIFFClose(t);
+    tif.t = nullptr;
+    if (!meldung.text.empty())
+        schreibfehler(pfad, meldung.text);
+    if (std::rename(temp.c_str(), pfad.c_str()) != 0)
+        schreibfehler(pfad, std::strerror(errno));
+    weg.pfad.clear();
 }
 
 std::unique_ptr<BildSchreiber> OeffneSchreiber(const std::string& pfad, const RemapParameter& p, int breite, int hoehe,

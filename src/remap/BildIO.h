@@ -42,12 +42,14 @@ private:
     size_t m_kapazitaet = 0; // as allocated: whole 2 MiB pages
 };
 
-// A decoded photo: four samples per pixel (R, G, B, unused), rows back to back.
+// A decoded photo in its stored pixel order (its orientation stays a tag): four samples per pixel
+// (R, G, B, and the photo's alpha or 0), rows back to back.
 struct Quellbild {
     int breite = 0;
     int hoehe = 0;
     bool sechzehn = false;
-    bool grau = false; // a grey photo (held as RGB; written grey again)
+    bool grau = false;  // a grey photo (held as RGB; written grey again)
+    bool alpha = false; // the fourth sample is the photo's own alpha (its mask); else it is unused and 0
     GrossPuffer speicher;
     std::vector<unsigned char> icc;
 
@@ -59,8 +61,16 @@ struct Quellbild {
     }
 };
 
-// Reads a JPEG or TIFF (told apart by content). nenner 1, 2, 4, 8 reduces the photo: JPEG by scaled decoding
-// (size ceil(W / nenner)), TIFF by averaging nenner x nenner blocks. Throws VorlanFehler naming the file.
+// Whether a pixel with this alpha belongs to the photo, as nona reads a photo's mask: an 8-bit alpha above 0,
+// a 16-bit one from 257 up (above 0 once scaled to 8 bits).
+inline bool Deckt(uint8_t a) { return a != 0; }
+inline bool Deckt(uint16_t a) { return a >= 257; }
+
+// Reads a JPEG or TIFF (told apart by content) in its stored pixel order, at its depth (8 or 16 bits; TIFFs
+// in layouts read only through libtiff's RGBA interface, such as palette, bilevel or CMYK, give 8) with its
+// alpha and ICC profile. nenner 1, 2, 4, 8 reduces the photo: JPEG by scaled decoding (size
+// ceil(W / nenner)), TIFF by averaging nenner x nenner blocks. Photos above MaxBildPixel are refused
+// (VorlanAblehnung) before their pixels are decoded. Throws VorlanFehler naming the file.
 Quellbild LiesQuellbild(const std::string& pfad, int nenner = 1);
 
 // How far a photo being decoded has come, so rows can be rendered from its top while its bottom is decoded.
@@ -96,6 +106,11 @@ public:
     virtual void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) = 0;
     virtual void beende() = 0; // completes the file; throws on failure
 };
+
+// Writes the photo's own pixels as they are, contiguous RGB (grey) with its alpha if it has one, LZW, 8 or 16
+// bits, with its ICC profile and no orientation tag (the pixels are in stored order): a copy any TIFF reader
+// takes. Writes under a temporary name beside `pfad` and renames it once complete. Throws VorlanFehler.
+void SchreibeTiffKopie(const Quellbild& bild, const std::string& pfad);
 
 // JPEG: 4:4:4 at the job's quality; TIFF: RGBA with unassociated alpha at the job's compression, 150 dpi.
 // grau: grey JPEG, grey + alpha TIFF (from the rows' first channel), as nona writes a grey photo.

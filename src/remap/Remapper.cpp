@@ -1,6 +1,7 @@
 #include "remap/Remapper.h"
 
 #include "app/Fehler.h"
+#include "remap/Grenzen.h"
 #include "remap/Kern.h"
 #include "remap/SchnellKern.h"
 
@@ -18,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace Remap {
@@ -224,7 +226,9 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
 
     const float teiler = (sizeof(T) == 2 && sizeof(U) == 1) ? 257.0f : 1.0f;
     constexpr U voll = std::numeric_limits<U>::max();
-    const SchnellFunktion schnell = m_sinc ? nullptr : SchnellKernFuer(sizeof(T) == 2, sizeof(U) == 2);
+    // a photo's own alpha is checked tap by tap, which the vector kernel does not
+    const bool alpha = m_bild.alpha;
+    const SchnellFunktion schnell = m_sinc || alpha ? nullptr : SchnellKernFuer(sizeof(T) == 2, sizeof(U) == 2);
     float wx[32], wy[32];
     for (int y = y0; y < y1; ++y) {
         U* aus = reinterpret_cast<U*>(ziel + static_cast<size_t>(y - y0) * zeilenBytes);
@@ -267,7 +271,42 @@ void Renderer::rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenB
             // uncropped photo, and renormalised everywhere else.
             const bool roh = alleInnen && (!m_sinc || (!m_maske && bx > N / 2 && bx < QW - N / 2 && by > N / 2 &&
                                                        by < QH - N / 2));
-            if (alleInnen) {
+            if (alpha) {
+                // The photo's mask works as a crop does: its transparent pixels are no taps, and the others'
+                // weights are renormalised, as nona takes a photo's alpha.
+                bool alleGedeckt = true;
+                for (int ky = 0; ky < N; ++ky) {
+                    const int qy = ky0 + ky;
+                    if (qy < 0 || qy >= QH) {
+                        alleGedeckt = false;
+                        continue;
+                    }
+                    const int lo = m_links[qy], hi = m_rechts[qy];
+                    const T* q = zeile<T>(m_bild, qy);
+                    float h0 = 0, h1 = 0, h2 = 0, hw = 0;
+                    for (int kx = 0; kx < N; ++kx) {
+                        const int qx = kx0 + kx;
+                        if (qx < lo || qx >= hi || !Deckt(q[4 * qx + 3])) {
+                            alleGedeckt = false;
+                            continue;
+                        }
+                        h0 += wx[kx] * q[4 * qx];
+                        h1 += wx[kx] * q[4 * qx + 1];
+                        h2 += wx[kx] * q[4 * qx + 2];
+                        hw += wx[kx];
+                    }
+                    summe[0] += wy[ky] * h0;
+                    summe[1] += wy[ky] * h1;
+                    summe[2] += wy[ky] * h2;
+                    gewicht += wy[ky] * hw;
+                }
+                if (alleGedeckt && !m_sinc) {
+                    gewicht = 1;
+                } else if (gewicht <= 0.2f) {
+                    px[0] = px[1] = px[2] = px[3] = 0;
+                    continue;
+                }
+            } else if (alleInnen) {
                 for (int ky = 0; ky < N; ++ky) {
                     const T* q = zeile<T>(m_bild, ky0 + ky) + 4 * kx0;
                     float h0 = 0, h1 = 0, h2 = 0, hw = 0;
@@ -357,6 +396,11 @@ struct TempDatei {
 
 bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen)
 {
+    const int threads = ThreadAnzahl(optionen.threads);
+    // the script's own sizes, before anything is read or written
+    PruefeBildPixel(p.eingabe, p.bildBreite, p.bildHoehe);
+    PruefeBildPixel(p.eingabe, GeschriebeneBreite(p), GeschriebeneHoehe(p), true);
+
     // The photo is decoded by its own thread while the bands it already covers are rendered.
     Quellbild bild;
     ZeilenStand stand;
@@ -364,7 +408,7 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
     std::condition_variable kopfSignal;
     bool kopfDa = false;
     std::exception_ptr lesefehler;
-    std::thread leser([&] {
+    auto lesen = [&] {
         try {
             LiesQuellbild(p.eingabe, bild, 1,
                           [&] {
@@ -380,7 +424,13 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
         std::lock_guard<std::mutex> sperre(kopfMutex);
         kopfDa = true;
         kopfSignal.notify_all();
-    });
+    };
+    std::thread leser;
+    try {
+        leser = std::thread(lesen);
+    } catch (const std::system_error&) {
+        lesen(); // no thread to spare: the photo is read whole first
+    }
     auto leserEnde = [&] {
         if (leser.joinable()) {
             stand.halteAn();
@@ -431,8 +481,6 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
     std::unique_ptr<BildSchreiber> schreiber =
         OeffneSchreiber(temp.pfad, p, renderer.breite(), renderer.hoehe(), renderer.sechzehn(), bild.grau, bild.icc);
 
-    const int threads = optionen.threads > 0 ? optionen.threads
-                                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const int baender = (renderer.hoehe() + BandZeilen - 1) / BandZeilen;
     const int plaetze = 2 * threads + 2;
     const size_t bandBytes = renderer.zeilenBytes() * BandZeilen;
@@ -476,8 +524,13 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
         }
     };
     std::vector<std::thread> arbeiterListe;
-    for (int t = 0; t < threads; ++t)
-        arbeiterListe.emplace_back(arbeiter);
+    arbeiterListe.reserve(threads);
+    try {
+        for (int t = 0; t < threads; ++t)
+            arbeiterListe.emplace_back(arbeiter);
+    } catch (const std::system_error&) {
+        // the system has no more threads to give: the ones started share the bands
+    }
     auto anhalten = [&] {
         {
             std::lock_guard<std::mutex> sperre(mutex);
@@ -492,7 +545,17 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
     bool abgebrochen = false;
     try {
         for (int band = 0; band < baender; ++band) {
-            {
+            if (arbeiterListe.empty()) {
+                // not even one worker could be started: the calling thread renders each band itself
+                const int y0 = band * BandZeilen;
+                try {
+                    renderer.rendere(y0, std::min(renderer.hoehe(), y0 + BandZeilen),
+                                     puffer.daten() + (band % plaetze) * bandBytes, renderer.zeilenBytes());
+                } catch (...) {
+                    fehler = std::current_exception();
+                    break;
+                }
+            } else {
                 std::unique_lock<std::mutex> sperre(mutex);
                 signal.wait(sperre, [&] { return fertig[band % plaetze] == band || fehler; });
                 if (fehler)
@@ -528,7 +591,8 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
     if (abgebrochen)
         return false;
     // the rows below what the output shows are still read, so a damaged photo fails as before
-    leser.join();
+    if (leser.joinable())
+        leser.join();
     if (lesefehler)
         std::rethrow_exception(lesefehler);
     schreiber->beende();

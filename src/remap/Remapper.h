@@ -29,7 +29,8 @@ public:
     // Output samples: 16 bits for a 16-bit photo written as TIFF, else 8.
     bool sechzehn() const { return m_sechzehnAus; }
     size_t zeilenBytes() const { return static_cast<size_t>(m_breite) * 4 * (m_sechzehnAus ? 2 : 1); }
-    // Rows [y0, y1) as RGBA, alpha full where the photo is seen, all zero elsewhere.
+    // Rows [y0, y1) as RGBA, alpha full where the photo is seen (inside its crop and, for a photo with alpha,
+    // its mask), all zero elsewhere.
     void rendere(int y0, int y1, void* ziel, size_t zeilenBytes) const;
     // Source positions of one output row as the renderer uses them (grid or exact); NaN where there is none.
     void quellPositionen(int y, std::vector<float>& sx, std::vector<float>& sy) const;
@@ -69,14 +70,16 @@ private:
 };
 
 struct RemapOptionen {
-    int threads = 0;                              // 0: all cores
+    int threads = 0;                              // 0: all cores; at most MaxThreads
     std::function<void(double)> fortschritt;      // 0..1, called from the calling thread
     const std::atomic<bool>* abbrechen = nullptr; // set to stop; RemapDatei then returns false
     bool exakt = false;                           // no coarse grid
 };
 
 // Reads p.eingabe, remaps it and writes the result to `ausgabe` (through a temporary name in the same folder,
-// renamed once complete). Returns false when cancelled. Throws VorlanFehler naming the photo.
+// renamed once complete). Returns false when cancelled. Throws VorlanFehler naming the photo, VorlanAblehnung
+// for a photo or result above MaxBildPixel (before anything is decoded or written). Threads that cannot be
+// started are done without: in the end the calling thread does all the work.
 bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen = {});
 
 } // namespace Remap

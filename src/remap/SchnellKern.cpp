@@ -67,7 +67,7 @@ HWY_INLINE void Gewichte(D d, V dx, V* w)
 
 #if HWY_TARGET == HWY_SCALAR
 // One lane holds no pixel: every pixel goes to the caller's scalar path.
-template <int ART, int N>
+template <int ART, int N, bool GROSS>
 int Lauf(const unsigned char*, size_t, int, const int*, const int*, const float*, const float*, int breite,
          void*, int* rest)
 {
@@ -136,7 +136,9 @@ HWY_INLINE void FesteGewichte(D d, DI di, hn::Vec<D> bruch, hn::Vec<DI>* q)
 // gathered sample by sample, summed down the rows first and across the columns last, all in 16-bit fixed
 // point (samples x 128, weights x 16384, products rounded to 1/64 level down the rows and 1/32 across):
 // twice the samples per instruction of floats.
-template <int ART, int N>
+// GROSS: the photo is 2^31 bytes or more, so offsets into it are taken in 64 bits (one multiplication per pixel
+// more; smaller photos keep the 32-bit vector arithmetic).
+template <int ART, int N, bool GROSS>
 int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const int* innenLinks,
          const int* innenRechts, const float* sx, const float* sy, int breite, void* aus, int* rest)
 {
@@ -160,7 +162,8 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     HWY_ALIGN int32_t gy[N][L];        // each row weight twice in one 32-bit lane: a 32-bit broadcast from
                                        // memory needs no shuffle unit
     HWY_ALIGN int16_t gx[L * 8];       // per pixel the eight column weights (zero past N)
-    HWY_ALIGN int32_t ecke[L];
+    HWY_ALIGN int32_t ecke[L];         // per pixel the offset of its first tap; GROSS: its first tap row and
+    HWY_ALIGN int32_t ersteSpalte[L];  // (in ecke) its first column's offset, joined in 64 bits
     HWY_ALIGN int32_t drin[L];
     HWY_ALIGN int16_t kanaele[4 * L];  // per pixel its four channels, x 32
     HWY_ALIGN uint8_t bytes[4 * L];
@@ -183,7 +186,7 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
     const VF taps = hn::Set(d, static_cast<float>(N));
     const VF hoehe = hn::Set(d, static_cast<float>(quellHoehe));
     const VF ganzeBreite = hn::Set(d, static_cast<float>(innenRechts[0]));
-    const VI schritt = hn::Set(di, static_cast<int32_t>(zeilenProben));
+    const VI schritt = hn::Set(di, static_cast<int32_t>(GROSS ? 0 : zeilenProben));
     const VI unten16 = hn::Set(di, 0xFFFF);
     int restAnzahl = 0;
     // Groups of pixels [x, x + L); the last one overlaps the one before where the row's width is no multiple
@@ -230,7 +233,12 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
             hn::StoreInterleaved4(paar[0], paar[1], paar[2], paar[3], di, reinterpret_cast<int32_t*>(gx));
         }
         const VI kx0 = hn::ConvertTo(di, hn::IfThenElseZero(innen, kx0f));
-        hn::Store(hn::Add(hn::Mul(ky0, schritt), hn::ShiftLeft<2>(kx0)), di, ecke);
+        if constexpr (GROSS) {
+            hn::Store(ky0, di, ecke);
+            hn::Store(hn::ShiftLeft<2>(kx0), di, ersteSpalte);
+        } else {
+            hn::Store(hn::Add(hn::Mul(ky0, schritt), hn::ShiftLeft<2>(kx0)), di, ecke);
+        }
         hn::Store(hn::VecFromMask(di, hn::RebindMask(di, innen)), di, drin);
         for (int k0 = 0; k0 < L; k0 += Q) {
             V16 summe[Q];
@@ -242,7 +250,8 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
                         rest[restAnzahl++] = x + k;
                     continue;
                 }
-                const unsigned char* q = bild + ecke[k];
+                const unsigned char* q =
+                    GROSS ? bild + static_cast<size_t>(ecke[k]) * zeilenProben + ersteSpalte[k] : bild + ecke[k];
                 V16 fest[C16];
                 for (int c = 0; c < C16; ++c)
                     fest[c] = hn::Zero(d16);
@@ -282,7 +291,10 @@ int Lauf(const unsigned char* bild, size_t zeilenProben, int quellHoehe, const i
 int Schnell8(int art, const unsigned char* bild, size_t zeilenProben, int quellHoehe, const int* innenLinks,
              const int* innenRechts, const float* sx, const float* sy, int breite, void* aus, int* rest)
 {
-#define VORLAN_LAUF(A, N) Lauf<A, N>(bild, zeilenProben, quellHoehe, innenLinks, innenRechts, sx, sy, breite, aus, rest)
+#define VORLAN_LAUF(A, N)                                                                                      \
+    (gross ? Lauf<A, N, true>(bild, zeilenProben, quellHoehe, innenLinks, innenRechts, sx, sy, breite, aus, rest)    \
+           : Lauf<A, N, false>(bild, zeilenProben, quellHoehe, innenLinks, innenRechts, sx, sy, breite, aus, rest))
+    const bool gross = static_cast<uint64_t>(zeilenProben) * static_cast<uint64_t>(quellHoehe) >= (uint64_t(1) << 31);
     switch (art) {
     case 0: return VORLAN_LAUF(0, 4);
     case 1: return VORLAN_LAUF(1, 4);
