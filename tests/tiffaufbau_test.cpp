@@ -241,12 +241,21 @@ private slots:
         QFile::remove(foto);
         QString vorlage = grund;
         if (planar) {
+            // tiffcp turns 16-bit planes into tiles wrongly, so ImageMagick makes those tiles itself
+            const bool kacheln = tiffcp.contains(QStringLiteral("-t"));
             vorlage = m_ordner.pfad(name + QStringLiteral("_planar.tif"));
-            fuehreAus(QStringLiteral("convert"), {grund, QStringLiteral("-interlace"), QStringLiteral("Plane"),
-                                                  QStringLiteral("-depth"), QString::number(bits),
-                                                  QStringLiteral("-compress"), QStringLiteral("none"), vorlage});
+            fuehreAus(QStringLiteral("convert"),
+                      {grund, QStringLiteral("-interlace"), QStringLiteral("Plane"), QStringLiteral("-define"),
+                       kacheln ? QStringLiteral("tiff:tile-geometry=32x32") : QStringLiteral("tiff:rows-per-strip=16"),
+                       QStringLiteral("-depth"), QString::number(bits), QStringLiteral("-compress"),
+                       QStringLiteral("none"), vorlage});
+            if (kacheln)
+                tiffcp = {QStringLiteral("-c"), QStringLiteral("none")};
         }
-        fuehreAus(QStringLiteral("tiffcp"), tiffcp + QStringList{vorlage, foto});
+        if (planar && tiffcp == QStringList{QStringLiteral("-c"), QStringLiteral("none")})
+            QFile::rename(vorlage, foto);
+        else
+            fuehreAus(QStringLiteral("tiffcp"), tiffcp + QStringList{vorlage, foto});
         if (QTest::currentTestFailed())
             return;
         StapelHilfen::setzeOrientierung(foto, orientierung);

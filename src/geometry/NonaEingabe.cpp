@@ -79,33 +79,7 @@ bool NonaLiestRichtig(const QString& foto)
 
 void SchreibeNonaKopie(const QString& foto, const QString& kopie)
 {
-    const Remap::Quellbild bild = Remap::LiesQuellbild(dateiname(foto));
-    Remap::RemapParameter format;
-    format.format = Remap::Dateiformat::Tiff;
-    format.kompression = Remap::TiffKompression::Lzw;
-    std::unique_ptr<Remap::BildSchreiber> schreiber =
-        Remap::OeffneSchreiber(dateiname(kopie), format, bild.breite, bild.hoehe, bild.sechzehn, bild.grau, bild.icc);
-    // The decoder leaves the fourth sample of a pixel empty; the copy shows every pixel.
-    const size_t zeilenBytes = bild.zeilenProben() * (bild.sechzehn ? 2 : 1);
-    std::vector<unsigned char> zeile(zeilenBytes);
-    for (int y = 0; y < bild.hoehe; ++y) {
-        if (bild.sechzehn) {
-            const uint16_t* von = bild.zeile16(y);
-            auto* nach = reinterpret_cast<uint16_t*>(zeile.data());
-            for (size_t i = 0; i < bild.zeilenProben(); i += 4) {
-                std::copy(von + i, von + i + 3, nach + i);
-                nach[i + 3] = 65535;
-            }
-        } else {
-            const uint8_t* von = bild.zeile8(y);
-            for (size_t i = 0; i < bild.zeilenProben(); i += 4) {
-                std::copy(von + i, von + i + 3, zeile.data() + i);
-                zeile[i + 3] = 255;
-            }
-        }
-        schreiber->schreibe(zeile.data(), zeilenBytes, 1);
-    }
-    schreiber->beende();
+    Remap::SchreibeTiffKopie(Remap::LiesQuellbild(dateiname(foto)), dateiname(kopie));
 }
 
 double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, const QString& ergebnis)
