@@ -319,28 +319,38 @@ private slots:
     }
 
     // The last guard: nona's garbage from a misread layout is told from a true result by its colours.
+    void farbvergleichErkenntFehllesung_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QStringList>("tiffcp");
+        QTest::addColumn<bool>("liestRichtig");
+        QTest::newRow("schlicht") << 8 << QStringList{QStringLiteral("-c"), QStringLiteral("lzw")} << true;
+        QTest::newRow("planar") << 8 << QStringList{QStringLiteral("-p"), QStringLiteral("separate")} << false;
+        QTest::newRow("JPEG") << 8 << QStringList{QStringLiteral("-c"), QStringLiteral("jpeg:90"), QStringLiteral("-r"), QStringLiteral("16")} << false;
+        QTest::newRow("16 Bit schlicht") << 16 << QStringList{QStringLiteral("-c"), QStringLiteral("zip")} << true;
+    }
+
     void farbvergleichErkenntFehllesung()
     {
-        const QString grund = grundbild(8, false);
-        const QString planar = m_ordner.pfad(QStringLiteral("fehllesung.tif"));
-        QFile::remove(planar);
-        fuehreAus(QStringLiteral("tiffcp"), {QStringLiteral("-p"), QStringLiteral("separate"), grund, planar});
-        QVERIFY(NonaLiestRichtig(grund));
-        QVERIFY(!NonaLiestRichtig(planar));
+        QFETCH(int, bits);
+        QFETCH(QStringList, tiffcp);
+        QFETCH(bool, liestRichtig);
+        const QString foto = m_ordner.pfad(QStringLiteral("fehllesung.tif"));
+        QFile::remove(foto);
+        fuehreAus(QStringLiteral("tiffcp"), tiffcp + QStringList{grundbild(bits, false), foto});
+        QCOMPARE(NonaLiestRichtig(foto), liestRichtig);
 
-        const IniDaten daten = einstellungen(TestUmgebung::nona());
-        for (const QString& foto : {grund, planar}) {
-            const QStringList zeilen = RemapSkriptZeilen(daten, auftragFuer(foto, QString()));
-            const QString skript = m_ordner.pfad(QStringLiteral("direkt.pto"));
-            SchreibeRemapSkript(zeilen, skript);
-            const QString praefix = m_ordner.pfad(QStringLiteral("direkt"));
-            fuehreAus(TestUmgebung::nona(), {QStringLiteral("-o"), praefix, skript});
-            const double abweichung = ErgebnisAbweichung(zeilen, foto, praefix + QStringLiteral(".tif"));
-            if (foto == grund)
-                QVERIFY2(abweichung >= 0 && abweichung < 6, qPrintable(QString::number(abweichung)));
-            else
-                QVERIFY2(abweichung > 24, qPrintable(QString::number(abweichung)));
-        }
+        // nona run on the photo as it is, without a work copy
+        const QStringList zeilen = RemapSkriptZeilen(einstellungen(TestUmgebung::nona()), auftragFuer(foto, QString()));
+        const QString skript = m_ordner.pfad(QStringLiteral("direkt.pto"));
+        SchreibeRemapSkript(zeilen, skript);
+        const QString praefix = m_ordner.pfad(QStringLiteral("direkt"));
+        fuehreAus(TestUmgebung::nona(), {QStringLiteral("-o"), praefix, skript});
+        const double abweichung = ErgebnisAbweichung(zeilen, foto, praefix + QStringLiteral(".tif"));
+        if (liestRichtig)
+            QVERIFY2(abweichung >= 0 && abweichung < 2, qPrintable(QString::number(abweichung)));
+        else
+            QVERIFY2(abweichung > 12, qPrintable(QString::number(abweichung)));
     }
 };
 

@@ -96,20 +96,34 @@ double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, 
     std::vector<uint8_t> erwartet(renderer.zeilenBytes() * aus.hoehe);
     renderer.rendere(0, aus.hoehe, erwartet.data(), renderer.zeilenBytes());
 
-    // The middle half in both directions: the two shrunk grids differ by up to a pixel at the edges.
+    // Cells of 4 x 4 pixels over the middle half in both directions: the two shrunk grids differ by up to a
+    // pixel at the edges, and averaging cells takes out most of what the two ways of shrinking disagree on in
+    // fine texture, while a misread photo is wrong over whole areas.
+    constexpr int Zelle = 4;
     double summe = 0;
     qint64 anzahl = 0;
-    for (int y = aus.hoehe / 4; y < aus.hoehe - aus.hoehe / 4; ++y) {
-        const uint8_t* soll = erwartet.data() + y * renderer.zeilenBytes();
-        for (int x = aus.breite / 4; x < aus.breite - aus.breite / 4; ++x) {
-            if (soll[4 * x + 3] != 255)
-                continue; // the photo does not cover this pixel (fully)
-            for (int k = 0; k < 3; ++k) {
-                const int ist = aus.sechzehn ? aus.zeile16(y)[4 * x + k] >> 8 : aus.zeile8(y)[4 * x + k];
-                summe += std::abs(ist - soll[4 * x + k]);
+    for (int y0 = aus.hoehe / 4; y0 + Zelle <= aus.hoehe - aus.hoehe / 4; y0 += Zelle)
+        for (int x0 = aus.breite / 4; x0 + Zelle <= aus.breite - aus.breite / 4; x0 += Zelle) {
+            int ist[3] = {}, soll[3] = {};
+            bool gedeckt = true;
+            for (int y = y0; y < y0 + Zelle && gedeckt; ++y) {
+                const uint8_t* s = erwartet.data() + y * renderer.zeilenBytes();
+                for (int x = x0; x < x0 + Zelle; ++x) {
+                    if (s[4 * x + 3] != 255) {
+                        gedeckt = false; // the photo does not cover all of the cell
+                        break;
+                    }
+                    for (int k = 0; k < 3; ++k) {
+                        ist[k] += aus.sechzehn ? aus.zeile16(y)[4 * x + k] >> 8 : aus.zeile8(y)[4 * x + k];
+                        soll[k] += s[4 * x + k];
+                    }
+                }
             }
+            if (!gedeckt)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                summe += std::abs(ist[k] - soll[k]) / double(Zelle * Zelle);
             anzahl += 3;
         }
-    }
     return anzahl > 0 ? summe / anzahl : -1;
 }

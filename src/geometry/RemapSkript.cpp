@@ -36,9 +36,9 @@ std::filesystem::path dateisystemPfad(const QString& pfad)
 #endif
 }
 
-// How far (0..255) a result's colours may stray from a small rendering of its photo. Correct results stay
-// within a few levels (the two sides are shrunk differently); misread photos were 60 and more off.
-constexpr double MaxFarbAbweichung = 24;
+// How far (0..255) a result's colours may stray from a small rendering of its photo. Correct results of real
+// fisheye photos stayed within 1.3 levels (the two sides are shrunk differently); misread ones were 47 and more.
+constexpr double MaxFarbAbweichung = 12;
 
 // Removes a file when the scope ends, unless released.
 class Aufraeumen {
