@@ -20,6 +20,7 @@
 #include <tiffio.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -204,6 +205,64 @@ class RemapTiffTest : public QObject {
         return pfad(name + QStringLiteral(".tif"));
     }
 
+    // Makes the photo of one layout (named after the current data row) and its plain copy, whose result is
+    // the reference; `profil`: an ICC profile to embed.
+    void baueFoto(const QString& art, int bits, const QString& alpha, const QStringList& aufbau, int orientierung,
+                  const QString& profil, QString& foto, QString& schlicht, QString& schluessel)
+    {
+        schluessel = QStringLiteral("%1_%2_%3").arg(art).arg(bits).arg(alpha.isEmpty() ? QStringLiteral("ohne") : alpha);
+
+        // the photo's pixels, contiguous and uncompressed, as ImageMagick writes them; its plain copy (itself,
+        // for RGB and grey) read the way it always was
+        const bool direkt = art == QLatin1String("rgb") || art == QLatin1String("grau");
+        if (!profil.isEmpty())
+            schluessel += QStringLiteral("_icc");
+        const QString quelle = pfad(QStringLiteral("quelle_%1.tif").arg(schluessel));
+        schlicht = direkt ? quelle : pfad(QStringLiteral("schlicht_%1.tif").arg(schluessel));
+        if (!QFile::exists(quelle)) {
+            QStringList a{m_motiv};
+            if (!alpha.isEmpty())
+                a << m_maske << QStringLiteral("-alpha") << QStringLiteral("off") << QStringLiteral("-compose")
+                  << QStringLiteral("CopyOpacity") << QStringLiteral("-composite");
+            if (art == QLatin1String("grau"))
+                a << QStringLiteral("-colorspace") << QStringLiteral("Gray");
+            else if (art == QLatin1String("palette"))
+                a << QStringLiteral("-colors") << QStringLiteral("64") << QStringLiteral("-type") << QStringLiteral("Palette");
+            else if (art == QLatin1String("bilevel"))
+                a << QStringLiteral("-monochrome") << QStringLiteral("-depth") << QStringLiteral("1");
+            else if (art == QLatin1String("cmyk"))
+                a << QStringLiteral("-colorspace") << QStringLiteral("CMYK");
+            if (!alpha.isEmpty())
+                a << QStringLiteral("-define") << QStringLiteral("tiff:alpha=") + alpha;
+            if (art != QLatin1String("bilevel"))
+                a << QStringLiteral("-depth") << QString::number(bits);
+            if (!profil.isEmpty())
+                a << QStringLiteral("-profile") << profil;
+            a << QStringLiteral("-compress") << QStringLiteral("none") << quelle;
+            Lauf l = starte(werkzeug("convert"), a);
+            QVERIFY2(l.status == 0, qPrintable(l.fehler));
+            if (!direkt) {
+                l = starte(werkzeug("convert"), {quelle, QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
+                                                 QStringLiteral("-type"), QStringLiteral("TrueColor"), QStringLiteral("-depth"),
+                                                 QStringLiteral("8"), QStringLiteral("-compress"), QStringLiteral("none"), schlicht});
+                QVERIFY2(l.status == 0, qPrintable(l.fehler));
+            }
+        }
+        const TiffKopf quellKopf = kopf(quelle);
+        QCOMPARE(quellKopf.extra, alpha.isEmpty() ? -1 : alpha == QLatin1String("associated") ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA);
+
+        // the layout, and the orientation tag as a camera or an editor sets it
+        foto = pfad(QStringLiteral("foto_%1.tif").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"))));
+        Lauf l = aufbau.value(0) == QLatin1String("convert")
+                     ? starte(werkzeug("convert"), QStringList{quelle} + aufbau.mid(1) + QStringList{foto})
+                     : starte(werkzeug("tiffcp"), aufbau + QStringList{quelle, foto});
+        QVERIFY2(l.status == 0, qPrintable(l.fehler));
+        if (orientierung != 1) {
+            l = starte(werkzeug("tiffset"), {QStringLiteral("-s"), QStringLiteral("274"), QString::number(orientierung), foto});
+            QVERIFY2(l.status == 0, qPrintable(l.fehler));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -289,53 +348,10 @@ private slots:
         QFETCH(QStringList, aufbau);
         QFETCH(int, orientierung);
         QFETCH(bool, verlustfrei);
-        const QString schluessel = QStringLiteral("%1_%2_%3").arg(art).arg(bits).arg(alpha.isEmpty() ? QStringLiteral("ohne") : alpha);
-
-        // the photo's pixels, contiguous and uncompressed, as ImageMagick writes them; its plain copy (itself,
-        // for RGB and grey) read the way it always was
-        const bool direkt = art == QLatin1String("rgb") || art == QLatin1String("grau");
-        const QString quelle = pfad(QStringLiteral("quelle_%1.tif").arg(schluessel));
-        const QString schlicht = direkt ? quelle : pfad(QStringLiteral("schlicht_%1.tif").arg(schluessel));
-        if (!QFile::exists(quelle)) {
-            QStringList a{m_motiv};
-            if (!alpha.isEmpty())
-                a << m_maske << QStringLiteral("-alpha") << QStringLiteral("off") << QStringLiteral("-compose")
-                  << QStringLiteral("CopyOpacity") << QStringLiteral("-composite");
-            if (art == QLatin1String("grau"))
-                a << QStringLiteral("-colorspace") << QStringLiteral("Gray");
-            else if (art == QLatin1String("palette"))
-                a << QStringLiteral("-colors") << QStringLiteral("64") << QStringLiteral("-type") << QStringLiteral("Palette");
-            else if (art == QLatin1String("bilevel"))
-                a << QStringLiteral("-monochrome") << QStringLiteral("-depth") << QStringLiteral("1");
-            else if (art == QLatin1String("cmyk"))
-                a << QStringLiteral("-colorspace") << QStringLiteral("CMYK");
-            if (!alpha.isEmpty())
-                a << QStringLiteral("-define") << QStringLiteral("tiff:alpha=") + alpha;
-            if (art != QLatin1String("bilevel"))
-                a << QStringLiteral("-depth") << QString::number(bits);
-            a << QStringLiteral("-compress") << QStringLiteral("none") << quelle;
-            Lauf l = starte(werkzeug("convert"), a);
-            QVERIFY2(l.status == 0, qPrintable(l.fehler));
-            if (!direkt) {
-                l = starte(werkzeug("convert"), {quelle, QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
-                                                 QStringLiteral("-type"), QStringLiteral("TrueColor"), QStringLiteral("-depth"),
-                                                 QStringLiteral("8"), QStringLiteral("-compress"), QStringLiteral("none"), schlicht});
-                QVERIFY2(l.status == 0, qPrintable(l.fehler));
-            }
-        }
-        const TiffKopf quellKopf = kopf(quelle);
-        QCOMPARE(quellKopf.extra, alpha.isEmpty() ? -1 : alpha == QLatin1String("associated") ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA);
-
-        // the layout, and the orientation tag as a camera or an editor sets it
-        const QString foto = pfad(QStringLiteral("foto_%1.tif").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"))));
-        Lauf l = aufbau.value(0) == QLatin1String("convert")
-                     ? starte(werkzeug("convert"), QStringList{quelle} + aufbau.mid(1) + QStringList{foto})
-                     : starte(werkzeug("tiffcp"), aufbau + QStringList{quelle, foto});
-        QVERIFY2(l.status == 0, qPrintable(l.fehler));
-        if (orientierung != 1) {
-            l = starte(werkzeug("tiffset"), {QStringLiteral("-s"), QStringLiteral("274"), QString::number(orientierung), foto});
-            QVERIFY2(l.status == 0, qPrintable(l.fehler));
-        }
+        QString foto, schlicht, schluessel;
+        baueFoto(art, bits, alpha, aufbau, orientierung, {}, foto, schlicht, schluessel);
+        if (QTest::currentTestFailed())
+            return;
         const TiffKopf fotoKopf = kopf(foto);
         QCOMPARE(fotoKopf.orientierung, orientierung);
         QCOMPARE(fotoKopf.planar, aufbau.contains(QStringLiteral("Plane")) || aufbau.contains(QStringLiteral("separate")));
@@ -377,9 +393,85 @@ private slots:
 
         // the depth: 16-bit photos stay 16-bit; RGB(A) or grey + alpha with the mask as unassociated alpha
         const TiffKopf aus = kopf(ergebnis);
+        const bool direkt = art == QLatin1String("rgb") || art == QLatin1String("grau");
         QCOMPARE(aus.bits, direkt ? bits : 8);
         QCOMPARE(aus.proben, art == QLatin1String("grau") || art == QLatin1String("bilevel") ? 2 : 4);
         QCOMPARE(aus.extra, int(EXTRASAMPLE_UNASSALPHA));
+    }
+
+    // A work copy for nona of a layout it may misread: the photo's own pixels (stored order, depth, alpha, ICC
+    // profile) as a plain contiguous TIFF. It reads back the same, and nona's result from it is the built-in
+    // remapper's from the photo.
+    void kopieFuerNona_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QString>("alpha");
+        QTest::addColumn<QStringList>("aufbau");
+        QTest::addColumn<int>("orientierung");
+        const QStringList planarKacheln{QStringLiteral("convert"), QStringLiteral("-interlace"), QStringLiteral("Plane"),
+                                        QStringLiteral("-define"), QStringLiteral("tiff:tile-geometry=32x32"),
+                                        QStringLiteral("-compress"), QStringLiteral("LZW")};
+        const QStringList kacheln{QStringLiteral("-t"), QStringLiteral("-w"), QStringLiteral("32"), QStringLiteral("-l"),
+                                  QStringLiteral("32"), QStringLiteral("-c"), QStringLiteral("zip")};
+        QTest::newRow("Kopie RGBA 16 planar Kacheln, 6") << "rgb" << 16 << "unassociated" << planarKacheln << 6;
+        QTest::newRow("Kopie Grau mit Alpha 8 Kacheln, 3") << "grau" << 8 << "unassociated" << kacheln << 3;
+        QTest::newRow("Kopie Palette Kacheln, 3") << "palette" << 8 << "" << kacheln << 3;
+    }
+    void kopieFuerNona()
+    {
+        QFETCH(QString, art);
+        QFETCH(int, bits);
+        QFETCH(QString, alpha);
+        QFETCH(QStringList, aufbau);
+        QFETCH(int, orientierung);
+        QVERIFY2(!TestUmgebung::nona().isEmpty(), "nona fehlt");
+        const QString profil = pfad(QStringLiteral("profil.icc"));
+        const Remap::Quellbild mitProfil =
+            Remap::LiesQuellbild(TestUmgebung::testDaten(QStringLiteral("orientierung_2.jpg")).toStdString());
+        QVERIFY(!mitProfil.icc.empty());
+        {
+            QFile f(profil);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(reinterpret_cast<const char*>(mitProfil.icc.data()), static_cast<qint64>(mitProfil.icc.size()));
+        }
+        QString foto, schlicht, schluessel;
+        baueFoto(art, bits, alpha, aufbau, orientierung, profil, foto, schlicht, schluessel);
+        if (QTest::currentTestFailed())
+            return;
+
+        const Remap::Quellbild bild = Remap::LiesQuellbild(foto.toStdString());
+        QCOMPARE(bild.icc, mitProfil.icc);
+        const QString kopie = pfad(QStringLiteral("kopie.tif"));
+        Remap::SchreibeTiffKopie(bild, kopie.toStdString());
+        const TiffKopf k = kopf(kopie);
+        QVERIFY(!k.planar);
+        QCOMPARE(k.orientierung, 1);
+        QCOMPARE(k.bits, bild.sechzehn ? 16 : 8);
+        QCOMPARE(k.proben, (bild.grau ? 1 : 3) + (bild.alpha ? 1 : 0));
+        const Remap::Quellbild zurueck = Remap::LiesQuellbild(kopie.toStdString());
+        QCOMPARE(zurueck.breite, bild.breite);
+        QCOMPARE(zurueck.hoehe, bild.hoehe);
+        QCOMPARE(zurueck.sechzehn, bits == 16);
+        QCOMPARE(zurueck.alpha, !alpha.isEmpty());
+        QCOMPARE(zurueck.grau, bild.grau);
+        QCOMPARE(zurueck.icc, bild.icc);
+        QVERIFY(std::memcmp(zurueck.speicher.daten(), bild.speicher.daten(), bild.speicher.groesse()) == 0);
+
+        Lauf r;
+        const QString eigen = remap(foto, QStringLiteral("eigen"), &r);
+        QVERIFY2(!eigen.isEmpty(), qPrintable(r.fehler));
+        const QString skriptPfad = pfad(QStringLiteral("nona.pto"));
+        {
+            QFile f(skriptPfad);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(skript(kopie).toUtf8());
+        }
+        const Lauf n = starte(TestUmgebung::nona(), {QStringLiteral("-o"), pfad(QStringLiteral("nona")), skriptPfad});
+        QVERIFY2(n.status == 0, qPrintable(n.fehler));
+        const Vergleich v = vergleiche(zeige(pfad(QStringLiteral("nona.tif")), orientierung), zeige(eigen, orientierung));
+        qInfo("%s", qPrintable(v.text()));
+        QVERIFY2(v.gesehen > 6000 && v.groesste <= 1 && v.alphaAnders == 0, qPrintable(v.text()));
     }
 
     void gleitkommaAbgelehnt()

@@ -233,7 +233,8 @@ public:
         if (m_gekachelt) {
             TIFFGetField(tif, TIFFTAG_TILEWIDTH, &m_kachelBreite);
             TIFFGetField(tif, TIFFTAG_TILELENGTH, &m_bandZeilen);
-            const uint64_t kachel = static_cast<uint64_t>(m_kachelBreite) * m_bandZeilen * (planar ? 1 : proben) * sizeof(T);
+            const uint64_t kachel =
+                static_cast<uint64_t>(m_kachelBreite) * m_bandZeilen * (planar ? 1 : proben) * sizeof(T);
             if (m_kachelBreite == 0 || m_bandZeilen == 0 || TIFFTileSize64(tif) != kachel)
                 lesefehler(pfad, "ungültige Kachelgröße");
             m_roh.resize(kachel);
@@ -264,22 +265,23 @@ private:
     {
         const uint32_t zeilen = std::min(m_bandZeilen, m_hoehe - y0);
         const int ebenen = m_planar ? m_proben : 1;
+        const size_t jePixel = m_planar ? 1 : m_proben; // samples per pixel in what libtiff gives
         const uint32_t spalten = m_gekachelt ? m_kachelBreite : m_breite;
         for (uint32_t x0 = 0; x0 < m_breite; x0 += spalten) {
             const uint32_t breite = std::min(spalten, m_breite - x0);
             for (int e = 0; e < ebenen; ++e) {
+                const uint16_t ebene = static_cast<uint16_t>(e);
+                const tmsize_t platz = static_cast<tmsize_t>(m_roh.size());
                 const tmsize_t gelesen =
-                    m_gekachelt ? TIFFReadEncodedTile(m_tif, TIFFComputeTile(m_tif, x0, y0, 0, static_cast<uint16_t>(e)),
-                                                      m_roh.data(), static_cast<tmsize_t>(m_roh.size()))
-                                : TIFFReadEncodedStrip(m_tif, TIFFComputeStrip(m_tif, y0, static_cast<uint16_t>(e)),
-                                                       m_roh.data(), static_cast<tmsize_t>(m_roh.size()));
-                const size_t genug = (static_cast<size_t>(zeilen - 1) * spalten + breite) * (m_planar ? 1 : m_proben) * sizeof(T);
+                    m_gekachelt ? TIFFReadEncodedTile(m_tif, TIFFComputeTile(m_tif, x0, y0, 0, ebene), m_roh.data(), platz)
+                                : TIFFReadEncodedStrip(m_tif, TIFFComputeStrip(m_tif, y0, ebene), m_roh.data(), platz);
+                const size_t genug = (static_cast<size_t>(zeilen - 1) * spalten + breite) * jePixel * sizeof(T);
                 if (gelesen < 0 || static_cast<size_t>(gelesen) < genug)
                     tiffLesefehler(m_pfad, m_meldung);
                 const T* q = reinterpret_cast<const T*>(m_roh.data());
                 for (uint32_t r = 0; r < zeilen; ++r) {
                     T* z = m_band.data() + (static_cast<size_t>(r) * m_breite + x0) * m_proben;
-                    const T* s = q + static_cast<size_t>(r) * spalten * (m_planar ? 1 : m_proben);
+                    const T* s = q + static_cast<size_t>(r) * spalten * jePixel;
                     if (!m_planar) {
                         std::memcpy(z, s, static_cast<size_t>(breite) * m_proben * sizeof(T));
                     } else {
@@ -315,7 +317,9 @@ public:
     {
         char text[1024] = {};
         if (!TIFFRGBAImageOK(tif, text) || !TIFFRGBAImageBegin(&m_bild, tif, 0, text))
-            lesefehler(pfad, text[0] ? std::string(text) : meldung.text.empty() ? "nicht unterstütztes TIFF" : meldung.text);
+            lesefehler(pfad, text[0]                 ? std::string(text)
+                             : meldung.text.empty() ? std::string("nicht unterstütztes TIFF")
+                                                    : meldung.text);
         m_begonnen = true;
         // Left to itself libtiff turns the picture by its orientation tag, which the program keeps as a tag.
         m_bild.orientation = ORIENTATION_TOPLEFT;
@@ -954,7 +958,8 @@ void SchreibeTiffKopie(const Quellbild& bild, const std::string& pfad)
         using T = decltype(muster);
         std::vector<T> zeile(static_cast<size_t>(bild.breite) * proben);
         for (int y = 0; y < bild.hoehe; ++y) {
-            const T* q = reinterpret_cast<const T*>(bild.speicher.daten()) + static_cast<size_t>(y) * bild.zeilenProben();
+            const T* q =
+                reinterpret_cast<const T*>(bild.speicher.daten()) + static_cast<size_t>(y) * bild.zeilenProben();
             T* z = zeile.data();
             for (int x = 0; x < bild.breite; ++x, q += 4, z += proben) {
                 for (int c = 0; c < farben; ++c)

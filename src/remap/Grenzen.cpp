@@ -11,9 +11,11 @@ void PruefeBildPixel(const std::string& foto, int64_t breite, int64_t hoehe, boo
 {
     if (breite * hoehe <= MaxBildPixel)
         return;
-    const QString text = ergebnis
-        ? QStringLiteral("Das Ergebnis für „%1“ wäre mit %2 × %3 Pixeln (%4 Megapixel) zu groß; höchstens %5 Megapixel sind möglich.")
-        : QStringLiteral("Das Foto „%1“ ist mit %2 × %3 Pixeln (%4 Megapixel) zu groß; entfischt werden höchstens %5 Megapixel.");
+    // the same words as the batch's check, which refuses a photo before it reaches the remapper
+    const QString text = ergebnis ? QStringLiteral("Das Ergebnis für „%1“ wäre mit %2 × %3 Pixeln (%4 Megapixel) zu groß; "
+                                                   "höchstens %5 Megapixel sind möglich.")
+                                  : QStringLiteral("Das Foto „%1“ ist mit %2 × %3 Pixeln (%4 Megapixel) zu groß; entfischt "
+                                                   "werden höchstens %5 Megapixel.");
     throw VorlanAblehnung(text.arg(QString::fromStdString(foto))
                               .arg(breite)
                               .arg(hoehe)

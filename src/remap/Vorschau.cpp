@@ -42,7 +42,8 @@ VorschauBild Vorschauquelle::rendere(RemapParameter p, int maxBreite, int maxHoe
     // interleaved bands of 32 rows, so both halves of the picture cost alike
     auto teil = [&](int t) {
         for (int y = t * 32; y < ergebnis.hoehe; y += anzahl * 32)
-            renderer.rendere(y, std::min(ergebnis.hoehe, y + 32), ergebnis.rgba.data() + static_cast<size_t>(y) * zeile, zeile);
+            renderer.rendere(y, std::min(ergebnis.hoehe, y + 32), ergebnis.rgba.data() + static_cast<size_t>(y) * zeile,
+                             zeile);
     };
     std::mutex mutex;
     std::exception_ptr fehler;
