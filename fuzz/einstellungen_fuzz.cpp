@@ -34,12 +34,16 @@ void benutze(IniDaten& daten)
         daten.profilWert(offset);
     Ini::istDezimal(daten.profilWert(Ini::Profil::Brennweite));
 
-    // What passed the check is read without a conversion error, whichever profile is chosen.
+    // What passed the check is read without an error, whichever profile is chosen. An unknown lens,
+    // projection or size text is the one thing left to the remap, which refuses it by name.
     try {
         IniDaten gewaehlt = daten;
         for (int p = 0; p < namen.size() && p < 50; ++p) {
             WaehleProfil(gewaehlt, p);
-            leseArbeitswerte(gewaehlt);
+            if (objektivAusText(gewaehlt.profilWert(Ini::Profil::Objektiv))
+                && projektionAusText(gewaehlt.profilWert(Ini::Profil::Projektion))
+                && groessenmodusAusText(gewaehlt.profilWert(Ini::Profil::Groessenmodus)))
+                leseArbeitswerte(gewaehlt);
         }
         if (!daten.zeile(Ini::FensterLinks).isEmpty()) {
             Ini::zuGanzzahl(daten.zeile(Ini::FensterLinks));
@@ -75,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t gro
     QStringList zeilen;
     const QString lesefehler = IniDaten::zerlegeGeprueft(inhalt, zeilen);
     pruefe(lesefehler.size() < 300, "kurze Meldung beim Lesen");
-    if (lesefehler.isEmpty() && !inhalt.startsWith("\xef\xbb\xbf"))
+    if (lesefehler.isEmpty())
         pruefe(zeilen == ungeprueft.zeilen(), "lesbare Bytes geben dieselben Zeilen");
     IniDaten daten(zeilen);
     try {

@@ -274,21 +274,23 @@ private slots:
         neu("Sensor 4", {{22 + 17, "4"}}, false, "Zeile 40 ([Sensorgröße] in Profil 1");
         neu("Seitenverhältnis 49", {{22 + 19, "49"}}, false, "Zeile 42 ([Seitenverhältnis] in Profil 1");
         neu("Seitenverhältnis 200", {{22 + 19, "200"}}, true);
-        neu("Objektiv", {{22 + 7, "Fischauge"}}, false, "Zeile 30 ([Objektiv] in Profil 1");
+        // An unknown lens, projection or size text stays: the window shows the previous item until the user
+        // chooses, and every remap refuses it by name.
+        neu("Objektiv unbekannt", {{22 + 7, "Fischauge"}}, true);
         neu("Brennweite 0", {{22 + 9, "0"}}, false, "Zeile 32 ([Bildwinkel] in Profil 1 „Profil 1“): „0“ ist keine Brennweite über 0 bis 1000 mm.");
         neu("Brennweite 1000,5", {{22 + 9, "1000,5"}}, false, "Zeile 32 ([Bildwinkel] in Profil 1");
         neu("Brennweite 8.5 mit Punkt", {{22 + 9, "8.5"}}, true);
-        neu("Projektion", {{22 + 11, "Mercator"}}, false, "Zeile 34 ([Projektion] in Profil 1");
-        neu("Ausgabegröße", {{22 + 13, "riesig"}}, false, "Zeile 36 ([Seitenverhältnis] in Profil 1");
+        neu("Projektion unbekannt", {{22 + 11, "Mercator"}}, true);
+        neu("Ausgabegröße unbekannt", {{22 + 13, "riesig"}}, true);
         // Every profile is checked, not only the active one: choosing it later must not fail.
-        neu("Projektion im zweiten Profil", {{b2 + 11, "Mercator"}}, false, "Zeile 55 ([Projektion] in Profil 2 „Profil 2“)");
+        neu("Stauchung im zweiten Profil", {{b2 + 15, "-5"}}, false, "Zeile 59 ([Stauchung] in Profil 2 „Profil 2“)");
         neu("Pfade beliebig", {{b2 + 3, "/gibt/es/nicht"}, {b2 + 5, ""}}, true);
         // The layout line by line: a key changed, a separator filled.
         neu("Schlüssel geändert", {{22 + 10, "[projektion]"}}, false, "Zeile 33 sollte „[Projektion]“ sein (Profil 1), ist aber „[projektion]“");
         neu("Schlüssel im Kopf", {{14, "[JPG-Qualität]"}}, false, "Zeile 15 sollte „[JPG-Kompression]“ sein, ist aber „[JPG-Qualität]“");
         neu("Trennzeile gefüllt", {{b2 - 1, "x"}}, false, "Zeile 43 sollte leer sein (Profil 1), ist aber „x“");
-        neu("langer Wert gekürzt", {{22 + 11, QString(5000, QLatin1Char('P'))}}, false,
-            "„PPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP…“ ist keiner der Werte");
+        neu("langer Wert gekürzt", {{13, QString(5000, QLatin1Char('P'))}}, false,
+            "Zeile 14 ([TIF-Kompression]): „PPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP…“ ist keiner der Werte");
         // 21 times these counts does not fit an int.
         neu("Anzahl 102261127", {{1, "102261127"}}, false, "nennt 102261127 Profile");
         neu("Anzahl 2147483647", {{1, "2147483647"}}, false, "nennt 2147483647 Profile");
@@ -373,8 +375,9 @@ private slots:
             << mit(Ini::Interpolation, "99") << "Zeile 12 ([Interpolation]): „99“ ist keine ganze Zahl von 0 bis 7."
             << QList<int>{0, 1} << QStringList{"Erstes", "Zweites"} << 1
             << Zeilen{{Ini::Interpolation, "2"}, {Ini::JpgQualitaet, "90"}};
-        QTest::newRow("Projektion im ersten Profil")
-            << mit(b1 + Ini::Profil::Projektion, "Mercator") << "Zeile 34 ([Projektion] in Profil 1 „Erstes“): „Mercator“"
+        QTest::newRow("Sensorgröße 4 im ersten Profil")
+            << mit(b1 + Ini::Profil::Sensor, "4")
+            << "Zeile 40 ([Sensorgröße] in Profil 1 „Erstes“): „4“ ist keiner der Werte „0“, „1“, „2“ oder „3“."
             << QList<int>{0, 1} << QStringList{"Erstes", "Zweites"} << 1 << eigenerKopf;
         // Bytes that are no settings text.
         QTest::newRow("ungültiges UTF-8 im Namen")

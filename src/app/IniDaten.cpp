@@ -335,13 +335,16 @@ const std::vector<Zeilenart>& blockVorlage()
     namespace P = Ini::Profil;
     static const std::vector<Zeilenart> v = vorlage(
         Ini::standardInhalt(), Ini::KopfZeilen, Ini::BlockZeilen,
+        // The texts of the lens, projection and size lists stay as they are: the window keeps an unknown one
+        // and shows the list's previous item until one is chosen, and every remap refuses it by name (vorlan-batch
+        // before its first photo, with status 2).
         {{P::Name, wert(Art::Frei)},
          {P::PfadZuNona, wert(Art::Frei)},
          {P::PfadZuExiftool, wert(Art::Frei)},
-         {P::Objektiv, auswahl(Ini::Objektive)},
+         {P::Objektiv, wert(Art::Frei)},
          {P::Brennweite, wert(Art::Brennweite)},
-         {P::Projektion, auswahl(Ini::Projektionen)},
-         {P::Groessenmodus, auswahl(Ini::Groessenmodi)},
+         {P::Projektion, wert(Art::Frei)},
+         {P::Groessenmodus, wert(Art::Frei)},
          {P::Stauchung, zahl(0, 150, true)},
          {P::Sensor, auswahl(SensorIndizes)},
          {P::Seitenverhaeltnis, zahl(50, 200, true)}});
@@ -458,7 +461,7 @@ QString IniDaten::zerlegeGeprueft(const QByteArray& inhalt, QStringList& zeilen)
 {
     zeilen.clear();
     QString grund;
-    qsizetype anfang = inhalt.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    qsizetype anfang = 0;
     const qsizetype n = inhalt.size();
     auto nimm = [&](qsizetype ende) {
         const QByteArrayView bytes(inhalt.constData() + anfang, ende - anfang);
@@ -472,8 +475,8 @@ QString IniDaten::zerlegeGeprueft(const QByteArray& inhalt, QStringList& zeilen)
             zeilen.append(Unlesbar);
             return;
         }
-        // Stateless, each line on its own; a byte-order mark inside the file stays a character.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        // Each line on its own, as zerlegeZeilen decodes it: a byte-order mark that begins a line is dropped.
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QString text = decoder.decode(bytes);
         if (decoder.hasError()) {
             if (grund.isEmpty())

@@ -96,9 +96,8 @@ public:
 
     // Line ends CR LF, lone CR and lone LF; a break after the last line adds no empty line.
     static QStringList zerlegeZeilen(const QByteArray& inhalt);
-    // The same for the bytes of a settings file, checked: a leading byte-order mark is skipped, and a line
-    // longer than Ini::LaengsteZeile or not UTF-8 is held as an unreadable line that no check accepts and
-    // the repair never keeps. Returns why the bytes are no settings text (German, naming the first such
+    // The same for the bytes of a settings file, checked: a line longer than Ini::LaengsteZeile or not UTF-8
+    // is held as an unreadable line that no check accepts and the repair never keeps. Returns why the bytes are no settings text (German, naming the first such
     // line), empty when they are.
     static QString zerlegeGeprueft(const QByteArray& inhalt, QStringList& zeilen);
     QByteArray alsBytes() const; // every line followed by CR LF, UTF-8, no byte-order mark
@@ -129,7 +128,8 @@ int migriereLayout(IniDaten& daten);
 // and its key, quoting at most a few dozen characters. Every line must fit the layout line by line: each key
 // line where it belongs, the separators empty, as many lines as line 1 names profiles (more may follow);
 // and every value of the header and of every profile must be one the program can work with (numbers in
-// their ranges, texts of their lists). `eingefuegt`: lines migriereLayout added, so that the line numbers
+// their ranges, the header's texts of their lists; a profile's lens, projection and size texts are left to
+// the window, which keeps an unknown one until the user chooses, and to the remap, which refuses it by name). `eingefuegt`: lines migriereLayout added, so that the line numbers
 // are the file's.
 QString pruefeIniDaten(const IniDaten& daten, int eingefuegt = 0);
 
