@@ -1,8 +1,10 @@
 // The settings reader on arbitrary file contents: split into lines, complete older layouts, check, and
 // either use the profiles or keep what can be kept. Whatever the bytes, nothing may read outside the lines,
+// every message stays short, settings that pass the check give every profile's values without an error,
 // and what the repair keeps must pass the check.
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
+#include "app/Profil.h"
 #include "app/Profile.h"
 
 #include <QByteArray>
@@ -32,6 +34,26 @@ void benutze(IniDaten& daten)
         daten.profilWert(offset);
     Ini::istDezimal(daten.profilWert(Ini::Profil::Brennweite));
 
+    // What passed the check is read without an error, whichever profile is chosen. An unknown lens,
+    // projection or size text is the one thing left to the remap, which refuses it by name.
+    try {
+        IniDaten gewaehlt = daten;
+        for (int p = 0; p < namen.size() && p < 50; ++p) {
+            WaehleProfil(gewaehlt, p);
+            if (objektivAusText(gewaehlt.profilWert(Ini::Profil::Objektiv))
+                && projektionAusText(gewaehlt.profilWert(Ini::Profil::Projektion))
+                && groessenmodusAusText(gewaehlt.profilWert(Ini::Profil::Groessenmodus)))
+                leseArbeitswerte(gewaehlt);
+        }
+        if (!daten.zeile(Ini::FensterLinks).isEmpty()) {
+            Ini::zuGanzzahl(daten.zeile(Ini::FensterLinks));
+            Ini::zuGanzzahl(daten.zeile(Ini::FensterOben));
+        }
+    } catch (const VorlanFehler& fehler) {
+        std::fprintf(stderr, "%s\n", fehler.what());
+        pruefe(false, "geprüfte Werte lassen sich lesen");
+    }
+
     // Profile management keeps usable settings usable; small files only, to stay fast.
     if (daten.anzahl() < 400) {
         IniDaten mehr = daten;
@@ -48,17 +70,26 @@ void benutze(IniDaten& daten)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t groesse)
 {
     const QByteArray inhalt = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(groesse));
-    IniDaten daten(IniDaten::zerlegeZeilen(inhalt));
+    IniDaten ungeprueft(IniDaten::zerlegeZeilen(inhalt));
 
     // Saving and loading again gives the same lines.
-    pruefe(IniDaten(IniDaten::zerlegeZeilen(daten.alsBytes())) == daten, "Speichern und Laden");
+    pruefe(IniDaten(IniDaten::zerlegeZeilen(ungeprueft.alsBytes())) == ungeprueft, "Speichern und Laden");
 
+    // As the programs load a file: checked bytes, older layouts completed, checked lines.
+    QStringList zeilen;
+    const QString lesefehler = IniDaten::zerlegeGeprueft(inhalt, zeilen);
+    pruefe(lesefehler.size() < 300, "kurze Meldung beim Lesen");
+    if (lesefehler.isEmpty())
+        pruefe(zeilen == ungeprueft.zeilen(), "lesbare Bytes geben dieselben Zeilen");
+    IniDaten daten(zeilen);
     try {
         migriereLayout(daten);
     } catch (const VorlanFehler&) {
         return 0;
     }
-    const QString grund = pruefeIniDaten(daten);
+    const QString grund =
+        lesefehler.isEmpty() ? pruefeIniDaten(daten, static_cast<int>(daten.anzahl() - zeilen.size())) : lesefehler;
+    pruefe(grund.size() < 400, "kurze Meldung der Prüfung");
     if (grund.isEmpty()) {
         benutze(daten);
     } else {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (settings reader, header probe) with clang into build-fuzz/ and runs each
-# for SEKUNDEN seconds (default 30), one after the other, on a copy of the seed corpus in fuzz/korpus/.
-# New inputs are kept in build-fuzz/korpus/; a finding is written to build-fuzz/funde/ and stops the run.
-#   scripts/fuzz.sh [SEKUNDEN] [einstellungen|bildkopf]
+# Builds the libFuzzer targets (settings reader, header probe, remap script reader with the renderer) with
+# clang into build-fuzz/ and runs each for SEKUNDEN seconds (default 30), one after the other, on a copy of
+# the seed corpus in fuzz/korpus/. New inputs are kept in build-fuzz/korpus/; a finding is written to
+# build-fuzz/funde/ and stops the run.
+#   scripts/fuzz.sh [SEKUNDEN] [einstellungen|bildkopf|remap]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sekunden="${1:-30}"
 ziele=("${2:-einstellungen}")
-[ $# -ge 2 ] || ziele=(einstellungen bildkopf)
+[ $# -ge 2 ] || ziele=(einstellungen bildkopf remap)
 
 pakete=(clang libfuzzer-14-dev)
 fehlend=()

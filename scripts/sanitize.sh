@@ -4,7 +4,7 @@
 # included). "--alle" runs every test; further arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=(inidaten_test start_test profile_test bildsonde_test ausgabename_test stapel_test vorlanbatch_test)
+tests=(inidaten_test profilwerte_test start_test profile_test bildsonde_test ausgabename_test stapel_test vorlanbatch_test)
 auswahl="^($(IFS='|'; echo "${tests[*]}"))\$"
 if [ "${1:-}" = "--alle" ]; then
   shift

@@ -473,6 +473,21 @@ private slots:
                                                    << "Die Datei nennt 2 Profile, enthält aber nur 62 Zeilen";
         QTest::newRow("aktives Profil fehlt") << einstellungen(eins, Ini::AktivesProfil, "5", 0) << QStringList()
                                               << "Zeile 4 nennt das Profil 5";
+        // A line missing in the first profile would move every later value to another key.
+        QStringList ohneZeile = zwei.zeilen();
+        ohneZeile.removeAt(Ini::KopfZeilen + Ini::Profil::Brennweite);
+        QTest::newRow("eine Zeile fehlt in Profil 1")
+            << IniDaten(ohneZeile).alsBytes() << QStringList()
+            << "vorlan.ini ist unbrauchbar: Zeile 33 sollte „[Projektion]“ sein (Profil 1), ist aber „Panini“";
+        QTest::newRow("JPEG-Qualität 1000") << einstellungen(eins, Ini::JpgQualitaet, "1000", 0) << QStringList()
+                                            << "Zeile 16 ([JPG-Kompression]): „1000“ ist keine ganze Zahl von 1 bis 100.";
+        QTest::newRow("Interpolation 99") << einstellungen(eins, Ini::Interpolation, "99", 0) << QStringList()
+                                          << "Zeile 12 ([Interpolation]): „99“ ist keine ganze Zahl von 0 bis 7.";
+        QTest::newRow("ungültiges UTF-8") << einstellungen(eins, -1, {}, 0).replace("Profil 1", "Profil \xe9")
+                                          << QStringList() << "Zeile 24 ist kein gültiger UTF-8-Text";
+        QTest::newRow("Zeile mit 10 MB") << einstellungen(eins, Ini::KopfZeilen + Ini::Profil::Name,
+                                                          QString(10 * 1000 * 1000, QLatin1Char('x')), 0)
+                                         << QStringList() << "Die Datei ist größer als 1024 KiB";
         QTest::newRow("--config: fehlende Datei") << QByteArray() << QStringList{"--config", "@/gibts-nicht.ini"}
                                                   << "Die Einstellungsdatei @/gibts-nicht.ini gibt es nicht.";
         QTest::newRow("--config: Verzeichnis ohne vorlan.ini") << QByteArray() << QStringList{"--config", "@"}
@@ -493,7 +508,8 @@ private slots:
         const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
         const Ergebnis e = u.starte(optionen << foto);
         QCOMPARE(e.status, 2);
-        QVERIFY2(e.fehler.contains(text), qPrintable(e.fehler));
+        QVERIFY2(e.fehler.contains(text), qPrintable(e.fehler.left(1000)));
+        QVERIFY2(e.fehler.size() < 1000, qPrintable(e.fehler.left(1000))); // a line is quoted, never whole
         QCOMPARE(u.dateien(), QStringList{"a.jpg"});
         if (!inhalt.isEmpty())
             QCOMPARE(StapelHilfen::inhalt(u.ini()), inhalt);

@@ -55,6 +55,16 @@ inline const QStringList Groessenmodi = {QStringLiteral("wie Eingangsgröße"), 
 inline const QStringList Sensoren = {QStringLiteral("(micro-) FourThirds"), QStringLiteral("APS-C Canon"),
                                      QStringLiteral("APS-C Nikon, Pentax, Fuji u.a."),
                                      QStringLiteral("Vollformat (36x24 mm)")};
+// The TIFF compressions of the expert dialog, as stored (line 13).
+inline const QStringList TifKompressionen = {QStringLiteral("NONE"), QStringLiteral("LZW"), QStringLiteral("DEFLATE")};
+
+// What a settings file may hold when it is read. A real file has a few hundred bytes per profile and no line
+// longer than a path; the bounds keep a damaged or foreign file from stalling the start.
+constexpr qint64 GroessteDatei = 1024 * 1024; // bytes
+constexpr int LaengsteZeile = 4096;            // bytes; a path of PATH_MAX fits
+
+// A line's text for a message: at most a few dozen characters, a longer text cut and ended with "…".
+QString zitat(const QString& text);
 
 // The 43 lines of a first start (one profile "Profil 1").
 QStringList standardInhalt(const QString& nonaPfad = Keiner, const QString& exiftoolPfad = Keiner);
@@ -86,9 +96,16 @@ public:
 
     // Line ends CR LF, lone CR and lone LF; a break after the last line adds no empty line.
     static QStringList zerlegeZeilen(const QByteArray& inhalt);
+    // The same for the bytes of a settings file, checked: a line longer than Ini::LaengsteZeile or not UTF-8
+    // is held as an unreadable line that no check accepts and the repair never keeps. Returns why the bytes are no settings text (German, naming the first such
+    // line), empty when they are.
+    static QString zerlegeGeprueft(const QByteArray& inhalt, QStringList& zeilen);
     QByteArray alsBytes() const; // every line followed by CR LF, UTF-8, no byte-order mark
 
-    void ladeAusDatei(const QString& pfad);           // throws when the file cannot be read
+    // Throws when the file cannot be read at all (no regular file, no permission). Returns why its content
+    // is no settings text (larger than Ini::GroessteDatei: then no line is held; see zerlegeGeprueft),
+    // empty when it is.
+    QString ladeAusDatei(const QString& pfad);
     void speichereInDatei(const QString& pfad) const; // beside-and-rename; throws when it fails
 
     // Active profile: index from line 3, block base B = 21 * a + 22, computed afresh at each access.
@@ -107,10 +124,20 @@ bool operator==(const IniDaten& a, const IniDaten& b);
 // Completes the two older layouts by insertion. Returns the item of the naming drop-down to select (0..2).
 int migriereLayout(IniDaten& daten);
 
-// Why the content cannot be used as it stands (empty text: usable). Checks the integer lines,
-// the line count against line 1 and line 3 against the profiles.
-QString pruefeIniDaten(const IniDaten& daten);
+// Why the content cannot be used as it stands (empty text: usable), in German, naming the line of the file
+// and its key, quoting at most a few dozen characters. Every line must fit the layout line by line: each key
+// line where it belongs, the separators empty, as many lines as line 1 names profiles (more may follow);
+// and every value of the header and of every profile must be one the program can work with (numbers in
+// their ranges, the header's texts of their lists; a profile's lens, projection and size texts are left to
+// the window, which keeps an unknown one until the user chooses, and to the remap, which refuses it by name). `eingefuegt`: lines migriereLayout added, so that the line numbers
+// are the file's.
+QString pruefeIniDaten(const IniDaten& daten, int eingefuegt = 0);
 
-// What can be kept of an unusable file: header values that convert and every complete profile block;
-// the defaults where nothing can be kept.
-IniDaten rettbarerInhalt(const IniDaten& kaputt);
+// What can be kept of an unusable file, never moving a value to another key: a header value where its key
+// line and the next one are in place, and every profile block whose key lines are all in place. A block
+// that only lacks lines at its end (the file's end, or the next block's "[ProfilName]" follows) is completed
+// with the default lines, since each line it has is certainly the one its place says. A value the check
+// refuses takes its default (a slider's number outside its range: the nearest end, as the window's sliders
+// do). The defaults where nothing can be kept. The result always passes pruefeIniDaten.
+// `verworfen` (if given) receives the profiles left out, as "Profil 2 „Name“".
+IniDaten rettbarerInhalt(const IniDaten& kaputt, QStringList* verworfen = nullptr);

@@ -82,7 +82,7 @@ int zeileVon(Kopffeld feld)
 
 [[noreturn]] void unbekannt(const QString& was, const QString& text)
 {
-    throw VorlanFehler(QStringLiteral("Das Profil enthält %1 \"%2\".").arg(was, text));
+    throw VorlanFehler(QStringLiteral("Das Profil enthält %1 \"%2\".").arg(was, Ini::zitat(text)));
 }
 
 } // namespace
@@ -156,13 +156,13 @@ Profil leseProfil(const IniDaten& daten)
     // A text that is no number fails with the conversion's own message.
     p.brennweite = Ini::zuDezimal(brennweite);
     if (!(p.brennweite > 0))
-        throw VorlanFehler(QStringLiteral("Die Brennweite \"%1\" im Profil ist ungültig.").arg(brennweite));
+        throw VorlanFehler(QStringLiteral("Die Brennweite \"%1\" im Profil ist ungültig.").arg(Ini::zitat(brennweite)));
 
     const QString sensor = daten.profilWert(Ini::Profil::Sensor);
     const auto s = sensorAusText(sensor);
     if (!s)
         throw VorlanFehler(
-            QStringLiteral("Das Profil enthält die unbekannte Sensorgröße \"%1\" (erlaubt sind 0 bis 3).").arg(sensor));
+            QStringLiteral("Das Profil enthält die unbekannte Sensorgröße \"%1\" (erlaubt sind 0 bis 3).").arg(Ini::zitat(sensor)));
     p.sensor = *s;
 
     const QString projektion = daten.profilWert(Ini::Profil::Projektion);
@@ -174,7 +174,7 @@ Profil leseProfil(const IniDaten& daten)
     const QString stauchung = daten.profilWert(Ini::Profil::Stauchung);
     p.stauchung = Ini::zuGanzzahl(stauchung);
     if (p.stauchung < 0 || p.stauchung > 150)
-        throw VorlanFehler(QStringLiteral("Die Stauchung \"%1\" im Profil liegt außerhalb von 0 bis 150.").arg(stauchung));
+        throw VorlanFehler(QStringLiteral("Die Stauchung \"%1\" im Profil liegt außerhalb von 0 bis 150.").arg(Ini::zitat(stauchung)));
 
     const QString modus = daten.profilWert(Ini::Profil::Groessenmodus);
     const auto g = groessenmodusAusText(modus);
@@ -185,7 +185,7 @@ Profil leseProfil(const IniDaten& daten)
     const QString verhaeltnis = daten.profilWert(Ini::Profil::Seitenverhaeltnis);
     p.seitenverhaeltnis = Ini::zuGanzzahl(verhaeltnis);
     if (p.seitenverhaeltnis <= 0)
-        throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(verhaeltnis));
+        throw VorlanFehler(QStringLiteral("Das Seitenverhältnis \"%1\" im Profil ist unbrauchbar.").arg(Ini::zitat(verhaeltnis)));
     return p;
 }
 

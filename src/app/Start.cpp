@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -158,9 +159,11 @@ GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad, Unbrauchbar unbr
         return ergebnis;
     }
     ergebnis.ausDatei = true;
-    ergebnis.daten.ladeAusDatei(iniPfad);
+    const QString lesefehler = ergebnis.daten.ladeAusDatei(iniPfad);
+    const int gelesen = ergebnis.daten.anzahl();
     ergebnis.ausgabenameAuswahl = migriereLayout(ergebnis.daten);
-    const QString grund = pruefeIniDaten(ergebnis.daten);
+    const QString grund =
+        lesefehler.isEmpty() ? pruefeIniDaten(ergebnis.daten, ergebnis.daten.anzahl() - gelesen) : lesefehler;
     if (grund.isEmpty())
         return ergebnis;
     if (unbrauchbar == Unbrauchbar::Abbrechen)
@@ -170,12 +173,22 @@ GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad, Unbrauchbar unbr
     const QString aufbewahrt = iniPfad + QStringLiteral(".defekt");
     QFile::remove(aufbewahrt);
     const bool kopiert = QFile::copy(iniPfad, aufbewahrt);
-    ergebnis.daten = rettbarerInhalt(ergebnis.daten);
+    QStringList verworfen;
+    ergebnis.daten = rettbarerInhalt(ergebnis.daten, &verworfen);
     ergebnis.ausgabenameAuswahl = static_cast<int>(
         ausgabenamensartAusText(kopfText(ergebnis.daten, Kopffeld::Ausgabename)).value_or(Ausgabenamensart::ProfilnameAnhaengen));
     ergebnis.warnung = QStringLiteral("Die Einstellungsdatei %1 ist fehlerhaft: %2\n").arg(iniPfad, grund)
         + (kopiert ? QStringLiteral("Sie wurde als %1 aufbewahrt. ").arg(aufbewahrt)
                    : QStringLiteral("Sie konnte nicht als %1 aufbewahrt werden. ").arg(aufbewahrt))
         + QStringLiteral("Das Programm arbeitet mit den lesbaren Profilen und sonst mit den Standardwerten weiter.");
+    if (!verworfen.isEmpty()) {
+        // A few names are enough to recognise them; the kept file has them all.
+        const qsizetype genannt = std::min<qsizetype>(verworfen.size(), 3);
+        ergebnis.warnung += QStringLiteral("\nNicht übernommen: %1%2.")
+                                .arg(verworfen.mid(0, genannt).join(QStringLiteral(", ")),
+                                     verworfen.size() > genannt
+                                         ? QStringLiteral(" und %1 weitere").arg(verworfen.size() - genannt)
+                                         : QString());
+    }
     return ergebnis;
 }
