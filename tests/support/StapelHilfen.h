@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <functional>
 
 namespace StapelHilfen {
@@ -247,6 +248,61 @@ inline QString schreibeTiffMitVerzeichnisVorn(const QString& pfad, int breite, i
     QFile datei(pfad);
     if (datei.open(QIODevice::WriteOnly))
         datei.write(b);
+    return pfad;
+}
+
+// ImageMagick's convert applied to a photo written here; its warnings (an unknown TIFF tag) do not count.
+inline QString mitConvert(const QString& pfad, const QStringList& optionen, int breite, int hoehe)
+{
+    const QString quelle = QFileInfo(pfad).absolutePath() + QStringLiteral("/.convert-quelle.jpg");
+    schreibeFoto(quelle, breite, hoehe);
+    QProcess p;
+    p.start(QStringLiteral("convert"), QStringList{quelle} + optionen + QStringList{pfad});
+    p.waitForFinished(-1);
+    QFile::remove(quelle);
+    if (QFileInfo(pfad).size() == 0)
+        qFatal("convert wrote no %s: %s", qPrintable(pfad), p.readAllStandardError().constData());
+    return pfad;
+}
+
+// Photos the program refuses by name and goes on: pixels for print (neither remapper reads them) and
+// floating-point samples (the built-in remapper does not read them).
+inline QString schreibeCmykJpeg(const QString& pfad, int breite = 64, int hoehe = 48)
+{
+    return mitConvert(pfad, {QStringLiteral("-colorspace"), QStringLiteral("CMYK")}, breite, hoehe);
+}
+
+inline QString schreibeGleitkommaTiff(const QString& pfad, int breite = 64, int hoehe = 48)
+{
+    return mitConvert(pfad, {QStringLiteral("-define"), QStringLiteral("quantum:format=floating-point"),
+                             QStringLiteral("-depth"), QStringLiteral("32")},
+                      breite, hoehe);
+}
+
+// A whole JPEG whose frame header claims twice the rows its data hold: a decoder that does not stop at the
+// missing data fills the rest with grey.
+inline QString schreibeLuegendenKopf(const QString& pfad, int breite = 64, int hoehe = 48)
+{
+    schreibeFoto(pfad, breite, hoehe);
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(pfad));
+    QByteArray alles = datei.readAll();
+    const qsizetype rahmen = alles.indexOf(QByteArray("\xFF\xC0", 2));
+    if (rahmen < 0)
+        qFatal("no frame header in %s", qPrintable(pfad));
+    alles[rahmen + 5] = char((2 * hoehe) >> 8);
+    alles[rahmen + 6] = char((2 * hoehe) & 0xFF);
+    datei.seek(0);
+    datei.write(alles);
+    return pfad;
+}
+
+// A named pipe under a photo's name: whoever opens it to read waits for a writer that never comes.
+inline QString schreibePipe(const QString& pfad)
+{
+    if (::mkfifo(QFile::encodeName(pfad).constData(), 0644) != 0)
+        qFatal("mkfifo %s failed", qPrintable(pfad));
     return pfad;
 }
 
