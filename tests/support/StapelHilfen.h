@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <functional>
 
@@ -305,6 +306,31 @@ inline QString schreibePipe(const QString& pfad)
         qFatal("mkfifo %s failed", qPrintable(pfad));
     return pfad;
 }
+
+// While it lives, threads started in this process without a stack size of their own get one larger than
+// the address space, so the system refuses them (stacks of ended threads kept for reuse are too small).
+class RiesigerStapel {
+public:
+    RiesigerStapel()
+    {
+        pthread_getattr_default_np(&m_vorher);
+        pthread_attr_t riesig;
+        pthread_getattr_default_np(&riesig);
+        pthread_attr_setstacksize(&riesig, size_t(1) << 46);
+        pthread_setattr_default_np(&riesig);
+        pthread_attr_destroy(&riesig);
+    }
+    ~RiesigerStapel()
+    {
+        pthread_setattr_default_np(&m_vorher);
+        pthread_attr_destroy(&m_vorher);
+    }
+    RiesigerStapel(const RiesigerStapel&) = delete;
+    RiesigerStapel& operator=(const RiesigerStapel&) = delete;
+
+private:
+    pthread_attr_t m_vorher;
+};
 
 // Not a JPEG at all, under a JPEG name: the header probe fails.
 inline QString schreibeKeinBild(const QString& pfad)
