@@ -52,7 +52,8 @@ const char* const Hilfe =
     "  --seitenverhaeltnis WERT  für „benutzerdefiniert“: 1,5 oder 3:2, oder in Prozent 50 bis 200\n"
     "                        Profilwerte gelten nur für diesen Lauf und werden nicht gespeichert;\n"
     "                        statt der kurzen Namen gehen auch die Namen aus dem Fenster.\n"
-    "  -j, --jobs N          N Fotos gleichzeitig bearbeiten (Standard 1)\n"
+    "  -j, --jobs N          N Fotos gleichzeitig bearbeiten, 1 bis 256 (Standard 1); lassen sich nicht\n"
+    "                        so viele Threads starten, arbeiten weniger (mindestens einer)\n"
     "  --horizon-row ANTEIL  für „Horizont begradigen“: Höhe des Horizont-Scheitelpunkts in jedem Foto,\n"
     "                        0 = oberste Zeile, 0,5 = Mitte, 1 = unterste Zeile. Ohne diese Angabe\n"
     "                        werden Fotos mit dieser Projektion abgelehnt.\n"
@@ -73,16 +74,20 @@ const char* const Hilfe =
     "Fotonamen müssen UTF-8 sein; andere werden abgelehnt und nicht angerührt. Ein Foto, das mehrfach\n"
     "genannt ist (auch über ./ oder eine Verknüpfung), wird einmal entfischt.\n"
     "\n"
-    "Strg+C (oder SIGTERM) startet kein weiteres Foto mehr; halbfertige Dateien werden entfernt.\n"
-    "Ein zweites Strg+C beendet sofort.\n"
+    "Strg+C (oder SIGTERM, SIGHUP) startet kein weiteres Foto mehr; halbfertige Dateien werden entfernt.\n"
+    "Ein zweites Strg+C beendet sofort; was dabei liegen bleibt, räumt der nächste Lauf auf.\n"
+    "\n"
+    "Nur gewöhnliche Dateien (oder Verknüpfungen auf sie) sind Fotos; eine Pipe, ein Ordner oder ein Gerät\n"
+    "unter einem Fotonamen wird abgelehnt, ohne es zu öffnen.\n"
     "\n"
     "Rückgabewert: 0 wenn alle Fotos entfischt wurden, 1 wenn ein Foto abgelehnt wurde oder misslang,\n"
     "2 bei falschem Aufruf, ungültigem Profilwert oder unbrauchbaren Einstellungen.\n";
 
 std::mutex ausgabeSperre;
 
-// Ctrl-C or a termination request: no further photo is started; the photos in hand are finished (or fail
-// when the terminal's signal stopped Nona too) and cleaned up. A second signal ends the program at once.
+// Ctrl-C, a termination request or the terminal going away: no further photo is started; the photos in hand
+// are finished (or fail when the terminal's signal stopped Nona too) and cleaned up. A second signal ends the
+// program at once; the work folder it leaves carries the process id, and the next run removes it.
 volatile std::sig_atomic_t unterbrochen = 0;
 
 extern "C" void beiSignal(int signal)
@@ -567,6 +572,8 @@ int lauf(const Optionen& o)
         if (vorgaben.tempBasis.isEmpty() || !QDir().mkpath(vorgaben.tempBasis))
             throw VorlanFehler(QString());
         arbeit = std::make_unique<PrivaterOrdner>(vorgaben.tempBasis, QStringLiteral("vorlan-batch-"));
+        // What a killed window left there goes too (its own start does the same for this program's folders).
+        RaeumeVerwaisteAuf(vorgaben.tempBasis, QStringLiteral("vorlan-"));
     } catch (const VorlanFehler&) {
         schreibe(stderr, QStringLiteral("Schwerwiegender Fehler: Kann Temp-Verzeichnis %1 nicht erstellen!")
                              .arg(vorgaben.tempBasis));
@@ -579,54 +586,81 @@ int lauf(const Optionen& o)
     std::atomic<int> erledigt{0};
     std::atomic<int> gelungen{0};
 
-    auto arbeiter = [&](int nummer) {
-        // Each job has its own work directory (fixed work-file names) and runner.
+    // Runs on each job's thread: nothing may leave it (an exception escaping a thread ends the program
+    // without cleaning up), so whatever goes wrong is told on the photo's line or once for the job.
+    auto arbeiter = [&](int nummer) noexcept {
+        std::unique_ptr<QProzessLaeufer> laeufer;
         Arbeitsumgebung umgebung;
-        umgebung.konfigVerzeichnis = QFileInfo(iniPfad).absolutePath() + QLatin1Char('/');
-        umgebung.tempVerzeichnis = arbeit->ort() + QStringLiteral("job%1/").arg(nummer);
-        umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
-        QDir().mkpath(umgebung.tempVerzeichnis);
-        QProzessLaeufer laeufer;
+        try {
+            // Each job has its own work directory (fixed work-file names) and runner.
+            umgebung.konfigVerzeichnis = QFileInfo(iniPfad).absolutePath() + QLatin1Char('/');
+            umgebung.tempVerzeichnis = arbeit->ort() + QStringLiteral("job%1/").arg(nummer);
+            umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
+            QDir().mkpath(umgebung.tempVerzeichnis);
+            laeufer = std::make_unique<QProzessLaeufer>();
+        } catch (...) {
+            schreibe(stderr, QStringLiteral("Fehler: Auftrag %1 kann nicht beginnen: %2")
+                                 .arg(nummer)
+                                 .arg(FehlerText(std::current_exception())));
+            return;
+        }
         for (int i = naechster++; i < n && !unterbrochen; i = naechster++) {
             const Foto& foto = auftraege[static_cast<size_t>(i)];
-            ZeilenMelder melder(o.horizontAnteil);
-            QString fehler;
-            bool fertig = false;
-            bool abgelehnt = false;
-            if (!foto.abgelehnt.isEmpty()) {
-                fehler = foto.abgelehnt;
-                abgelehnt = true;
-            } else if (horizont && !o.horizontAnteil) {
-                fehler = QStringLiteral("abgelehnt: „Horizont begradigen“ braucht den Scheitelpunkt des Horizonts; "
-                                        "bitte --horizon-row ANTEIL angeben (0 oben, 1 unten).");
-                abgelehnt = true;
-            } else {
-                try {
-                    Stapel stapel(profil, einstellungen, umgebung, laeufer, melder);
-                    const FotoAusgang ausgang = stapel.verarbeite(foto.eingabe, foto.ausgabe, i + 1, n);
-                    fertig = ausgang == FotoAusgang::Fertig;
-                    abgelehnt = ausgang == FotoAusgang::Abgelehnt;
-                    if (!fertig)
-                        fehler = melder.meldungen.isEmpty() ? melder.fehler : melder.meldungen;
-                } catch (...) {
-                    fehler = FehlerText(std::current_exception());
+            try {
+                ZeilenMelder melder(o.horizontAnteil);
+                QString fehler;
+                bool fertig = false;
+                bool abgelehnt = false;
+                if (!foto.abgelehnt.isEmpty()) {
+                    fehler = foto.abgelehnt;
+                    abgelehnt = true;
+                } else if (horizont && !o.horizontAnteil) {
+                    fehler = QStringLiteral("abgelehnt: „Horizont begradigen“ braucht den Scheitelpunkt des Horizonts; "
+                                            "bitte --horizon-row ANTEIL angeben (0 oben, 1 unten).");
+                    abgelehnt = true;
+                } else {
+                    try {
+                        Stapel stapel(profil, einstellungen, umgebung, *laeufer, melder);
+                        const FotoAusgang ausgang = stapel.verarbeite(foto.eingabe, foto.ausgabe, i + 1, n);
+                        fertig = ausgang == FotoAusgang::Fertig;
+                        abgelehnt = ausgang == FotoAusgang::Abgelehnt;
+                        if (!fertig)
+                            fehler = melder.meldungen.isEmpty() ? melder.fehler : melder.meldungen;
+                    } catch (...) {
+                        fehler = FehlerText(std::current_exception());
+                    }
                 }
+                const int k = ++erledigt;
+                if (fertig)
+                    ++gelungen;
+                // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
+                const QString meldung = (fertig ? melder.meldungen : fehler).simplified();
+                const Status status = fertig ? Status::Entfischt : abgelehnt ? Status::Abgelehnt : Status::Fehlgeschlagen;
+                schreibeErgebnis(o.ausgabe, k, n, foto.eingabe, fertig ? foto.ausgabe : QString(), status, meldung);
+            } catch (...) {
+                // Not even the line could be made (no memory left): the photo counts as not corrected.
+                std::fputs("vorlan-batch: Fehler beim Melden eines Ergebnisses\n", stderr);
             }
-            const int k = ++erledigt;
-            if (fertig)
-                ++gelungen;
-            // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
-            const QString meldung = (fertig ? melder.meldungen : fehler).simplified();
-            const Status status = fertig ? Status::Entfischt : abgelehnt ? Status::Abgelehnt : Status::Fehlgeschlagen;
-            schreibeErgebnis(o.ausgabe, k, n, foto.eingabe, fertig ? foto.ausgabe : QString(), status, meldung);
         }
     };
 
     std::signal(SIGINT, beiSignal);
     std::signal(SIGTERM, beiSignal);
+    std::signal(SIGHUP, beiSignal);
+    // Jobs beyond the first run on threads of their own. When the system refuses a thread (no memory
+    // for its stack, a limit on threads), the jobs started so far do the work; this thread is always one.
     std::vector<std::thread> faeden;
-    for (int j = 1; j < jobs; ++j)
-        faeden.emplace_back(arbeiter, j + 1);
+    try {
+        faeden.reserve(static_cast<size_t>(jobs));
+        for (int j = 1; j < jobs; ++j)
+            faeden.emplace_back(arbeiter, j + 1);
+    } catch (const std::exception&) {
+        schreibe(stderr, QStringLiteral("Warnung: Von %1 Aufträgen laufen nur %2 gleichzeitig, weil das System keinen "
+                                        "weiteren Thread startet (zu wenig Speicher oder zu viele Threads). Alle Fotos "
+                                        "werden trotzdem bearbeitet.")
+                             .arg(jobs)
+                             .arg(faeden.size() + 1));
+    }
     arbeiter(1);
     for (auto& faden : faeden)
         faden.join();

@@ -341,6 +341,60 @@ private slots:
         QCOMPARE(reste(f.fotos), QStringList());
     }
 
+    // What the remapper cannot take is refused by name and the batch goes on to the next photo, as in
+    // vorlan-batch: a pipe (never opened), print colours, floating-point samples (the built-in remapper), a
+    // header that claims more rows than the data hold.
+    void unbrauchbareFotosImFenster()
+    {
+        Fenster f;
+        f.daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        const QStringList unbrauchbar{schreibePipe(f.foto(QStringLiteral("pipe.jpg"))),
+                                      schreibeCmykJpeg(f.foto(QStringLiteral("cmyk.jpg"))),
+                                      schreibeGleitkommaTiff(f.foto(QStringLiteral("gleitkomma.tif"))),
+                                      schreibeLuegendenKopf(f.foto(QStringLiteral("kopf.jpg")))};
+        const QStringList grund{QStringLiteral("benannte Pipe"), QStringLiteral("CMYK-JPEG"),
+                                QStringLiteral("Gleitkommawerte"), QStringLiteral("brechen vorzeitig ab")};
+        QMap<QString, QByteArray> vorher;
+        for (const QString& foto : unbrauchbar.mid(1))
+            vorher.insert(foto, inhalt(foto));
+        const QString gut = schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120);
+        f.lauf(unbrauchbar + QStringList{gut});
+        QCOMPARE(f.dialoge.meldungen.size(), unbrauchbar.size());
+        for (int i = 0; i < unbrauchbar.size(); ++i)
+            QVERIFY2(f.dialoge.meldungen.at(i).contains(QStringLiteral("„%1“").arg(unbrauchbar.at(i)))
+                         && f.dialoge.meldungen.at(i).contains(grund.at(i)),
+                     qPrintable(f.dialoge.meldungen.at(i)));
+        for (auto it = vorher.begin(); it != vorher.end(); ++it)
+            QCOMPARE(inhalt(it.key()), it.value());
+        QCOMPARE(f.dateien(), (QStringList{"cmyk.jpg", "gleitkomma.tif", "gut.jpg", "gut_Profil 1.jpg", "kopf.jpg"}));
+        QCOMPARE(f.fortschritt.bericht().entfischt(), 1);
+        QCOMPARE(f.fortschritt.bericht().ergebnisse.size(), 5);
+        QCOMPARE(reste(f.fotos), QStringList());
+    }
+
+    // The system starts no thread for the batch (a default stack larger than the address space): the
+    // window says why and closes; no photo is touched.
+    void keinThreadFuerDenStapel()
+    {
+        Fenster f;
+        const QString foto = schreibeFoto(f.foto(QStringLiteral("a.jpg")), 160, 120);
+        {
+            const RiesigerStapel riesig;
+            f.lauf({foto});
+        }
+        QCOMPARE(f.dialoge.meldungen.size(), 1);
+        QVERIFY2(f.dialoge.meldungen.first().contains(QStringLiteral("startet keinen weiteren Thread")),
+                 qPrintable(f.dialoge.meldungen.first()));
+        QVERIFY(!f.fortschritt.isVisible());
+        QVERIFY(!f.fortschritt.laeuft());
+        QCOMPARE(f.dateien(), QStringList{"a.jpg"});
+        // Once threads start again, so does the batch.
+        f.dialoge.meldungen.clear();
+        f.lauf({foto});
+        QVERIFY(f.dialoge.meldungen.isEmpty());
+        QCOMPARE(f.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
+    }
+
     void einLaufJeAnzeige()
     {
         Fenster f;

@@ -11,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace StapelHilfen;
@@ -48,6 +51,9 @@ struct Umgebung {
 
     QString arbeitsverzeichnis;
     QMap<QString, QString> zusatz; // extra environment
+    QStringList ohne;              // variables taken out of the environment
+    // A thread stack larger than the address space: the system refuses every thread beyond the first.
+    bool keineThreads = false;
 
     Ergebnis starte(const QStringList& argumente) const
     {
@@ -59,10 +65,19 @@ struct Umgebung {
         env.insert(QStringLiteral("TEMP"), temp);
         env.insert(QStringLiteral("HOME"), ordner.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), ordner.filePath(QStringLiteral("xdg")));
+        for (const QString& name : ohne)
+            env.remove(name);
         for (auto it = zusatz.begin(); it != zusatz.end(); ++it)
             env.insert(it.key(), it.value());
         QProcess p;
         p.setProcessEnvironment(env);
+        if (keineThreads)
+            p.setChildProcessModifier([] {
+                rlimit grenze {};
+                ::getrlimit(RLIMIT_STACK, &grenze);
+                grenze.rlim_cur = std::min<rlim_t>(grenze.rlim_max, rlim_t(1) << 46);
+                ::setrlimit(RLIMIT_STACK, &grenze);
+            });
         if (!arbeitsverzeichnis.isEmpty())
             p.setWorkingDirectory(arbeitsverzeichnis);
         p.start(programm(), argumente);
@@ -765,6 +780,139 @@ private slots:
         QCOMPARE(u.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "halb.jpg", "halb.tif", "riesig.jpg",
                                           "verdorben.jpg"}));
         QCOMPARE(reste(u.fotos), QStringList());
+    }
+
+    // What is no photo the remapper can take is refused by name (a pipe, a folder or a device without being
+    // opened: a pipe would hold the run for ever), and the photos after it are done.
+    void unbrauchbareFotos()
+    {
+        Umgebung u;
+        QVERIFY(QDir().mkdir(u.foto(QStringLiteral("ordner.jpg"))));
+        const QMap<QString, QString> grund{
+            {schreibePipe(u.foto(QStringLiteral("pipe.jpg"))), QStringLiteral("sondern eine benannte Pipe (FIFO)")},
+            {u.foto(QStringLiteral("ordner.jpg")), QStringLiteral("sondern ein Ordner")},
+            {schreibeCmykJpeg(u.foto(QStringLiteral("cmyk.jpg"))), QStringLiteral("ist ein CMYK-JPEG")},
+            {schreibeGleitkommaTiff(u.foto(QStringLiteral("gleitkomma.tif"))), QStringLiteral("hat Gleitkommawerte mit 32 Bit")},
+            {schreibeLuegendenKopf(u.foto(QStringLiteral("kopf.jpg"))), QStringLiteral("brechen vorzeitig ab")}};
+        const QString gut = schreibeFoto(u.foto(QStringLiteral("gut.jpg")), 160, 120);
+        QMap<QString, QByteArray> vorher;
+        for (const QString& f : grund.keys())
+            vorher.insert(f, QFileInfo(f).isFile() ? inhalt(f) : QByteArray());
+        const Ergebnis e = u.starte(QStringList{QStringLiteral("--json")} + grund.keys() + QStringList{gut});
+        QCOMPARE(e.status, 1);
+        QMap<QString, QJsonObject> zeilen;
+        for (const QString& zeile : e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(zeile.toUtf8()).object();
+            zeilen.insert(o.value(QStringLiteral("foto")).toString(), o);
+        }
+        QCOMPARE(zeilen.size(), grund.size() + 1);
+        for (auto it = grund.begin(); it != grund.end(); ++it) {
+            const QJsonObject o = zeilen.value(it.key());
+            const QString meldung = o.value(QStringLiteral("meldung")).toString();
+            QCOMPARE(o.value(QStringLiteral("status")).toString(), QStringLiteral("abgelehnt"));
+            QVERIFY2(meldung.contains(QStringLiteral("„%1“").arg(it.key())) && meldung.contains(it.value()),
+                     qPrintable(meldung));
+            QCOMPARE(QFileInfo(it.key()).isFile() ? inhalt(it.key()) : QByteArray(), vorher.value(it.key()));
+        }
+        QCOMPARE(zeilen.value(gut).value(QStringLiteral("status")).toString(), QStringLiteral("entfischt"));
+        QCOMPARE(u.dateien(), (QStringList{"cmyk.jpg", "gleitkomma.tif", "gut.jpg", "gut_Profil 1.jpg", "kopf.jpg"}));
+        QCOMPARE(reste(u.fotos), QStringList());
+        QCOMPARE(QDir(u.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // The system starts no thread beyond the program's own: the jobs asked for shrink to that one, a warning
+    // says so, every photo is still done, and nothing is left behind. (Photos refused before the remap, since
+    // the built-in remapper needs threads of its own.)
+    void keineWeiterenThreads()
+    {
+        Umgebung u;
+        u.keineThreads = true;
+        const QStringList fotos{schreibePipe(u.foto(QStringLiteral("pipe.jpg"))),
+                                schreibeCmykJpeg(u.foto(QStringLiteral("cmyk.jpg"))),
+                                schreibeGleitkommaTiff(u.foto(QStringLiteral("gleitkomma.tif"))),
+                                schreibeLuegendenKopf(u.foto(QStringLiteral("kopf.jpg")))};
+        const QByteArray cmyk = inhalt(fotos.at(1));
+        const Ergebnis e = u.starte(QStringList{QStringLiteral("--jobs"), QStringLiteral("4")} + fotos);
+        QCOMPARE(e.status, 1);
+        QVERIFY2(e.fehler.contains(QStringLiteral("Warnung: Von 4 Aufträgen laufen nur 1 gleichzeitig")), qPrintable(e.fehler));
+        const QStringList zeilen = e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& foto : fotos)
+            QCOMPARE(zeilen.filter(QStringLiteral("] %1: ").arg(foto)).size(), 1);
+        QCOMPARE(zeilen.last(), QStringLiteral("Fertig: 0 von 4 Fotos entfischt, 4 abgelehnt oder misslungen."));
+        QCOMPARE(inhalt(fotos.at(1)), cmyk);
+        QCOMPARE(arbeitsordner(u), QStringList());
+    }
+
+    // The temp folder: TMPDIR naming a folder that is gone means the system's; one that cannot be made is
+    // named in the message.
+    void tempOrdner_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<int>("status");
+        QTest::newRow("TMPDIR fehlt") << "TMPDIR" << "fehlt/tmp" << 0;
+        QTest::newRow("TEMP unter einer Datei") << "TEMP" << "datei/tmp" << 2;
+    }
+    void tempOrdner()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QString, wert);
+        QFETCH(int, status);
+        Umgebung u;
+        schreibeDatei(u.ordner.filePath(QStringLiteral("datei")), "kein Ordner");
+        u.ohne = QStringList{QStringLiteral("TEMP"), QStringLiteral("TMP")};
+        u.zusatz.insert(variable, u.ordner.filePath(wert));
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte({foto});
+        QCOMPARE(e.status, status);
+        if (status == 0)
+            QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
+        else
+            QVERIFY2(e.fehler.contains(QStringLiteral("Schwerwiegender Fehler: Kann Temp-Verzeichnis %1/ nicht erstellen!")
+                                           .arg(u.ordner.filePath(wert))),
+                     qPrintable(e.fehler));
+        QVERIFY(!QFileInfo::exists(u.ordner.filePath(QStringLiteral("fehlt"))));
+    }
+
+    // A run killed while ExifTool reads a photo through its link ("%" in the name) leaves nothing in TMPDIR;
+    // its work folder goes with the next run.
+    void getoetetBeimVerweisFuerExifTool()
+    {
+        Umgebung u;
+        const QString tmpdir = u.ordner.filePath(QStringLiteral("tmpdir"));
+        QVERIFY(QDir().mkpath(tmpdir));
+        u.zusatz.insert(QStringLiteral("TMPDIR"), tmpdir);
+        // ExifTool stand-in that stops at the copy of the "%" photo, so that the kill meets it there.
+        const QString marke = u.ordner.filePath(QStringLiteral("exiftool-wartet"));
+        const QString exiftool = schreibeSkript(u.ordner.filePath(QStringLiteral("exiftool")),
+                                                "case \"$*\" in *TagsFromFile*quelle.jpg*) echo $$ > '" + marke.toUtf8()
+                                                    + "'; exec sleep 60;; esac\nexec '" + TestUmgebung::exiftool().toUtf8()
+                                                    + "' \"$@\"\n");
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        daten.setzeProfilWert(Ini::Profil::PfadZuExiftool, exiftool);
+        u.speichere(daten);
+        const QString prozent = schreibeFoto(u.foto(QStringLiteral("a%d.jpg")), 160, 120);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), u.temp);
+        env.insert(QStringLiteral("TMPDIR"), tmpdir);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
+        QProcess opfer;
+        opfer.setProcessEnvironment(env);
+        opfer.start(Umgebung::programm(), {prozent});
+        QVERIFY(opfer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(inhalt(marke).endsWith('\n'), 60000);
+        opfer.kill();
+        QVERIFY(opfer.waitForFinished(-1));
+        ::kill(static_cast<pid_t>(inhalt(marke).trimmed().toLongLong()), SIGKILL);
+        QCOMPARE(QDir(tmpdir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(!arbeitsordner(u).isEmpty());
+
+        const Ergebnis e = u.starte({schreibeFoto(u.foto(QStringLiteral("b.jpg")), 160, 120)});
+        QCOMPARE(e.status, 0);
+        QCOMPARE(arbeitsordner(u), QStringList());
+        QCOMPARE(reste(u.fotos), QStringList());
+        QCOMPARE(QDir(tmpdir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
     void mehrseitigesTiffWirdGenannt()

@@ -1,6 +1,7 @@
 // The preview in the real main window with the real Nona and ExifTool: work copies, fitting,
 // turning, the uncorrected photo under the right button, the reference line, the wheel timer,
 // and what a failed preview leaves behind.
+#include "StapelHilfen.h"
 #include "VorschauFenster.h"
 
 #include "imaging/BildSonde.h"
@@ -93,6 +94,9 @@ private slots:
     void keineVorschau();
     void defektesFoto_data();
     void defektesFoto();
+    void unbrauchbaresFoto_data();
+    void unbrauchbaresFoto();
+    void keinThreadFuerDieVorschau();
     void fehlgeschlagenerNonaLauf();
     void fensterMaltWaehrendNonaLaeuft();
 };
@@ -531,6 +535,78 @@ void VorschauTest::defektesFoto()
     else
         QVERIFY2(!steuer<QLabel>(w, "VorschauGrund")->text().isEmpty(), qPrintable(name));
     pruefeRuhezustand(w);
+}
+
+// What the batch refuses is not previewed either, and the preview says why, naming the photo: a pipe
+// (never opened, it would hold the preview for ever), a header that claims more rows than the data hold
+// (the decoder would fill them with grey), print colours, floating-point samples for the built-in remapper.
+void VorschauTest::unbrauchbaresFoto_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("eingebaut");
+    QTest::addColumn<QString>("grund");
+    for (const bool eingebaut : {false, true}) {
+        const char* mit = eingebaut ? ", eingebaut" : ", nona";
+        QTest::newRow(qPrintable(QStringLiteral("Pipe") + mit)) << "pipe.jpg" << eingebaut << "benannte Pipe";
+        QTest::newRow(qPrintable(QStringLiteral("Kopf mit zu vielen Zeilen") + mit))
+            << "kopf.jpg" << eingebaut << "brechen vorzeitig ab";
+        QTest::newRow(qPrintable(QStringLiteral("CMYK-JPEG") + mit)) << "cmyk.jpg" << eingebaut << "CMYK-JPEG";
+    }
+    QTest::newRow("Gleitkomma-TIFF, eingebaut") << "gleitkomma.tif" << true << "Gleitkommawerte";
+}
+
+void VorschauTest::unbrauchbaresFoto()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, eingebaut);
+    QFETCH(QString, grund);
+    VorschauFenster f;
+    const QString pfad = f.ordner.pfad(name);
+    if (name.startsWith(QLatin1String("pipe")))
+        StapelHilfen::schreibePipe(pfad);
+    else if (name.startsWith(QLatin1String("kopf")))
+        StapelHilfen::schreibeLuegendenKopf(pfad, 160, 120);
+    else if (name.startsWith(QLatin1String("cmyk")))
+        StapelHilfen::schreibeCmykJpeg(pfad, 160, 120);
+    else
+        StapelHilfen::schreibeGleitkommaTiff(pfad, 160, 120);
+    IniDaten daten = TestUmgebung::standardEinstellungen();
+    if (eingebaut)
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+    auto& w = f.starte({pfad}, daten);
+    QVERIFY(warteAufVorschau(w));
+    QCOMPARE(f.dialoge.meldungen.size(), 1);
+    QVERIFY2(f.dialoge.meldungen.at(0).contains(QStringLiteral("„%1“").arg(pfad)) && f.dialoge.meldungen.at(0).contains(grund),
+             qPrintable(f.dialoge.meldungen.at(0)));
+    QVERIFY(!steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    QCOMPARE(steuer<QLabel>(w, "noPreview")->text(), QStringLiteral("Vorschau nicht möglich!"));
+    QVERIFY(steuer<QLabel>(w, "noPreview")->isVisible());
+    QVERIFY2(steuer<QLabel>(w, "VorschauGrund")->text().contains(grund), qPrintable(steuer<QLabel>(w, "VorschauGrund")->text()));
+    pruefeRuhezustand(w);
+}
+
+// The system starts no thread for the preview: it says why instead of waiting for ever, and the next
+// preview, with threads again, is shown.
+void VorschauTest::keinThreadFuerDieVorschau()
+{
+    VorschauFenster f;
+    auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(320, 240))});
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
+    {
+        const StapelHilfen::RiesigerStapel riesig;
+        QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
+        QVERIFY(warteAufVorschau(w));
+    }
+    QCOMPARE(f.dialoge.meldungen.size(), 1);
+    QVERIFY2(f.dialoge.meldungen.at(0).contains(QStringLiteral("a.jpg")) && f.dialoge.meldungen.at(0).contains(QStringLiteral("Thread")),
+             qPrintable(f.dialoge.meldungen.at(0)));
+    QVERIFY(steuer<QLabel>(w, "noPreview")->isVisible());
+    pruefeRuhezustand(w);
+
+    QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Up);
+    QVERIFY(warteAufVorschau(w));
+    QCOMPARE(f.dialoge.meldungen.size(), 1);
+    QVERIFY(steuer<Vorschaubild>(w, "Vorschau")->isVisible());
 }
 
 void VorschauTest::fehlgeschlagenerNonaLauf()

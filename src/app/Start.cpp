@@ -87,8 +87,13 @@ Verzeichnisvorgaben StandardVerzeichnisse()
     QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty())
         temp = qEnvironmentVariable("TMP");
-    if (temp.isEmpty())
+    if (temp.isEmpty()) {
+        // TMPDIR naming a folder that does not exist: the system's temp folder, as the C library's own
+        // temp functions do (Qt gives an empty path then).
         temp = QDir::tempPath();
+        if (temp.isEmpty())
+            temp = QStringLiteral("/tmp");
+    }
     v.tempBasis = mitTrenner(temp);
     v.programmVerzeichnis = mitTrenner(QCoreApplication::applicationDirPath());
     return v;
@@ -110,6 +115,8 @@ QString PrepareDirectories(const Verzeichnisvorgaben& vorgaben, Arbeitsumgebung&
     if (!vorgaben.tempBasis.isEmpty() && QDir().mkpath(vorgaben.tempBasis)) {
         try {
             auto privat = std::make_shared<PrivaterOrdner>(vorgaben.tempBasis, QStringLiteral("vorlan-"));
+            // What a killed vorlan-batch left there goes too (it does the same for the window's folders).
+            RaeumeVerwaisteAuf(vorgaben.tempBasis, QStringLiteral("vorlan-batch-"));
             arbeit = privat->ort();
             QMutexLocker halten(&arbeitsSperre);
             arbeitsOrdner.insert(arbeit, std::move(privat));

@@ -7,6 +7,7 @@
 #include "batch/Horizont.h"
 #include "geometry/Orientierung.h"
 #include "geometry/RemapSkript.h"
+#include "geometry/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
@@ -48,10 +49,12 @@ bool legeNeuAn(const QByteArray& von, const QByteArray& nach)
     return true;
 }
 
-// Refusals of the photo itself, before anything is started: too many pixels, damaged image data.
-void pruefeEingabe(const QString& eingabe, int w, int h)
+// Refusals of the photo itself, before anything is started: too many pixels, pixels the remapper cannot
+// take (CMYK, floating point), damaged image data.
+void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut)
 {
     PruefePixelzahl(eingabe, w, h);
+    PruefeBildart(eingabe, eingebaut);
     PruefeBilddaten(eingabe);
 }
 
@@ -196,6 +199,8 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
     schritt(k, n, QStringLiteral("Lese Bildgröße"), 0);
     QString fehlerText;
     try {
+        // A pipe, a folder or a device under a photo's name is refused before anything opens it.
+        PruefeDateiart(eingabe);
         const FotoAusgang ausgang = horizont ? horizontWeg(eingabe, ausgabe, k, n) : gewoehnlicherWeg(eingabe, ausgabe, k, n);
         if (ausgang == FotoAusgang::Fertig)
             m_melder.fotoFertig(eingabe, ausgabe, QString());
@@ -229,7 +234,7 @@ std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& a
         return std::nullopt;
     }
     schritt(k, n, QStringLiteral("Bild prüfen"), 0);
-    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe);
+    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe, m_profil.nonaPfad == EingebauterRemapperPfad);
     meldeSeiten(eingabe);
     return QSize(groesse.breite, groesse.hoehe);
 }
@@ -285,7 +290,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
-    CopyMetadata(m_profil.exiftoolPfad, m_laeufer, eingabe, ziel);
+    CopyMetadata(m_profil.exiftoolPfad, m_laeufer, eingabe, ziel, m_umgebung.tempVerzeichnis);
 
     schritt(k, n, QStringLiteral("Ausrichtung schreiben"), 18);
     schreibeAusrichtung(eingabe, ziel, w, h, tag);

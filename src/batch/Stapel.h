@@ -55,8 +55,8 @@ inline const QString HorizontProjektion = QStringLiteral("Horizont begradigen");
 // What became of one photo.
 enum class FotoAusgang {
     Fertig,      // output written
-    Abgelehnt,   // refused with a message (damaged header or image data, too many pixels, landscape rule);
-                 // the batch goes on
+    Abgelehnt,   // refused with a message naming the photo (no regular file, damaged header or image data,
+                 // pixels the remapper cannot take, too many pixels, landscape rule); the batch goes on
     Angehalten   // the picker was closed without a pick; the batch stops
 };
 

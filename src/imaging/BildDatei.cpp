@@ -482,6 +482,52 @@ QSize PruefeBilddaten(const QString& pfad)
                            .arg(Anzeigepfad(pfad)));
 }
 
+void PruefeBildart(const QString& pfad, bool eingebauterRemapper)
+{
+    if (IstJpegEndung(pfad)) {
+        const BildAufbau aufbau = LeseBildAufbau(pfad);
+        if (aufbau.gelesen && aufbau.werteJePixel == 4)
+            throw VorlanAblehnung(QStringLiteral("Das Foto „%1“ ist ein CMYK-JPEG (Druckfarben); entfischt werden nur "
+                                                 "RGB- und Graustufen-JPEGs.")
+                                      .arg(Anzeigepfad(pfad)));
+        return;
+    }
+    if (!IstTiffEndung(pfad) || !eingebauterRemapper)
+        return;
+    TiffMeldungen meldungen;
+    TiffHandle tif = oeffneTiff(pfad, "r", meldungen);
+    if (!tif)
+        return; // the check of the image data names what is wrong
+    quint16 bits = 1;
+    quint16 proben = 1;
+    quint16 photometrisch = PHOTOMETRIC_MINISBLACK;
+    quint16 probenformat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &proben);
+    TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometrisch);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &probenformat);
+    // The built-in remapper takes grey and RGB with 8 or 16 bits of unsigned integers as they are, and
+    // everything else that libtiff's RGBA reader hands over (palette, 1 to 4 bits, YCbCr, CMYK and the like).
+    const bool ganzzahlig = probenformat == SAMPLEFORMAT_UINT || probenformat == SAMPLEFORMAT_VOID;
+    const bool grauOderRgb = photometrisch == PHOTOMETRIC_MINISBLACK || photometrisch == PHOTOMETRIC_MINISWHITE
+                             || photometrisch == PHOTOMETRIC_RGB;
+    char grund[1024] = {};
+    if (ganzzahlig && (((bits == 8 || bits == 16) && grauOderRgb) || TIFFRGBAImageOK(tif.get(), grund)))
+        return;
+    if (!ganzzahlig || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16)) {
+        const QString art = probenformat == SAMPLEFORMAT_IEEEFP ? QStringLiteral("Gleitkommawerte")
+                            : probenformat == SAMPLEFORMAT_INT  ? QStringLiteral("vorzeichenbehaftete Werte")
+                                                                : QStringLiteral("Werte");
+        throw VorlanAblehnung(QStringLiteral("Das TIFF-Foto „%1“ hat %2 mit %3 Bit; der eingebaute Remapper liest "
+                                             "nur ganze Zahlen mit 8 oder 16 Bit je Wert. Mit Hugins nona im Profil "
+                                             "lässt es sich entfischen.")
+                                  .arg(Anzeigepfad(pfad), art)
+                                  .arg(bits));
+    }
+    throw VorlanAblehnung(QStringLiteral("Das TIFF-Foto „%1“ lässt sich mit dem eingebauten Remapper nicht lesen (%2).")
+                              .arg(Anzeigepfad(pfad), QString::fromLocal8Bit(grund)));
+}
+
 QImage LadeJpeg(const QString& pfad, int nenner, bool schnell)
 {
     if (nenner != 1 && nenner != 2 && nenner != 4 && nenner != 8)

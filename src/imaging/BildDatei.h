@@ -15,6 +15,12 @@ QImage LadeBild(const QString& pfad); // by extension; throws VorlanFehler for o
 // data, strips beyond the end of the file). Cheap next to a remap: JPEG at 1/8 scale, TIFF strip by strip.
 QSize PruefeBilddaten(const QString& pfad);
 
+// Refuses (VorlanAblehnung, naming the photo) a photo whose pixels the remapper cannot take: CMYK and YCCK
+// JPEGs (neither the built-in remapper nor nona reads them); with the built-in remapper also TIFFs beyond
+// what it decodes (floating-point samples, 32 bits per sample and the like; nona reads those itself).
+// Only headers are read.
+void PruefeBildart(const QString& pfad, bool eingebauterRemapper);
+
 void SpeichereJpeg(const QImage& bild, const QString& pfad, int qualitaet);
 // kompression: "NONE", "LZW" or "DEFLATE"
 void SpeichereTiff(const QImage& bild, const QString& pfad, const QString& kompression = QStringLiteral("NONE"));

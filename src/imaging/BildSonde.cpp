@@ -12,6 +12,8 @@
 #include <limits>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Upper case for ASCII letters only: a non-ASCII letter must never turn into ".TIF" or ".JPG".
@@ -365,4 +367,33 @@ BildAufbau LeseBildAufbau(const QString& pfad)
         return BildAufbau{};
     Kopfleser leser(pfad);
     return IstTiffEndung(pfad) ? tiffAufbau(leser) : jpegAufbau(leser);
+}
+
+QString KeineGewoehnlicheDatei(const QString& pfad)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(pfad).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("eine benannte Pipe (FIFO)");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("ein Ordner");
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        return QStringLiteral("ein Gerät");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("ein Socket");
+    return QStringLiteral("etwas anderes als eine Datei");
+}
+
+QString KeineGewoehnlicheDateiText(const QString& pfad, const QString& art)
+{
+    return QStringLiteral("„%1“ ist keine Bilddatei, sondern %2; es wird nicht geöffnet.")
+        .arg(QDir::toNativeSeparators(pfad), art);
+}
+
+void PruefeDateiart(const QString& pfad)
+{
+    const QString art = KeineGewoehnlicheDatei(pfad);
+    if (!art.isEmpty())
+        throw VorlanAblehnung(KeineGewoehnlicheDateiText(pfad, art));
 }

@@ -41,3 +41,12 @@ struct BildAufbau {
 };
 // Reads only headers (and the TIFF IFD chain). Throws VorlanFehler when the file cannot be opened.
 BildAufbau LeseBildAufbau(const QString& pfad);
+
+// What `pfad` is when it is no regular file (nor a link to one): "eine benannte Pipe (FIFO)", "ein Ordner",
+// "ein Gerät", "ein Socket". Decided by stat alone: opening a pipe to read would wait for a writer without
+// end. Empty for a regular file and for a name that does not exist (the first read names that).
+QString KeineGewoehnlicheDatei(const QString& pfad);
+// The message for a photo name that KeineGewoehnlicheDatei() finds to be something else.
+QString KeineGewoehnlicheDateiText(const QString& pfad, const QString& art);
+// Throws VorlanAblehnung with that message; the file is not opened.
+void PruefeDateiart(const QString& pfad);

@@ -3,13 +3,15 @@
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
 #include "app/Pfade.h"
+#include "app/PrivaterOrdner.h"
+#include "app/Start.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -189,17 +191,27 @@ void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QS
     schreibeMitExifTool(exiftool, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
 }
 
-void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+                  const QString& arbeitsOrdner)
 {
     if (exiftool == Ini::Keiner)
         return;
     // ExifTool reads "%d", "%f", "%e" and "%c" in the source name of -TagsFromFile as parts of another
     // file's name and has no escape for them there: such a photo is read through a plain-named link.
+    // Its folder carries this process's id, so that a later run can tell a killed run's folder from a
+    // living one's.
     QString quelle = eingabe;
-    QTemporaryDir verweisOrdner;
+    std::optional<PrivaterOrdner> verweisOrdner;
     if (eingabe.contains(QLatin1Char('%'))) {
-        quelle = verweisOrdner.filePath(IstTiffEndung(eingabe) ? QStringLiteral("quelle.tif") : QStringLiteral("quelle.jpg"));
-        if (!verweisOrdner.isValid() || !QFile::link(QFileInfo(eingabe).absoluteFilePath(), quelle))
+        try {
+            verweisOrdner.emplace(arbeitsOrdner.isEmpty() ? StandardVerzeichnisse().tempBasis : arbeitsOrdner,
+                                  QStringLiteral("vorlan-"));
+            quelle = verweisOrdner->datei(IstTiffEndung(eingabe) ? QStringLiteral("quelle.tif")
+                                                                 : QStringLiteral("quelle.jpg"));
+        } catch (const VorlanFehler&) {
+            quelle.clear();
+        }
+        if (quelle.isEmpty() || !QFile::link(QFileInfo(eingabe).absoluteFilePath(), quelle))
             throw VorlanFehler(QStringLiteral("Die Metadaten von „%1“ können nicht gelesen werden: kein Verweis im "
                                               "temporären Verzeichnis möglich.")
                                    .arg(Anzeigepfad(eingabe)));

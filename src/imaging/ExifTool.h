@@ -29,5 +29,8 @@ int ReadOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QStr
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
 void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);
 // Also throws when the photo has Exif data and the output has none afterwards. A photo whose name contains
-// "%" is read through a link with a plain name in a private folder.
-void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe);
+// "%" is read through a link with a plain name in a private folder (see PrivaterOrdner) inside
+// `arbeitsOrdner`, the run's work folder, or, without one, inside the temp folder; a run that is killed
+// meanwhile leaves it to the next run to remove.
+void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+                  const QString& arbeitsOrdner = QString());

@@ -206,10 +206,19 @@ void TFortschrittEntfische::VorlanBatch()
     });
     connect(m_arbeiter, &QThread::finished, this, &TFortschrittEntfische::laufBeendet);
     m_arbeiter->start();
+    // The system may refuse the thread (no memory for its stack, a limit on threads): the batch cannot run
+    // here (its reports wait for this thread), so it ends before the first photo, and says why.
+    if (!m_arbeiter->isRunning() && !m_arbeiter->isFinished()) {
+        m_fehler = QStringLiteral("Die Fotos können nicht entfischt werden: Das System startet keinen weiteren Thread "
+                                  "(zu wenig Speicher oder zu viele Threads). Kein Foto wurde verändert.");
+        laufBeendet();
+    }
 }
 
 void TFortschrittEntfische::laufBeendet()
 {
+    if (!m_arbeiter)
+        return;
     m_arbeiter->wait();
     delete m_arbeiter;
     m_arbeiter = nullptr;

@@ -50,6 +50,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QThread;
 class QTimer;
 class QToolButton;
 
@@ -297,6 +298,8 @@ private:
 
     void starteVorschau(Vorschauauftrag auftrag);
     void vorschauFertig();
+    // Waits for the thread of the last preview, whose result is in, and lets it go.
+    void lasseVorschauFaden();
     void zeigeVorschauErgebnis();
     // Waits for a preview in hand (its nona is stopped), before the work files go.
     void beendeVorschau();
@@ -319,6 +322,7 @@ private:
     void setzeParameterNachProjektion(::Projektion projektion);
 
     QFutureWatcher<Vorschauergebnis>* m_vorschauArbeit = nullptr;
+    QThread* m_vorschauFaden = nullptr; // computes the preview in hand
     bool m_vorschauImGang = false;    // started, and its result not yet taken
     std::optional<Vorschauauftrag> m_naechsteVorschau;
     Vorschauquelle m_vorschauQuelle;  // the photo as the last preview decoded it

@@ -4,6 +4,7 @@
 
 #include "app/Dialoge.h"
 #include "app/Pfade.h"
+#include "imaging/BildSonde.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
@@ -23,10 +24,26 @@ void TGrundeinstellungen::waehleBilder(const QStringList& gewaehlt)
 {
     QStringList fotos;
     QStringList andere;
-    for (const QString& pfad : gewaehlt)
-        (IstFotoEndung(pfad) ? fotos : andere).append(pfad);
+    QStringList keineDateien;
+    for (const QString& pfad : gewaehlt) {
+        if (!IstFotoEndung(pfad)) {
+            andere.append(pfad);
+            continue;
+        }
+        // A pipe, a folder or a device under a photo's name is named and left out before anything opens it.
+        const QString art = KeineGewoehnlicheDatei(pfad);
+        if (art.isEmpty())
+            fotos.append(pfad);
+        else
+            keineDateien.append(KeineGewoehnlicheDateiText(pfad, art));
+    }
+    QStringList hinweise;
     if (!andere.isEmpty())
-        m_dialoge.meldung(KeineFotosText(andere));
+        hinweise.append(KeineFotosText(andere));
+    if (!keineDateien.isEmpty())
+        hinweise.append(QStringLiteral("Nicht übernommen:\n") + keineDateien.join(QLatin1Char('\n')));
+    if (!hinweise.isEmpty())
+        m_dialoge.meldung(hinweise.join(QStringLiteral("\n\n")));
     if (fotos.isEmpty())
         return;
 

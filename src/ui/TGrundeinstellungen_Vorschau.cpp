@@ -25,7 +25,10 @@
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QPromise>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -88,12 +91,45 @@ void TGrundeinstellungen::starteVorschau(Vorschauauftrag auftrag)
     VorschauBerechnung->show();
     VorschauBerechnung->raise();
     m_vorschauImGang = true;
-    m_vorschauArbeit->setFuture(QtConcurrent::run(ErstelleVorschau, std::move(auftrag)));
+    lasseVorschauFaden();
+    // A thread of its own rather than a pool's: a pool thread the system refuses to start would leave the
+    // preview waiting for ever; this one is seen to fail, and the preview says why.
+    Vorschauergebnis ersatz;
+    ersatz.quelle = auftrag.quelle;
+    ersatz.orientierung = auftrag.orientierung;
+    ersatz.orientierungFuer = auftrag.orientierungFuer;
+    ersatz.fehler = QStringLiteral("Für die Vorschau von %1 startet das System keinen Thread (zu wenig Speicher oder zu "
+                                   "viele Threads).")
+                        .arg(DateiName(auftrag.foto));
+    auto versprechen = std::make_shared<QPromise<Vorschauergebnis>>();
+    versprechen->start();
+    m_vorschauArbeit->setFuture(versprechen->future());
+    m_vorschauFaden = QThread::create([versprechen, auftrag = std::move(auftrag)] {
+        versprechen->addResult(ErstelleVorschau(auftrag));
+        versprechen->finish();
+    });
+    m_vorschauFaden->start();
+    if (!m_vorschauFaden->isRunning() && !m_vorschauFaden->isFinished()) {
+        delete m_vorschauFaden;
+        m_vorschauFaden = nullptr;
+        versprechen->addResult(ersatz);
+        versprechen->finish();
+    }
+}
+
+void TGrundeinstellungen::lasseVorschauFaden()
+{
+    if (!m_vorschauFaden)
+        return;
+    m_vorschauFaden->wait(); // its result is in: it is on its way out
+    delete m_vorschauFaden;
+    m_vorschauFaden = nullptr;
 }
 
 void TGrundeinstellungen::vorschauFertig()
 {
     m_vorschauImGang = false;
+    lasseVorschauFaden();
     const Vorschauergebnis e = m_vorschauArbeit->result();
     m_vorschauQuelle = e.quelle;
     m_orientierungFuer = e.orientierungFuer;
@@ -156,6 +192,7 @@ void TGrundeinstellungen::beendeVorschau()
         return;
     m_prozesse->brichAb();
     m_vorschauArbeit->waitForFinished();
+    lasseVorschauFaden();
     m_prozesse->setzeZurueck();
     m_vorschauImGang = false;
 }

@@ -21,6 +21,15 @@ namespace {
 const QString Vorschaudatei = QStringLiteral("Preview.jpg");
 const QString Ergebnisdatei = QStringLiteral("Preview_vorlan.jpg");
 
+// What the batch would refuse is not previewed either, and the preview says why: the decoders of the preview
+// fill what a damaged photo lacks with grey (a header that claims more rows than the data hold) and read
+// what the remapper does not.
+void pruefeWieDerStapel(const QString& foto, bool eingebaut)
+{
+    PruefeBildart(foto, eingebaut);
+    PruefeBilddaten(foto);
+}
+
 int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
     // ExifTool is asked once per photo.
@@ -48,8 +57,10 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
                 return;
             }
             PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
+            pruefeWieDerStapel(a.foto, false);
             SpeichereJpeg(Vorschaubilder::JpegArbeitskopie(a.foto, groesse.breite, groesse.hoehe), p, 75);
         } else {
+            pruefeWieDerStapel(a.foto, false);
             SpeichereJpeg(Vorschaubilder::TiffArbeitskopie(LadeTiff(a.foto)), p, 75);
         }
         e.quelle.foto = a.foto;
@@ -82,6 +93,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     }
     PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe);
     if (e.quelle.foto != a.foto || !e.quelle.bild) {
+        pruefeWieDerStapel(a.foto, true);
         e.orientierungFuer.clear();
         e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(),
                                                                       Vorschaubilder::Kante);
@@ -119,6 +131,8 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
     e.orientierungFuer = auftrag.orientierungFuer;
     e.quelle = auftrag.quelle;
     try {
+        // A pipe under a photo's name would hold the preview for ever.
+        PruefeDateiart(auftrag.foto);
         if (auftrag.werte.profil.nonaPfad == EingebauterRemapperPfad)
             eingebaut(auftrag, e);
         else
@@ -136,6 +150,8 @@ QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag)
     const QString kopie = auftrag.umgebung.arbeitsDatei(Vorschaudatei);
     if (auftrag.quelle.foto == auftrag.foto && !auftrag.quelle.bild && QFile::exists(kopie))
         return LadeBild(kopie);
+    if (!KeineGewoehnlicheDatei(auftrag.foto).isEmpty())
+        return {};
     QImageReader leser(auftrag.foto);
     leser.setAutoTransform(false);
     const QSize groesse = leser.size();

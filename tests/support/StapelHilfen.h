@@ -18,6 +18,8 @@
 #include <jpeglib.h>
 
 #include <cstdio>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <functional>
 
 namespace StapelHilfen {
@@ -249,6 +251,86 @@ inline QString schreibeTiffMitVerzeichnisVorn(const QString& pfad, int breite, i
         datei.write(b);
     return pfad;
 }
+
+// ImageMagick's convert applied to a photo written here; its warnings (an unknown TIFF tag) do not count.
+inline QString mitConvert(const QString& pfad, const QStringList& optionen, int breite, int hoehe)
+{
+    const QString quelle = QFileInfo(pfad).absolutePath() + QStringLiteral("/.convert-quelle.jpg");
+    schreibeFoto(quelle, breite, hoehe);
+    QProcess p;
+    p.start(QStringLiteral("convert"), QStringList{quelle} + optionen + QStringList{pfad});
+    p.waitForFinished(-1);
+    QFile::remove(quelle);
+    if (QFileInfo(pfad).size() == 0)
+        qFatal("convert wrote no %s: %s", qPrintable(pfad), p.readAllStandardError().constData());
+    return pfad;
+}
+
+// Photos the program refuses by name and goes on: pixels for print (neither remapper reads them) and
+// floating-point samples (the built-in remapper does not read them).
+inline QString schreibeCmykJpeg(const QString& pfad, int breite = 64, int hoehe = 48)
+{
+    return mitConvert(pfad, {QStringLiteral("-colorspace"), QStringLiteral("CMYK")}, breite, hoehe);
+}
+
+inline QString schreibeGleitkommaTiff(const QString& pfad, int breite = 64, int hoehe = 48)
+{
+    return mitConvert(pfad, {QStringLiteral("-define"), QStringLiteral("quantum:format=floating-point"),
+                             QStringLiteral("-depth"), QStringLiteral("32")},
+                      breite, hoehe);
+}
+
+// A whole JPEG whose frame header claims twice the rows its data hold: a decoder that does not stop at the
+// missing data fills the rest with grey.
+inline QString schreibeLuegendenKopf(const QString& pfad, int breite = 64, int hoehe = 48)
+{
+    schreibeFoto(pfad, breite, hoehe);
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadWrite))
+        qFatal("cannot open %s", qPrintable(pfad));
+    QByteArray alles = datei.readAll();
+    const qsizetype rahmen = alles.indexOf(QByteArray("\xFF\xC0", 2));
+    if (rahmen < 0)
+        qFatal("no frame header in %s", qPrintable(pfad));
+    alles[rahmen + 5] = char((2 * hoehe) >> 8);
+    alles[rahmen + 6] = char((2 * hoehe) & 0xFF);
+    datei.seek(0);
+    datei.write(alles);
+    return pfad;
+}
+
+// A named pipe under a photo's name: whoever opens it to read waits for a writer that never comes.
+inline QString schreibePipe(const QString& pfad)
+{
+    if (::mkfifo(QFile::encodeName(pfad).constData(), 0644) != 0)
+        qFatal("mkfifo %s failed", qPrintable(pfad));
+    return pfad;
+}
+
+// While it lives, threads started in this process without a stack size of their own get one larger than
+// the address space, so the system refuses them (stacks of ended threads kept for reuse are too small).
+class RiesigerStapel {
+public:
+    RiesigerStapel()
+    {
+        pthread_getattr_default_np(&m_vorher);
+        pthread_attr_t riesig;
+        pthread_getattr_default_np(&riesig);
+        pthread_attr_setstacksize(&riesig, size_t(1) << 46);
+        pthread_setattr_default_np(&riesig);
+        pthread_attr_destroy(&riesig);
+    }
+    ~RiesigerStapel()
+    {
+        pthread_setattr_default_np(&m_vorher);
+        pthread_attr_destroy(&m_vorher);
+    }
+    RiesigerStapel(const RiesigerStapel&) = delete;
+    RiesigerStapel& operator=(const RiesigerStapel&) = delete;
+
+private:
+    pthread_attr_t m_vorher;
+};
 
 // Not a JPEG at all, under a JPEG name: the header probe fails.
 inline QString schreibeKeinBild(const QString& pfad)
