@@ -315,7 +315,7 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
         profil.objektiv = *wert;
     }
     if (!v.brennweite.isNull()) {
-        if (!Ini::istDezimal(v.brennweite) || !(Ini::zuDezimal(v.brennweite) > 0) || Ini::zuDezimal(v.brennweite) > 1000)
+        if (!Ini::istDezimal(v.brennweite) || !(Ini::zuDezimal(v.brennweite) > 0) || Ini::zuDezimal(v.brennweite) > Ini::GroessteBrennweite)
             throw falsch(QStringLiteral("brennweite"), v.brennweite, QStringLiteral("eine Länge in mm wie 8 oder 7,5"));
         profil.brennweite = Ini::zuDezimal(v.brennweite);
     }

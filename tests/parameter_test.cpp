@@ -61,7 +61,8 @@ class ParameterTest : public QObject {
 private slots:
     void projektion_data();
     void projektion();
-    void brennweiteUnterDerGrenze();
+    void brennweiteAusserhalbDerGrenzen_data();
+    void brennweiteAusserhalbDerGrenzen();
     void brennweiteKeineZahl();
     void brennweiteRadAufwaerts();
     void brennweiteRadAbwaertsUnterDieGrenze();
@@ -139,24 +140,37 @@ void ParameterTest::projektion()
     QCOMPARE(f.dialoge.meldungen, QStringList());
 }
 
-void ParameterTest::brennweiteUnterDerGrenze()
+void ParameterTest::brennweiteAusserhalbDerGrenzen_data()
 {
+    QTest::addColumn<QString>("objektiv");
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QString>("grenze");
+    QTest::newRow("unter der kürzesten") << "orthografisches Fischauge" << "8" << "8,655";
+    // more would be refused the next time the settings are read
+    QTest::newRow("über der längsten") << "Vollbild-Fischauge" << "2000" << "1000";
+}
+
+void ParameterTest::brennweiteAusserhalbDerGrenzen()
+{
+    QFETCH(QString, objektiv);
+    QFETCH(QString, getippt);
+    QFETCH(QString, grenze);
     VorschauFenster f;
     IniDaten einstellungen = TestUmgebung::standardEinstellungen();
-    einstellungen.setzeProfilWert(Ini::Profil::Objektiv, QStringLiteral("orthografisches Fischauge"));
+    einstellungen.setzeProfilWert(Ini::Profil::Objektiv, objektiv);
     einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("9"));
     auto& w = f.starte(mitFotos(f, 1), einstellungen);
 
-    tippeUndVerlasse(steuer<QLineEdit>(w, "BrennweiteEdit"), QStringLiteral("8"));
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8,655"));
-    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("8,655"));
+    tippeUndVerlasse(steuer<QLineEdit>(w, "BrennweiteEdit"), getippt);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), grenze);
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), grenze);
     QTRY_VERIFY(steuer<QLineEdit>(w, "BrennweiteEdit")->hasFocus());
     QVERIFY(!istRot(steuer<QLineEdit>(w, "BrennweiteEdit")));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
 
     // Leaving it again with an acceptable value computes the preview.
     QTest::keyClick(steuer<QLineEdit>(w, "BrennweiteEdit"), Qt::Key_Tab);
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("8,655"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), grenze);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
     QTRY_VERIFY(steuer<QComboBox>(w, "SensorComboBox")->hasFocus());
 }

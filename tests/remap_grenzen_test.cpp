@@ -1,7 +1,6 @@
 // The built-in remapper at its limits: a photo past 2^31 bytes, threads that cannot be started or are too
 // many, damaged and giant photos, giant results and scripts that are no scripts. vorlan-remap on its own
 // refuses them with a German message naming the cause and status 1, and leaves no work file behind.
-#include "imaging/BildSonde.h"
 #include "remap/BildIO.h"
 #include "remap/Grenzen.h"
 #include "remap/RemapParameter.h"
@@ -22,9 +21,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-
-// one definition of the limit for the batch and the remapper
-static_assert(MaxBildPixel == Remap::MaxBildPixel);
 
 namespace {
 

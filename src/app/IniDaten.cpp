@@ -250,8 +250,6 @@ enum class Art {
     Fenster     // empty or an integer (screen pixels)
 };
 
-// Longer than any lens the program models, and the limit of vorlan-batch's --brennweite.
-constexpr double GroessteBrennweite = 1000;
 // Far outside any screen; keeps the placement arithmetic away from the ends of int.
 constexpr int GroessteFensterposition = 1000000;
 
@@ -407,9 +405,9 @@ QString wertFehler(const Zeilenart& art, const QString& text)
     }
     case Art::Brennweite: {
         double wert = 0;
-        if (!Ini::istDezimal(text) || !((wert = Ini::zuDezimal(text)) > 0) || wert > GroessteBrennweite)
+        if (!Ini::istDezimal(text) || !((wert = Ini::zuDezimal(text)) > 0) || wert > Ini::GroessteBrennweite)
             return QStringLiteral("%1 ist keine Brennweite über 0 bis %2 mm")
-                .arg(inAnfuehrung(text), Ini::alsDezimal(GroessteBrennweite));
+                .arg(inAnfuehrung(text), Ini::alsDezimal(Ini::GroessteBrennweite));
         return {};
     }
     case Art::Fenster: {
@@ -432,8 +430,8 @@ QString gerettet(const Zeilenart& art, const QString& text, const QString& stand
     if (art.art == Art::Ganzzahl && art.regler)
         if (const auto wert = ganzzahl(text))
             return QString::number(std::clamp(*wert, art.von, art.bis));
-    if (art.art == Art::Brennweite && Ini::istDezimal(text) && Ini::zuDezimal(text) > GroessteBrennweite)
-        return Ini::alsDezimal(GroessteBrennweite);
+    if (art.art == Art::Brennweite && Ini::istDezimal(text) && Ini::zuDezimal(text) > Ini::GroessteBrennweite)
+        return Ini::alsDezimal(Ini::GroessteBrennweite);
     return standard;
 }
 

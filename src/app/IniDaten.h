@@ -69,6 +69,10 @@ QString zitat(const QString& text);
 // The 43 lines of a first start (one profile "Profil 1").
 QStringList standardInhalt(const QString& nonaPfad = Keiner, const QString& exiftoolPfad = Keiner);
 
+// Longer than any lens the program models: the longest focal length a profile holds (mm), in the window, in
+// vorlan-batch's --brennweite and when settings are read.
+constexpr double GroessteBrennweite = 1000;
+
 // Whole-string integer conversion; throws VorlanFehler("\"text\" is an invalid integer").
 int zuGanzzahl(const QString& text);
 // Decimal number in comma or point form, whatever the locale; throws ("\"text\" is an invalid float").

@@ -349,16 +349,7 @@ BildGroesse ReadTiffSize(const QString& pfad)
 
 void PruefePixelzahl(const QString& foto, qint64 breite, qint64 hoehe, bool ergebnis)
 {
-    if (breite * hoehe <= MaxBildPixel)
-        return;
-    const QString text = ergebnis
-        ? QStringLiteral("Das Ergebnis für „%1“ wäre mit %2 × %3 Pixeln (%4 Megapixel) zu groß; höchstens %5 Megapixel sind möglich.")
-        : QStringLiteral("Das Foto „%1“ ist mit %2 × %3 Pixeln (%4 Megapixel) zu groß; entfischt werden höchstens %5 Megapixel.");
-    throw VorlanAblehnung(text.arg(QDir::toNativeSeparators(foto))
-                           .arg(breite)
-                           .arg(hoehe)
-                           .arg(breite * hoehe / 1'000'000)
-                           .arg(MaxBildPixel / 1'000'000));
+    Remap::PruefeBildPixel(QDir::toNativeSeparators(foto).toStdString(), breite, hoehe, ergebnis);
 }
 
 BildAufbau LeseBildAufbau(const QString& pfad)

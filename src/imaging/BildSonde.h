@@ -1,6 +1,7 @@
 #pragma once
 // Pixel size from the JPEG or TIFF header, without decoding the image.
 #include "app/Pfade.h"
+#include "remap/Grenzen.h"
 
 #include <QString>
 
@@ -17,10 +18,9 @@ BildGroesse ReadImageSize(const QString& pfad);
 BildGroesse ReadJpegSize(const QString& pfad);
 BildGroesse ReadTiffSize(const QString& pfad);
 
-// Largest photo (and output canvas) the program works on: beyond it a remap needs more memory than a
-// desktop has, and a tiny file claiming such a size is a decompression bomb.
-constexpr qint64 MaxBildPixel = 600'000'000;
-// Throws VorlanFehler naming the photo and the size when breite x hoehe is above MaxBildPixel;
+// Largest photo (and output canvas) the program works on: the remapper's limit (see remap/Grenzen.h).
+constexpr qint64 MaxBildPixel = Remap::MaxBildPixel;
+// Throws VorlanAblehnung naming the photo and the size when breite x hoehe is above MaxBildPixel;
 // `ergebnis`: the size is that of the photo's output canvas.
 void PruefePixelzahl(const QString& foto, qint64 breite, qint64 hoehe, bool ergebnis = false);
 

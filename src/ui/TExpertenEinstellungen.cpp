@@ -26,7 +26,7 @@ const QStringList InterpolationsVerfahren = {
     QStringLiteral("sinc1024 (gute Qualität, sehr langsam)"),
 };
 const QStringList KompressionsNamen = {QStringLiteral("keine"), QStringLiteral("LZW"), QStringLiteral("DEFLATE/ZIP")};
-const QStringList KompressionsWerte = {QStringLiteral("NONE"), QStringLiteral("LZW"), QStringLiteral("DEFLATE")};
+const QStringList& KompressionsWerte = Ini::TifKompressionen; // shown as KompressionsNamen
 
 constexpr int StandardInterpolation = 2;
 constexpr int StandardQualitaet = 97;

@@ -49,6 +49,11 @@ bool TGrundeinstellungen::brennweiteAnnehmbar()
     if (!objektiv)
         return true; // no lens of the list: the remap refuses it with its own message
     const double f = Ini::zuDezimal(profilText(m_ini, Profilfeld::Brennweite));
+    if (f > Ini::GroessteBrennweite) {
+        // more would be refused when the settings are read again
+        setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(Ini::GroessteBrennweite));
+        return false;
+    }
     std::optional<Sensorgroesse> sensor;
     if (*objektiv == Objektivtyp::Orthografisch || *objektiv == Objektivtyp::Equisolid || *objektiv == Objektivtyp::Thoby) {
         const QString sensorText = profilText(m_ini, Profilfeld::Sensor);
@@ -111,11 +116,13 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelDown(bool& behandelt)
 
 void TGrundeinstellungen::BrennweiteEditMouseWheelUp(bool& behandelt)
 {
-    // A longer focal length never falls below a lens limit.
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) + 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
     setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
-    starteTimer1Neu();
+    if (brennweiteAnnehmbar())
+        starteTimer1Neu();
+    else
+        stelleBrennweiteWiederHer();
     behandelt = true;
 }
 
