@@ -1,6 +1,7 @@
-// The shared lens model: each projection against its inverse, and the lens on a photo against the angle the
-// script writer computes for a photo point.
+// The shared lens model and Panini projection: each projection against its inverse, the lens on a photo against
+// the angle the script writer computes for a photo point, and the Panini plane against its rays.
 #include "geometry/Linse.h"
+#include "geometry/Panini.h"
 
 #include <QtTest>
 
@@ -176,6 +177,48 @@ private slots:
         const double rho = 0.5;
         const double faktor = 0.02 * rho * rho * rho - 0.05 * rho * rho + 0.01 * rho + 1 - 0.02 + 0.05 - 0.01;
         QVERIFY(std::abs((sx - 499.5) - (ox - 499.5) * faktor) < 1e-9);
+    }
+
+    // Each Panini plane point leads back to the direction it came from, across the whole width the projection
+    // draws, for weak and strong squeezes; past the plane's edge there is no ray.
+    void paniniUmkehrung()
+    {
+        for (int stauchung : {0, 50, 100, 150}) {
+            const double d = PaniniAbstand(stauchung);
+            const double grenze = PaniniGrenzwinkel(d);
+            for (int i = -20; i <= 20; ++i)
+                for (int j = -8; j <= 8; ++j) {
+                    const double lambda = grenze * 0.999 * i / 20;
+                    const double phi = 79 * Grad * j / 8;
+                    double h = 0, v = 0;
+                    PaniniPunkt(d, lambda, phi, h, v);
+                    QVERIFY(std::abs(PaniniKosinus(d, h) - std::cos(lambda)) < 1e-9);
+                    double X = 0, Y = 0, Z = 0;
+                    QVERIFY(PaniniStrahl(d, h, v, X, Y, Z));
+                    const QString ort = QStringLiteral("d %1, lambda %2, phi %3").arg(d).arg(lambda).arg(phi);
+                    QVERIFY2(std::abs(std::atan2(X, Z) - lambda) < 1e-9, qPrintable(ort));
+                    QVERIFY2(std::abs(std::atan2(Y, std::hypot(X, Z)) - phi) < 1e-9, qPrintable(ort));
+                }
+            // With d > 1 the plane's points end at (d + 1) / sqrt(d^2 - 1); with d <= 1 they go on for ever.
+            double X = 0, Y = 0, Z = 0;
+            if (d > 1)
+                QVERIFY(!PaniniStrahl(d, 1.001 * (d + 1) / std::sqrt(d * d - 1), 0, X, Y, Z));
+            else
+                QVERIFY(PaniniStrahl(d, 1e6, 0, X, Y, Z));
+        }
+    }
+
+    // The plane's distance puts half the field of view at the canvas edge.
+    void paniniEbene()
+    {
+        const double d = PaniniAbstand(100);
+        const double D = PaniniEbene(700, 60 * Grad, d);
+        double h = 0, v = 0;
+        PaniniPunkt(d, 60 * Grad, 0, h, v);
+        QVERIFY(std::abs(h * D - 700) < 1e-9);
+        // a field wider than the projection draws is narrowed to its limit
+        PaniniPunkt(d, PaniniGrenzwinkel(d), 0, h, v);
+        QVERIFY(std::abs(PaniniEbene(700, 3, d) * h - 700) < 1e-9);
     }
 };
 
