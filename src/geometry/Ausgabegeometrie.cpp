@@ -16,9 +16,7 @@ QString grad(double wert) { return QString::number(wert, 'f', 1).replace(QLatin1
 // Inverse of the Panini abscissa: the field of view (degrees) whose half angle phi gives x(phi) = X.
 double refitBildwinkel(double halbBreite, double d)
 {
-    const double k = halbBreite * halbBreite / ((1 + d) * (1 + d));
-    const double D = k * k * d * d - (d * d * k - 1) * (1 + k);
-    const double q = (-k * d + std::sqrt(D)) / (1 + k);
+    const double q = PaniniKosinus(d, halbBreite);
     const double v = std::acos(std::clamp(q, -1.0, 1.0)) * 360.0 / M_PI;
     if (!std::isfinite(v) || !std::isfinite(q))
         throw VorlanFehler(QStringLiteral("Der Bildwinkel der Ausgabe lässt sich nicht berechnen."));
@@ -47,18 +45,13 @@ Leinwand imVerhaeltnis(int breite, int hoehe, double r)
 
 } // namespace
 
-double PaniniAbstand(int stauchung)
-{
-    const double t = (150 - stauchung) / 50.0;
-    return 1.5 / (0.0001 + t) - 0.4999833338888704;
-}
-
 double PaniniAbszisse(double d, double phi)
 {
-    const double nenner = d + std::cos(phi);
-    if (!(nenner > 0) || std::abs(phi) >= M_PI)
+    if (!(d + std::cos(phi) > 0) || std::abs(phi) >= M_PI)
         throw VorlanFehler(QStringLiteral("Der halbe Bildwinkel %1 ist für die Panini-Projektion zu groß.").arg(grad(phi / Bogen)));
-    return (d + 1) * std::sin(phi) / nenner;
+    double x = 0, y = 0;
+    PaniniPunkt(d, phi, 0, x, y);
+    return x;
 }
 
 int rundeGerade(double wert)
@@ -171,14 +164,6 @@ double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad)
     return 2 * halb / Bogen;
 }
 
-double PaniniGrenzwinkel(double d)
-{
-    const double a = d > 1 ? std::acos(-1 / d) : std::acos(-d);
-    const double s = d * std::sin(80 * Bogen);
-    const double b = s > 1 ? INFINITY : std::asin(s) + 80 * Bogen;
-    return std::min(a, b);
-}
-
 double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double scheitelAnteil)
 {
     // The vertex lies on the centre column, (0.5 - anteil) of the short side above the optical centre.
@@ -230,9 +215,9 @@ HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breit
         const double wz = -cy * sinB + cz * cosB;
         const double lambda = std::clamp(std::atan2(wx, wz), -lambdaMax, lambdaMax);
         const double phi = std::clamp(std::atan2(wy, std::hypot(wx, wz)), -HalberHoehenwinkelMax, HalberHoehenwinkelMax);
-        const double nenner = d + std::cos(lambda);
-        const double h = (d + 1) * std::sin(lambda) / nenner;
-        const double v = std::clamp(std::tan(phi) * (d + 1) / nenner, -vMax, vMax);
+        double h = 0, v = 0;
+        PaniniPunkt(d, lambda, phi, h, v);
+        v = std::clamp(v, -vMax, vMax);
         hRand = std::max(hRand, std::abs(h));
         vOben = std::min(vOben, v);
         vUnten = std::max(vUnten, v);

@@ -2,6 +2,7 @@
 // Output canvas of the Panini projections, size optimisation and the rectilinear field of view.
 #include "app/Profil.h"
 #include "geometry/Objektiv.h"
+#include "geometry/Panini.h"
 
 #include <cmath>
 #include <functional>
@@ -13,9 +14,7 @@ struct Leinwand {
     double v = 0; // horizontal field of view of the output, degrees
 };
 
-// Panini distance parameter d for a squeeze value 0..150.
-double PaniniAbstand(int stauchung);
-// Panini abscissa x(phi) = (d + 1) sin phi / (d + cos phi); throws when d + cos phi <= 0.
+// Panini abscissa x(phi) = (d + 1) sin phi / (d + cos phi) (PaniniPunkt); throws when d + cos phi <= 0.
 double PaniniAbszisse(double d, double phi);
 // Round half to even.
 int rundeGerade(double wert);
@@ -37,9 +36,6 @@ double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad);
 // The widest rectilinear output the remapper draws is 179 degrees; a little less is asked.
 constexpr double RectilinearMaxGrad = 178.0;
 
-// Largest half angle (radians) of the general Panini projection that the remapper draws for a distance
-// parameter d; it narrows a wider field of view to this.
-double PaniniGrenzwinkel(double d);
 // Largest half vertical view (radians) a canvas is computed for: the remapper shrinks any canvas
 // that asks for more than 160 degrees, so a little less is used.
 constexpr double HalberHoehenwinkelMax = 79.5 * M_PI / 180.0;

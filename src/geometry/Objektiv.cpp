@@ -16,21 +16,7 @@ struct Sensor {
 };
 constexpr Sensor Sensoren[] = {{17.31, 12.98}, {22.4, 15.0}, {23.5, 15.7}, {36.0, 24.0}};
 
-// The focal-length limits are written back with 15 significant digits, which can land a hair below the
-// exact limit (36 / 2.94 -> 12.2448979591837). Such a value must still count as the limit itself,
-// otherwise the check would never settle and the arcsine would leave its domain.
-constexpr double Toleranz = 1e-12;
-
 const Sensor& sensorVon(Sensorgroesse sensor) { return Sensoren[static_cast<int>(sensor)]; }
-
-// arcsin for the lens formulas: a hair above 1 (see Toleranz) counts as 1, clearly above is refused.
-double arkusSinus(double x, Objektivtyp objektiv, double f)
-{
-    if (std::isnan(x) || x > 1 + Toleranz || x < -1 - Toleranz)
-        throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist für \"%2\" mit dieser Sensorgröße zu klein.")
-                               .arg(Ini::alsDezimal(f), alsText(objektiv)));
-    return std::asin(std::clamp(x, -1.0, 1.0));
-}
 
 } // namespace
 
@@ -50,50 +36,38 @@ SensorSeiten EffectiveSensorSize(Sensorgroesse sensor, int breite, int hoehe)
     return seiten;
 }
 
-double LensTheta(Objektivtyp objektiv, double f, double r)
+Linsenart LinsenartVon(Objektivtyp objektiv)
 {
     switch (objektiv) {
     case Objektivtyp::Vollbild:
-    case Objektivtyp::Zirkulaer:
-        return r / f;
-    case Objektivtyp::Orthografisch:
-        return arkusSinus(r / f, objektiv, f);
-    case Objektivtyp::Stereografisch:
-        return 2 * std::atan(r / (2 * f));
-    case Objektivtyp::Equisolid:
-        return 2 * arkusSinus(r / (2 * f), objektiv, f);
-    case Objektivtyp::Thoby:
-        return 1.4 * arkusSinus(r / (1.47 * f), objektiv, f);
+    case Objektivtyp::Zirkulaer: return Linsenart::Aequidistant;
+    case Objektivtyp::Orthografisch: return Linsenart::Orthografisch;
+    case Objektivtyp::Stereografisch: return Linsenart::Stereografisch;
+    case Objektivtyp::Equisolid: return Linsenart::Aequisolid;
+    case Objektivtyp::Thoby: return Linsenart::ThobyGenaehert;
     }
-    return 0;
+    return Linsenart::Aequidistant;
 }
 
-double LensThetaOderNaN(Objektivtyp objektiv, double f, double r)
+double LensTheta(Objektivtyp objektiv, double f, double r)
 {
-    auto bogen = [](double x) { return std::abs(x) > 1 + Toleranz ? NAN : std::asin(std::clamp(x, -1.0, 1.0)); };
-    switch (objektiv) {
-    case Objektivtyp::Vollbild:
-    case Objektivtyp::Zirkulaer:
-        return r / f;
-    case Objektivtyp::Orthografisch:
-        return bogen(r / f);
-    case Objektivtyp::Stereografisch:
-        return 2 * std::atan(r / (2 * f));
-    case Objektivtyp::Equisolid:
-        return 2 * bogen(r / (2 * f));
-    case Objektivtyp::Thoby:
-        return 1.4 * bogen(r / (1.47 * f));
-    }
-    return NAN;
+    const Linsenart art = LinsenartVon(objektiv);
+    const double theta = Linse{art, f}.winkel(r);
+    // Only a lens with a largest radius has no angle somewhere; there the focal length is too short.
+    if (std::isnan(theta) && std::isfinite(GroessterLinsenradius(art)))
+        throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist für \"%2\" mit dieser Sensorgröße zu klein.")
+                               .arg(Ini::alsDezimal(f), alsText(objektiv)));
+    return theta;
 }
+
+double LensThetaOderNaN(Objektivtyp objektiv, double f, double r) { return Linse{LinsenartVon(objektiv), f}.winkel(r); }
 
 Bildwinkel LensFieldOfView(Objektivtyp objektiv, double f, double kurz, double lang)
 {
     if (!(f > 0))
         throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist ungültig.").arg(Ini::alsDezimal(f)));
-    static const char* codes[] = {"3", "2", "8", "10", "21", "20"};
     Bildwinkel winkel;
-    winkel.code = QLatin1String(codes[static_cast<int>(objektiv)]);
+    winkel.code = QString::number(PanoToolsCode(LinsenartVon(objektiv), objektiv == Objektivtyp::Zirkulaer));
     // Field of view across a side d is 2 theta(d / 2).
     winkel.kurz = 2 * LensTheta(objektiv, f, kurz / 2) * GradProRadiant;
     winkel.lang = 2 * LensTheta(objektiv, f, lang / 2) * GradProRadiant;
@@ -102,26 +76,14 @@ Bildwinkel LensFieldOfView(Objektivtyp objektiv, double f, double kurz, double l
 
 std::optional<double> CheckFocalLength(Objektivtyp objektiv, double f, Sensorgroesse sensor)
 {
-    double teiler = 0;
-    switch (objektiv) {
-    case Objektivtyp::Vollbild:
-    case Objektivtyp::Zirkulaer:
-    case Objektivtyp::Stereografisch:
-        if (f >= 1)
-            return std::nullopt;
-        return 1.0;
-    case Objektivtyp::Orthografisch:
-        teiler = 2;
-        break;
-    case Objektivtyp::Equisolid:
-        teiler = 4;
-        break;
-    case Objektivtyp::Thoby:
-        teiler = 2.94;
-        break;
-    }
+    // A lens that images every radius takes any focal length from 1 mm; one with a largest radius needs the
+    // sensor's half long side within it.
+    const double groessterRadius = GroessterLinsenradius(LinsenartVon(objektiv));
+    if (!std::isfinite(groessterRadius))
+        return f >= 1 ? std::nullopt : std::optional<double>(1.0);
+    const double teiler = 2 * groessterRadius;
     const double lang = NominaleSensorLaenge(sensor);
-    if (lang <= teiler * f * (1 + Toleranz))
+    if (lang <= teiler * f * (1 + LinsenradiusToleranz))
         return std::nullopt;
     return lang / teiler;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Lens and field-of-view model: sensor table, theta(r) per lens type, fields of view, focal-length guard.
+// The profile's lens on the lens model (geometry/Linse.h): sensor table, theta(r) per lens type, fields of view,
+// focal-length guard. Angles come from the model; here they are refused in words that name the profile's values.
 #include "app/Profil.h"
+#include "geometry/Linse.h"
 
 #include <QString>
 
@@ -17,6 +19,8 @@ struct Bildwinkel {
     double lang = 0;  // field of view across the long side, degrees
 };
 
+// The model's projection of a lens type (Vollbild and Zirkulaer are both equidistant).
+Linsenart LinsenartVon(Objektivtyp objektiv);
 // Nominal (untrimmed) long side of a sensor, mm.
 double NominaleSensorLaenge(Sensorgroesse sensor);
 // Sensor sides trimmed to the photo's aspect ratio. Throws VorlanFehler for a size that is no picture.

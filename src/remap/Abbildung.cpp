@@ -1,5 +1,7 @@
 #include "remap/Abbildung.h"
 
+#include "geometry/Panini.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,39 +11,20 @@ namespace {
 
 constexpr double Grad = M_PI / 180.0;
 
-// Radius per focal length for the angle theta from the axis.
-double linse(int code, double theta)
+// The output plane's distance in pixels: the Panini's, or the rectilinear focal length across the width.
+double ebene(const RemapParameter& p, double paniniD)
 {
-    switch (code) {
-    case 0: return std::tan(theta);
-    case 8: return std::sin(theta);
-    case 10: return 2 * std::tan(theta / 2);
-    case 20: return 1.47 * std::sin(0.713 * theta);
-    case 21: return 2 * std::sin(theta / 2);
-    default: return theta; // 2, 3: equidistant
-    }
+    if (p.projektion == 19)
+        return PaniniEbene(p.breite / 2.0, p.ausgabeWinkel * Grad / 2, paniniD);
+    return Linse::ausBildwinkel(Linsenart::Rektilinear, p.breite, std::min(p.ausgabeWinkel * Grad, 179 * Grad)).f;
 }
 
-double paniniGrenze(double d)
+// The photo's lens in memory pixels.
+LinseImFoto linseImFoto(const RemapParameter& p, double quellMassstab)
 {
-    const double a = d > 1 ? std::acos(-1 / d) : std::acos(-d);
-    const double s = d * std::sin(80 * Grad);
-    if (s > 1)
-        return a;
-    return std::min(a, std::asin(s) + 80 * Grad);
-}
-
-double paniniAbstand(double stauchung)
-{
-    const double t = (150 - stauchung) / 50;
-    return 1.5 / (t + 0.0001) - 1.5 / 3.0001;
-}
-
-// Distance of the Panini plane in output pixels.
-double paniniEbene(const RemapParameter& p, double d)
-{
-    const double v0 = std::min(p.ausgabeWinkel * Grad / 2, paniniGrenze(d));
-    return p.breite / 2.0 * (d + std::cos(v0)) / ((d + 1) * std::sin(v0));
+    const Linse linse = Linse::ausBildwinkel(LinsenartAusPanoTools(p.objektiv).value_or(Linsenart::Aequidistant),
+                                             p.bildBreite, p.bildwinkel * Grad);
+    return LinseImFoto(linse, p.bildBreite, p.bildHoehe, p.d, p.e, p.a, p.b, p.c, quellMassstab);
 }
 
 } // namespace
@@ -50,13 +33,13 @@ int AusgabeHoehe(const RemapParameter& p)
 {
     if (p.projektion != 19)
         return p.hoehe;
-    const double D = paniniEbene(p, paniniAbstand(p.stauchung));
+    const double D = ebene(p, PaniniAbstand(p.stauchung));
     const double hoechstens = 2 * D * std::tan(80 * Grad);
     return p.hoehe > hoechstens ? static_cast<int>(std::lround(hoechstens)) : p.hoehe;
 }
 
 Abbildung::Abbildung(const RemapParameter& p, double quellMassstab, int zielBreite, int zielHoehe)
-    : m_objektiv(p.objektiv), m_projektion(p.projektion)
+    : m_projektion(p.projektion), m_linse(linseImFoto(p, quellMassstab))
 {
     // the same step both ways keeps the aspect of the script's canvas; a smaller render stays centred
     m_zielSchritt = static_cast<double>(GeschriebeneBreite(p)) / zielBreite;
@@ -68,34 +51,8 @@ Abbildung::Abbildung(const RemapParameter& p, double quellMassstab, int zielBrei
         m_ursprungX = -zielBreite / 2.0 * m_zielSchritt;
         m_ursprungY = -zielHoehe / 2.0 * m_zielSchritt;
     }
-    const double hfov = p.ausgabeWinkel * Grad;
-    m_paniniD = 0;
-    if (m_projektion == 19) {
-        m_paniniD = paniniAbstand(p.stauchung);
-        m_D = paniniEbene(p, m_paniniD);
-    } else {
-        m_D = p.breite / (2 * std::tan(std::min(hfov, 179 * Grad) / 2));
-    }
-
-    const double alpha = p.bildwinkel * Grad;
-    const double W = p.bildBreite;
-    double f = 0;
-    switch (p.objektiv) {
-    case 0: f = W / (2 * std::tan(alpha / 2)); break;
-    case 8: f = W / (2 * std::sin(std::min(alpha, M_PI) / 2)); break;
-    case 10: f = W / (4 * std::tan(alpha / 4)); break;
-    case 20: f = W / (2 * 1.47 * std::sin(0.713 * alpha / 2)); break;
-    case 21: f = W / (4 * std::sin(alpha / 4)); break;
-    default: f = W / alpha; break;
-    }
-    m_f = f * quellMassstab;
-    m_quellMitteX = (W / 2 + p.d) * quellMassstab - 0.5;
-    m_quellMitteY = (p.bildHoehe / 2.0 + p.e) * quellMassstab - 0.5;
-    m_radial = p.a != 0 || p.b != 0 || p.c != 0;
-    m_a = p.a;
-    m_b = p.b;
-    m_c = p.c;
-    m_radialNorm = 1 / (std::min(p.bildBreite, p.bildHoehe) / 2.0 * quellMassstab);
+    m_paniniD = m_projektion == 19 ? PaniniAbstand(p.stauchung) : 0;
+    m_D = ebene(p, m_paniniD);
     m_drehen = p.gier != 0 || p.nick != 0 || p.roll != 0;
     m_cy = std::cos(p.gier * Grad);
     m_sy = std::sin(p.gier * Grad);
@@ -111,25 +68,8 @@ bool Abbildung::quelle(double i, double j, double& sx, double& sy) const
     const double y = (j + 0.5) * m_zielSchritt + m_ursprungY;
     double X, Y, Z;
     if (m_projektion == 19) {
-        const double h = x / m_D;
-        const double v = y / m_D;
-        double S = 1, lambda = 0;
-        const double d = m_paniniD;
-        if (h != 0) {
-            const double k = std::abs(h) / (d + 1);
-            const double k2 = k * k;
-            const double wurzel = k2 * k2 * d * d - (k2 + 1) * (k2 * d * d - 1);
-            if (wurzel < 0)
-                return false;
-            const double c = (-k2 * d + std::sqrt(wurzel)) / (k2 + 1);
-            S = (d + c) / (d + 1);
-            lambda = std::atan2(S * h, c);
-        }
-        const double phi = std::atan(S * v);
-        const double cphi = std::cos(phi);
-        X = cphi * std::sin(lambda);
-        Y = std::sin(phi);
-        Z = cphi * std::cos(lambda);
+        if (!PaniniStrahl(m_paniniD, x / m_D, y / m_D, X, Y, Z))
+            return false;
     } else {
         X = x;
         Y = y;
@@ -145,23 +85,7 @@ bool Abbildung::quelle(double i, double j, double& sx, double& sy) const
         Y = -x1 * m_sr + y1 * m_cr;
         Z = z2;
     }
-    const double rho = std::sqrt(X * X + Y * Y);
-    const double theta = std::atan2(rho, Z);
-    if ((m_objektiv == 8 || m_objektiv == 0) && theta >= M_PI / 2)
-        return false;
-    double r = m_f * linse(m_objektiv, theta);
-    if (m_radial) {
-        const double q = r * m_radialNorm;
-        r *= ((m_a * q + m_b) * q + m_c) * q + 1 - m_a - m_b - m_c;
-    }
-    if (rho > 0) {
-        sx = m_quellMitteX + X / rho * r;
-        sy = m_quellMitteY + Y / rho * r;
-    } else {
-        sx = m_quellMitteX;
-        sy = m_quellMitteY;
-    }
-    return true;
+    return m_linse.punkt(X, Y, Z, sx, sy);
 }
 
 } // namespace Remap

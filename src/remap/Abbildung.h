@@ -1,6 +1,8 @@
 #pragma once
 // The inverse mapping of one job: output pixel -> position in the photo (output plane -> ray -> rotations ->
-// lens model -> photo pixels), evaluated exactly.
+// lens model -> photo pixels), evaluated exactly. The Panini plane and the lens are the shared model's
+// (geometry/Panini.h, geometry/Linse.h), the same the script writer computes its canvas with.
+#include "geometry/Linse.h"
 #include "remap/RemapParameter.h"
 
 namespace Remap {
@@ -20,19 +22,13 @@ public:
     bool quelle(double i, double j, double& sx, double& sy) const;
 
 private:
-    int m_objektiv;
     int m_projektion;
     double m_zielSchritt;  // script output pixels per rendered pixel
     double m_ursprungX;    // canvas position (from its centre) of the rendered image's corner
     double m_ursprungY;
     double m_D;            // output plane distance (pixels)
     double m_paniniD;      // Panini distance parameter d
-    double m_f;            // lens focal length in photo pixels (scaled)
-    double m_quellMitteX;  // photo centre in memory pixels
-    double m_quellMitteY;
-    double m_radialNorm;   // 1 / (min(W, H) / 2), scaled
-    double m_a, m_b, m_c;
-    bool m_radial;
+    LinseImFoto m_linse;   // ray -> photo pixels in memory
     bool m_drehen;
     double m_cy, m_sy, m_cp, m_sp, m_cr, m_sr;
 };
