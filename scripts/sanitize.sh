@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds the program and the tests with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ and runs the tests of the settings, the header probe and the batch (vorlan-batch
-# included). "--alle" runs every test; further arguments go to ctest.
+# included), and of the photo readers on every TIFF layout and at their limits. "--alle" runs every test;
+# further arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=(inidaten_test profilwerte_test start_test profile_test bildsonde_test ausgabename_test stapel_test vorlanbatch_test)
+tests=(inidaten_test profilwerte_test start_test profile_test bildsonde_test ausgabename_test stapel_test vorlanbatch_test
+       remap_grenzen_test remap_tiff_test tiffaufbau_test)
 auswahl="^($(IFS='|'; echo "${tests[*]}"))\$"
 if [ "${1:-}" = "--alle" ]; then
   shift

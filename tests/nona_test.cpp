@@ -377,7 +377,10 @@ private slots:
         QCOMPARE(QFileInfo(args.at(1)).fileName(), QStringLiteral("n.jpg"));
         QVERIFY(args.at(1).endsWith(QStringLiteral(".jpg")));
         QCOMPARE(NonaGeschriebeneDatei(args.at(1), false), args.at(1));
-        QCOMPARE(args.at(2), ordner.umgebung.arbeitsDatei(QStringLiteral("Vorlan.pto")));
+        // the script in the work folder, under a name of its own (a preview may remap beside the batch)
+        QCOMPARE(QFileInfo(args.at(2)).absolutePath() + QLatin1Char('/'), ordner.umgebung.tempVerzeichnis);
+        QVERIFY(QFileInfo(args.at(2)).fileName().startsWith(QStringLiteral("Vorlan-")));
+        QVERIFY(args.at(2).endsWith(QStringLiteral(".pto")));
         // the script as the remapper read it: three lines, CR LF, UTF-8
         const QByteArray erwartet = (RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
         QCOMPARE(laeufer.skript, erwartet);
@@ -602,31 +605,48 @@ private slots:
         QVERIFY(ende.startsWith(QStringLiteral("…")));
     }
 
+    void gleichzeitigeAuftraegeImSelbenOrdner_data()
+    {
+        QTest::addColumn<bool>("einArbeitsordner");
+        QTest::newRow("zwei Läufe") << false;
+        // the window's preview remaps beside its batch in the same work directory
+        QTest::newRow("Vorschau und Stapel") << true;
+    }
+
     void gleichzeitigeAuftraegeImSelbenOrdner()
     {
-        // Two jobs with their own work directories write into one folder at the same time.
+        // Two jobs write into one folder at the same time, from photos of different sizes, so that a job
+        // that ran on the other's script would leave a picture of the wrong size.
+        QFETCH(bool, einArbeitsordner);
         TestUmgebung::Arbeitsordner a, b;
         QTemporaryDir ziel;
-        Fisheye::Kamera k = kamera(300, 200);
-        k.ueberabtastung = 1;
-        const QString eingabe = ziel.filePath(QStringLiteral("foto.jpg"));
-        QVERIFY(Fisheye::speichere(Fisheye::raum(k), eingabe));
+        const QSize groesseA(300, 200), groesseB(240, 180);
+        const QString eingabeA = ziel.filePath(QStringLiteral("foto_a.jpg"));
+        const QString eingabeB = ziel.filePath(QStringLiteral("foto_b.jpg"));
+        for (const auto& [eingabe, groesse] : {std::pair{eingabeA, groesseA}, std::pair{eingabeB, groesseB}}) {
+            Fisheye::Kamera k = kamera(groesse.width(), groesse.height());
+            k.ueberabtastung = 1;
+            QVERIFY(Fisheye::speichere(Fisheye::raum(k), eingabe));
+        }
         const IniDaten daten = TestUmgebung::standardEinstellungen();
         QString fehlerA, fehlerB;
-        auto lauf = [&](const Arbeitsumgebung& umgebung, const QString& ausgabe, QString& fehler) {
+        auto lauf = [&](const Arbeitsumgebung& umgebung, const QString& eingabe, QSize groesse, const QString& ausgabe,
+                        QString& fehler) {
             QProzessLaeufer laeufer;
             for (int i = 0; i < 3 && fehler.isEmpty(); ++i)
-                fehler = fehlerText([&] { RemapImage(daten, umgebung, laeufer, auftragFuer(eingabe, ausgabe, QSize(300, 200))); });
+                fehler = fehlerText([&] { RemapImage(daten, umgebung, laeufer, auftragFuer(eingabe, ausgabe, groesse)); });
         };
-        std::thread t1(lauf, std::cref(a.umgebung), ziel.filePath(QStringLiteral("a.jpg")), std::ref(fehlerA));
-        std::thread t2(lauf, std::cref(b.umgebung), ziel.filePath(QStringLiteral("b.jpg")), std::ref(fehlerB));
+        const Arbeitsumgebung& umgebungB = einArbeitsordner ? a.umgebung : b.umgebung;
+        std::thread t1(lauf, std::cref(a.umgebung), eingabeA, groesseA, ziel.filePath(QStringLiteral("a.jpg")), std::ref(fehlerA));
+        std::thread t2(lauf, std::cref(umgebungB), eingabeB, groesseB, ziel.filePath(QStringLiteral("b.jpg")), std::ref(fehlerB));
         t1.join();
         t2.join();
         QCOMPARE(fehlerA, QString());
         QCOMPARE(fehlerB, QString());
-        QCOMPARE(ordnerInhalt(ziel.path()), (QStringList{"a.jpg", "b.jpg", "foto.jpg"}));
-        QCOMPARE(bildGroesse(ziel.filePath("a.jpg")), QSize(300, 200));
-        QCOMPARE(bildGroesse(ziel.filePath("b.jpg")), QSize(300, 200));
+        QCOMPARE(ordnerInhalt(ziel.path()), (QStringList{"a.jpg", "b.jpg", "foto_a.jpg", "foto_b.jpg"}));
+        QCOMPARE(bildGroesse(ziel.filePath("a.jpg")), groesseA);
+        QCOMPARE(bildGroesse(ziel.filePath("b.jpg")), groesseB);
+        QCOMPARE(ordnerInhalt(a.umgebung.tempVerzeichnis), QStringList());
     }
 
     // A canvas above the pixel limit is refused before the remapper starts, naming the size.

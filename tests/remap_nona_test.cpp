@@ -5,6 +5,7 @@
 
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
+#include "TiffPixel.h"
 
 #include <QFile>
 #include <QHash>
@@ -20,47 +21,6 @@
 namespace {
 
 namespace Fisheye = SynthetischesFisheye;
-
-struct Rgba {
-    int breite = 0;
-    int hoehe = 0;
-    int bits = 0;
-    int proben = 0;
-    std::vector<uint16_t> werte; // 4 per pixel
-};
-
-Rgba liesRgba(const QString& pfad)
-{
-    Rgba bild;
-    TIFF* tif = TIFFOpen(QFile::encodeName(pfad).constData(), "r");
-    if (!tif)
-        return bild;
-    uint32_t w = 0, h = 0;
-    uint16_t bits = 0, proben = 0;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &proben);
-    if ((proben == 4 || proben == 2) && (bits == 8 || bits == 16)) {
-        bild.breite = static_cast<int>(w);
-        bild.hoehe = static_cast<int>(h);
-        bild.bits = bits;
-        bild.proben = proben;
-        bild.werte.resize(static_cast<size_t>(w) * h * 4);
-        std::vector<unsigned char> zeile(TIFFScanlineSize(tif));
-        for (uint32_t y = 0; y < h; ++y) {
-            TIFFReadScanline(tif, zeile.data(), y, 0);
-            auto probe = [&](size_t i) -> uint16_t {
-                return bits == 8 ? zeile[i] : reinterpret_cast<const uint16_t*>(zeile.data())[i];
-            };
-            for (size_t x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) // grey + alpha is spread to RGBA
-                    bild.werte[(y * w + x) * 4 + c] = proben == 4 ? probe(x * 4 + c) : probe(x * 2 + (c == 3));
-        }
-    }
-    TIFFClose(tif);
-    return bild;
-}
 
 struct Vergleich {
     double mittel = 0;      // mean signed difference, levels
@@ -80,7 +40,7 @@ struct Vergleich {
 };
 
 // Differences in levels of the files' own depth.
-Vergleich vergleiche(const Rgba& a, const Rgba& b)
+Vergleich vergleiche(const TiffPixel& a, const TiffPixel& b)
 {
     Vergleich v;
     long summe = 0, innen = 0;
@@ -278,8 +238,8 @@ private slots:
         const QString eigenAus = m_ordner.filePath(QStringLiteral("eigen.tif"));
         QVERIFY(Remap::RemapDatei(p, eigenAus.toStdString()));
 
-        const Rgba a = liesRgba(eigenAus);
-        const Rgba b = liesRgba(nonaAus + ".tif");
+        const TiffPixel a = LiesTiffPixel(eigenAus);
+        const TiffPixel b = LiesTiffPixel(nonaAus + ".tif");
         QVERIFY(b.breite > 0);
         QCOMPARE(a.breite, b.breite);
         QCOMPARE(a.hoehe, b.hoehe);

@@ -9,6 +9,7 @@
 #include "Einstellungszeilen.h"
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
+#include "TiffPixel.h"
 
 #include <QFile>
 #include <QHash>
@@ -22,55 +23,6 @@
 
 namespace {
 
-// A TIFF's samples in stored order, spread to RGBA (grey to R = G = B; no alpha: full).
-struct Rgba {
-    int breite = 0;
-    int hoehe = 0;
-    int bits = 0;
-    bool alpha = false;
-    std::vector<uint16_t> werte;
-};
-
-Rgba liesRgba(const QString& pfad)
-{
-    Rgba bild;
-    TIFF* tif = TIFFOpen(QFile::encodeName(pfad).constData(), "r");
-    if (!tif)
-        return bild;
-    uint32_t w = 0, h = 0;
-    uint16_t bits = 0, proben = 0, anordnung = PLANARCONFIG_CONTIG;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &proben);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &anordnung);
-    // what the remappers write: strips, interleaved, 1 to 4 samples
-    if (!TIFFIsTiled(tif) && anordnung == PLANARCONFIG_CONTIG && proben >= 1 && proben <= 4 && (bits == 8 || bits == 16)) {
-        bild.breite = static_cast<int>(w);
-        bild.hoehe = static_cast<int>(h);
-        bild.bits = bits;
-        bild.alpha = proben == 2 || proben == 4;
-        const int farben = proben >= 3 ? 3 : 1;
-        const uint16_t voll = bits == 8 ? 255 : 65535;
-        bild.werte.resize(static_cast<size_t>(w) * h * 4);
-        std::vector<unsigned char> zeile(TIFFScanlineSize(tif));
-        for (uint32_t y = 0; y < h; ++y) {
-            TIFFReadScanline(tif, zeile.data(), y, 0);
-            auto probe = [&](size_t i) -> uint16_t {
-                return bits == 8 ? zeile[i] : reinterpret_cast<const uint16_t*>(zeile.data())[i];
-            };
-            for (size_t x = 0; x < w; ++x) {
-                uint16_t* ziel = &bild.werte[(y * w + x) * 4];
-                for (int c = 0; c < 3; ++c)
-                    ziel[c] = probe(x * proben + (farben == 3 ? c : 0));
-                ziel[3] = bild.alpha ? probe(x * proben + farben) : voll;
-            }
-        }
-    }
-    TIFFClose(tif);
-    return bild;
-}
-
 struct Abstand {
     double mittel = 0;      // mean absolute colour difference where both show the photo, in 8-bit levels
     double maskeAnders = 1; // fraction of pixels shown by one only
@@ -82,7 +34,7 @@ struct Abstand {
     }
 };
 
-Abstand abstand(const Rgba& a, const Rgba& b)
+Abstand abstand(const TiffPixel& a, const TiffPixel& b)
 {
     Abstand d;
     if (a.werte.size() != b.werte.size() || a.werte.empty())
@@ -263,7 +215,7 @@ private slots:
         // what nona makes of the plain picture is the measure for both remappers
         const QString soll = m_ordner.pfad(name + QStringLiteral("_soll.tif"));
         RemapImage(einstellungen(TestUmgebung::nona()), m_ordner.umgebung, m_laeufer, auftragFuer(grund, soll));
-        const Rgba sollBild = liesRgba(soll);
+        const TiffPixel sollBild = LiesTiffPixel(soll);
         QCOMPARE(sollBild.bits, bits);
         QCOMPARE(sollBild.alpha, true); // nona's TIFFs always carry the mask of what the photo covers
 
@@ -273,7 +225,7 @@ private slots:
             QFile::remove(ist);
             RemapImage(einstellungen(remapper), m_ordner.umgebung, m_laeufer, auftragFuer(foto, ist));
             QCOMPARE(StapelHilfen::inhalt(foto), vorher);
-            const Rgba istBild = liesRgba(ist);
+            const TiffPixel istBild = LiesTiffPixel(ist);
             QVERIFY2(istBild.breite > 0, qPrintable(remapper));
             QCOMPARE(istBild.bits, tiffcp.contains(QStringLiteral("jpeg:90")) ? 8 : bits);
             const Abstand d = abstand(istBild, sollBild);
@@ -313,7 +265,7 @@ private slots:
         stapel.lauf({foto});
         QVERIFY2(melder.fehler.isEmpty(), qPrintable(melder.fehler.join(QLatin1Char('\n'))));
         QVERIFY(StapelHilfen::inhalt(foto) != vorher);
-        const Abstand d = abstand(liesRgba(foto), liesRgba(soll));
+        const Abstand d = abstand(LiesTiffPixel(foto), LiesTiffPixel(soll));
         QVERIFY2(d.mittel <= 4 && d.maskeAnders <= 0.002, qPrintable(d.text()));
         QCOMPARE(StapelHilfen::orientierung(foto), 6);
     }

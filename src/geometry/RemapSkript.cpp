@@ -16,9 +16,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <filesystem>
 #include <system_error>
@@ -39,24 +41,6 @@ std::filesystem::path dateisystemPfad(const QString& pfad)
 // How far (0..255) a result's colours may stray from a small rendering of its photo. Correct results of real
 // fisheye photos stayed within 1.3 levels (the two sides are shrunk differently); misread ones were 47 and more.
 constexpr double MaxFarbAbweichung = 12;
-
-// Removes a file when the scope ends, unless released.
-class Aufraeumen {
-public:
-    explicit Aufraeumen(QString pfad) : m_pfad(std::move(pfad)) {}
-    ~Aufraeumen()
-    {
-        if (!m_pfad.isEmpty())
-            QFile::remove(m_pfad);
-    }
-    void loslassen() { m_pfad.clear(); }
-    const QString& pfad() const { return m_pfad; }
-    Aufraeumen(const Aufraeumen&) = delete;
-    Aufraeumen& operator=(const Aufraeumen&) = delete;
-
-private:
-    QString m_pfad;
-};
 
 } // namespace
 
@@ -253,13 +237,22 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
     const QString arbeitsname = privat->datei(tiff ? QStringLiteral("n.tif") : QStringLiteral("n.jpg"));
     const QString geschrieben = NonaGeschriebeneDatei(arbeitsname, tiff);
 
+    // Work files under names of their own: the window's preview and its batch may remap at the same time.
+    auto arbeitsdatei = [&](const QString& name, const QString& endung) {
+        auto datei = std::make_unique<QTemporaryFile>(umgebung.arbeitsDatei(name + QStringLiteral("-XXXXXX") + endung));
+        if (!datei->open())
+            throw fehler(QStringLiteral("Im Arbeitsordner lässt sich keine Datei anlegen (%1).").arg(datei->errorString()));
+        datei->close();
+        return datei;
+    };
+
     // A photo the remapper would misread reaches it as a plain copy of its pixels, under the photo's own
     // extension (which decides the output's format).
-    std::optional<Aufraeumen> kopieWeg;
+    std::unique_ptr<QTemporaryFile> kopie;
     if (!remapper.liestRichtig(auftrag.eingabe)) {
+        kopie = arbeitsdatei(QStringLiteral("Vorlan-Kopie"), DateiEndung(auftrag.eingabe));
         RemapAuftrag mitKopie = auftrag;
-        mitKopie.eingabe = umgebung.arbeitsDatei(QStringLiteral("Vorlan-Kopie") + DateiEndung(auftrag.eingabe));
-        kopieWeg.emplace(mitKopie.eingabe);
+        mitKopie.eingabe = kopie->fileName();
         try {
             SchreibeNonaKopie(auftrag.eingabe, mitKopie.eingabe);
             zeilen = RemapSkriptZeilen(profil, einstellungen, mitKopie);
@@ -268,8 +261,8 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
         }
     }
 
-    const QString skript = umgebung.arbeitsDatei(QStringLiteral("Vorlan.pto"));
-    Aufraeumen skriptWeg(skript);
+    const std::unique_ptr<QTemporaryFile> skriptDatei = arbeitsdatei(QStringLiteral("Vorlan"), QStringLiteral(".pto"));
+    const QString skript = skriptDatei->fileName();
     try {
         SchreibeRemapSkript(zeilen, skript);
     } catch (const VorlanFehler& e) {
@@ -310,7 +303,7 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
     if (remapper.ergebnisVergleichen()) {
         double abweichung = -1;
         try {
-            abweichung = ErgebnisAbweichung(zeilen, kopieWeg ? kopieWeg->pfad() : auftrag.eingabe, geschrieben);
+            abweichung = ErgebnisAbweichung(zeilen, kopie ? kopie->fileName() : auftrag.eingabe, geschrieben);
         } catch (const VorlanFehler& e) {
             throw fehler(QStringLiteral("Das Ergebnis lässt sich nicht mit dem Foto vergleichen.\n") + e.text());
         }
