@@ -92,7 +92,8 @@ double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, 
         Remap::LiesQuellbild(dateiname(ergebnis), nenner(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160));
     const int quellNenner = nenner(p.bildBreite, p.bildHoehe, std::max(aus.breite, aus.hoehe));
     const Remap::Quellbild ein = Remap::LiesQuellbild(dateiname(foto), quellNenner);
-    const Remap::Renderer renderer(ein, p, 1.0 / quellNenner, aus.breite, aus.hoehe, true);
+    // the coarse grid at its widest, as for the preview: a thousandth of a pixel changes no cell
+    const Remap::Renderer renderer(ein, p, 1.0 / quellNenner, aus.breite, aus.hoehe, false, 16);
     std::vector<uint8_t> erwartet(renderer.zeilenBytes() * aus.hoehe);
     renderer.rendere(0, aus.hoehe, erwartet.data(), renderer.zeilenBytes());
 
