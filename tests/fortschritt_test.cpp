@@ -336,6 +336,16 @@ private slots:
         QVERIFY2(f.dialoge.meldungen.at(2).contains(tiff) && f.dialoge.meldungen.at(2).contains(QStringLiteral("brechen vorzeitig ab")),
                  qPrintable(f.dialoge.meldungen.at(2)));
         QCOMPARE(f.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "halb.jpg", "kaputt.tif", "verdorben.jpg"}));
+        // The summary at the end names each photo with its reason.
+        // (the decoders' own words in brackets after it are theirs, not checked here)
+        const QStringList zeilen = f.fortschritt.bericht().zusammenfassung().split(QLatin1Char('\n'));
+        QCOMPARE(zeilen.size(), 6);
+        QCOMPARE(zeilen.mid(0, 3), (QStringList{"1 von 4 Fotos entfischt.", "", "3 nicht entfischt:"}));
+        const QStringList anfaenge{"halb.jpg: Die JPEG-Datei ist fehlerhaft: die Bilddaten brechen vorzeitig ab",
+                                   "verdorben.jpg: Die JPEG-Datei ist fehlerhaft: die Bilddaten sind beschädigt",
+                                   "kaputt.tif: Die TIFF-Datei ist fehlerhaft: die Bilddaten brechen vorzeitig ab"};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(zeilen.at(3 + i).startsWith(anfaenge.at(i)), qPrintable(zeilen.at(3 + i)));
         QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 1);
         QCOMPARE(f.balken()->value(), 100);
         QCOMPARE(reste(f.fotos), QStringList());

@@ -108,16 +108,17 @@ void LayoutTest::steuerelemente_data()
     zeile("Loeschen", "QToolButton", {298, 118, 23, 21}, "", {"aktuelles Profil löschen"}, true, true);
     zeile("PfadZuNonaLabel", "QLabel", {8, 150, 94, 23}, "Pfad zu Nona.exe:", kein, true, true);
     zeile("PfadZuNona", "QLineEdit", {118, 150, 176, 23}, "<keiner>",
-          {"Pfad zum Programm \"Nona.exe\". Dieses wird zum Entfischen",
-           "zwingend benötigt. Nona.exe ist Bestandteil der freien Panorama-Software",
-           "\"Hugin\", die zunächst heruntergeladen und installiert werden muss.",
-           "Es befindet sich dann im Hugin-Unterordner \"bin\". "},
+          {"Womit die Fotos entfischt werden. \"<eingebaut>\" (voreingestellt) ist der",
+           "eingebaute Remapper; er braucht kein weiteres Programm.",
+           "Wahlweise steht hier der Pfad zu Nona aus der freien Panorama-Software",
+           "\"Hugin\" (unter Linux meist /usr/bin/nona), wenn Hugin installiert ist."},
           true, true);
     zeile("PfadZuNonaButton1", "QToolButton", {298, 151, 23, 22}, "", kein, true, true);
     zeile("PfadZuExiftoolLabel", "QLabel", {8, 184, 101, 23}, "Pfad zu Exiftool.exe", kein, true, true);
     zeile("PfadZuExiftool", "QLineEdit", {118, 184, 176, 23}, "<keiner>",
-          {"Pfad zum Programm \"Exiftool.exe\". Es befindet sich i.d.R. ", "im Hugin-Unterordner \"bin\"."}, true,
-          true);
+          {"Pfad zum Programm ExifTool, das die Metadaten der Fotos in die Ergebnisse", "überträgt. Voreingestellt ist "
+           "ExifTool aus dem Suchpfad", "(unter Linux meist /usr/bin/exiftool)."},
+          true, true);
     zeile("PfadZuExiftoolButton1", "QToolButton", {298, 185, 23, 22}, "", kein, true, true);
     zeile("Objektiv", "QLabel", {8, 218, 47, 23}, "Objektiv:", kein, true, true);
     zeile("ObjektivCombobox", "QComboBox", {118, 218, 176, 23}, "Vollbild-Fischauge",

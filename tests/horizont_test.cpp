@@ -288,6 +288,9 @@ private slots:
         QCOMPARE(l.nutzer.anzeigen, 2);
         QVERIFY(l.dialoge.meldungen.isEmpty());
         QCOMPARE(l.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));
+        // The summary names the photos the run did not reach, the one whose picker was closed among them.
+        QCOMPARE(l.fortschritt.bericht().zusammenfassung(),
+                 QStringLiteral("1 von 3 Fotos entfischt.\n\n2 nicht bearbeitet:\np2.jpg\np3.jpg"));
         QCOMPARE(l.arbeitsdateien(), QStringList());
         QVERIFY(!l.fortschritt.isVisible());
         QVERIFY(!l.bild.isVisible());

@@ -171,39 +171,55 @@ class StapelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // What the window says after a cancel and at the end: long lists are cut, one folder is named once.
+    // What the window says after a cancel and at the end: long lists are cut, one folder is named once, and
+    // every line of the summary names its photo (by path only where two photos share a file name).
     void laufbericht_data()
     {
         QTest::addColumn<QList<Fotoergebnis>>("ergebnisse");
-        QTest::addColumn<int>("anzahl");
+        QTest::addColumn<QStringList>("fotos");
         QTest::addColumn<QString>("abbruch");
         QTest::addColumn<QString>("summe");
         const auto fertig = [](const QString& name) { return Fotoergebnis{"/f/" + name + ".jpg", "/f/" + name + "_P.jpg", {}}; };
         QList<Fotoergebnis> viele;
-        for (int i = 1; i <= 14; ++i)
+        QStringList vieleFotos;
+        for (int i = 1; i <= 14; ++i) {
             viele.append(fertig(QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0'))));
-        QTest::newRow("nichts fertig") << QList<Fotoergebnis>{{"/f/a.jpg", {}, "Bilddatei Fehlerhaft!\n/f/a.jpg"}} << 3
+            vieleFotos.append(viele.last().eingabe);
+        }
+        QTest::newRow("nichts fertig") << QList<Fotoergebnis>{{"/f/a.jpg", {}, "Bilddatei Fehlerhaft!\n/f/a.jpg"}}
+                                       << QStringList{"/f/a.jpg", "/f/b.jpg", "/g/c.jpg"}
                                        << "Verarbeitung vom Nutzer abgebrochen!\n\nEs wurde kein Foto entfischt; kein Original "
                                           "wurde verändert.\n\nNicht bearbeitet: 2 von 3 Fotos."
                                        << "0 von 3 Fotos entfischt.\n\n1 nicht entfischt:\na.jpg: Bilddatei Fehlerhaft!"
-                                          "\n\nNicht bearbeitet: 2.";
-        QTest::newRow("zwei Ordner") << QList<Fotoergebnis>{fertig("a"), {"/g/b.jpg", "/g/b_P.jpg", {}}} << 2
+                                          "\n\n2 nicht bearbeitet:\nb.jpg\nc.jpg";
+        QTest::newRow("zwei Ordner") << QList<Fotoergebnis>{fertig("a"), {"/g/b.jpg", "/g/b_P.jpg", {}}}
+                                     << QStringList{"/f/a.jpg", "/g/b.jpg"}
                                      << "Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen Ergebnisse:"
                                         "\n/f/a_P.jpg\n/g/b_P.jpg"
                                      << "2 von 2 Fotos entfischt.";
-        QTest::newRow("vierzehn") << viele << 14
+        QTest::newRow("vierzehn") << viele << vieleFotos
                                   << "Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen Ergebnisse im "
                                      "Ordner /f:\nb01_P.jpg\nb02_P.jpg\nb03_P.jpg\nb04_P.jpg\nb05_P.jpg\nb06_P.jpg\n"
                                      "b07_P.jpg\nb08_P.jpg\nb09_P.jpg\nb10_P.jpg\nb11_P.jpg\n… und 3 weitere"
                                   << "14 von 14 Fotos entfischt.";
+        // The messages name the photo by its path inside the text; the summary names it once, in front.
+        QTest::newRow("Pfad im Grund")
+            << QList<Fotoergebnis>{{"/f/x.jpg", {}, "Die JPEG-Datei „/f/x.jpg“ ist fehlerhaft: die Bilddaten sind beschädigt"},
+                                   {"/g/x.jpg", {}, "Fehler bei Bild /g/x.jpg im Schritt „Entfische Bild“:\nkein Speicher"}}
+            << QStringList{"/f/x.jpg", "/g/x.jpg", "/f/y.jpg"}
+            << "Verarbeitung vom Nutzer abgebrochen!\n\nEs wurde kein Foto entfischt; kein Original wurde verändert."
+               "\n\nNicht bearbeitet: 1 von 3 Fotos."
+            << "0 von 3 Fotos entfischt.\n\n2 nicht entfischt:\n/f/x.jpg: Die JPEG-Datei ist fehlerhaft: die Bilddaten "
+               "sind beschädigt\n/g/x.jpg: Fehler bei Bild /g/x.jpg im Schritt „Entfische Bild“: kein Speicher"
+               "\n\n1 nicht bearbeitet:\ny.jpg";
     }
     void laufbericht()
     {
         QFETCH(QList<Fotoergebnis>, ergebnisse);
-        QFETCH(int, anzahl);
+        QFETCH(QStringList, fotos);
         QFETCH(QString, abbruch);
         QFETCH(QString, summe);
-        Laufbericht bericht{ergebnisse, anzahl, true};
+        Laufbericht bericht{ergebnisse, fotos, true};
         QCOMPARE(bericht.abbruchText(), abbruch);
         QCOMPARE(bericht.zusammenfassung(), summe);
     }

@@ -255,6 +255,14 @@ private slots:
         QTest::newRow("Brennweite zu kurz") << QStringList{"--objektiv", "equisolid", "--brennweite", "2", "--sensor", "2"}
                                             << "Die Brennweite 2 mm ist für „equisolides Fischauge“ mit der Sensorgröße "
                                                "„APS-C Nikon, Pentax, Fuji u.a.“ zu kurz; die kürzeste mögliche ist 5,875 mm.";
+        // A circular fisheye sees more than a full turn across the sensor: refused before the remap would.
+        QTest::newRow("Brennweite über 360°")
+            << QStringList{"--objektiv", "zirkulaer", "--brennweite", "2", "--sensor", "apsc-canon"}
+            << "Die Brennweite 2 mm ist für „zirkuläres Fischauge“ mit der Sensorgröße „APS-C Canon“ zu kurz; die "
+               "kürzeste mögliche ist 3,57 mm. Mit einer kürzeren wäre der Bildwinkel über die lange Seite des "
+               "Sensors größer als 360°.";
+        QTest::newRow("knapp unter 360°") << QStringList{"--objektiv", "vollbild", "--brennweite", "5,72", "--sensor", "3"}
+                                          << "die kürzeste mögliche ist 5,73 mm. Mit";
         QTest::newRow("Profilbrennweite zu kurz für den Sensor")
             << QStringList{"--objektiv", "thoby", "--sensor", "vollformat"} << "ist 12,2448979591837 mm (Profil „Profil 1“)";
     }

@@ -31,6 +31,46 @@ QStringList ausgabeZeilen(const QList<Fotoergebnis>& fertig)
     return zeilen;
 }
 
+// A photo in the summary: its file name, or its path when another photo of the run has the same name.
+QString fotoName(const QStringList& fotos, const QString& foto)
+{
+    const QString name = QFileInfo(foto).fileName();
+    for (const QString& anderes : fotos)
+        if (anderes != foto && QFileInfo(anderes).fileName() == name)
+            return QDir::toNativeSeparators(foto);
+    return name;
+}
+
+// The reason a photo was not corrected, on the line that names the photo in front: the messages name it
+// by its full path (quoted in the text, or alone on a second line), which would only repeat the name at
+// length, so the quoted path and a line of just the path go and any other mention becomes the name.
+QString grundZeile(const QString& fehler, const QString& eingabe, const QString& name)
+{
+    if (eingabe.isEmpty())
+        return fehler.simplified();
+    const QStringList pfade{eingabe, QDir::toNativeSeparators(eingabe)};
+    QStringList zeilen;
+    for (const QString& zeile : fehler.split(QLatin1Char('\n')))
+        if (!pfade.contains(zeile.trimmed()))
+            zeilen.append(zeile);
+    QString grund = zeilen.join(QLatin1Char('\n'));
+    for (const QString& pfad : pfade) {
+        grund.replace(QStringLiteral(" „%1“").arg(pfad), QString());
+        grund.replace(QStringLiteral("„%1“").arg(pfad), name);
+        grund.replace(pfad, name);
+    }
+    return grund.simplified();
+}
+
+// Names in a list under a heading, cut as the other lists are.
+QString liste(const QString& kopf, const QStringList& namen)
+{
+    QStringList zeilen = namen.mid(0, HoechstensZeilen);
+    if (namen.size() > zeilen.size())
+        zeilen.append(QStringLiteral("… und %1 weitere").arg(namen.size() - zeilen.size()));
+    return kopf + QLatin1Char('\n') + zeilen.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 int Laufbericht::entfischt() const
@@ -60,15 +100,24 @@ QString Laufbericht::abbruchText() const
         teile.append(QStringLiteral("Es wurde kein Foto entfischt; kein Original wurde verändert."));
     else
         teile.append(ausgabeZeilen(fertig).join(QLatin1Char('\n')));
-    const int offen = anzahl - static_cast<int>(ergebnisse.size());
+    const int offen = anzahl() - static_cast<int>(ergebnisse.size());
     if (offen > 0)
-        teile.append(QStringLiteral("Nicht bearbeitet: %1 von %2 Fotos.").arg(offen).arg(anzahl));
+        teile.append(QStringLiteral("Nicht bearbeitet: %1 von %2 Fotos.").arg(offen).arg(anzahl()));
     return teile.join(QStringLiteral("\n\n"));
+}
+
+QStringList Laufbericht::nichtBearbeitet() const
+{
+    // Matched by path, each result once: a photo listed twice and done once still has one pass missing.
+    QStringList offen = fotos;
+    for (const Fotoergebnis& e : ergebnisse)
+        offen.removeOne(e.eingabe);
+    return offen;
 }
 
 QString Laufbericht::zusammenfassung() const
 {
-    QStringList teile{QStringLiteral("%1 von %2 Fotos entfischt.").arg(entfischt()).arg(anzahl)};
+    QStringList teile{QStringLiteral("%1 von %2 Fotos entfischt.").arg(entfischt()).arg(anzahl())};
     QStringList gruende;
     int abgelehnt = 0;
     for (const Fotoergebnis& e : ergebnisse) {
@@ -76,10 +125,8 @@ QString Laufbericht::zusammenfassung() const
             continue;
         ++abgelehnt;
         if (gruende.size() < HoechstensZeilen) {
-            // The reason often names the photo already (its second line); the name is given in front.
-            QString grund = e.fehler;
-            grund.replace(e.eingabe, QString());
-            gruende.append(QStringLiteral("%1: %2").arg(QFileInfo(e.eingabe).fileName(), grund.simplified()));
+            const QString name = fotoName(fotos, e.eingabe);
+            gruende.append(QStringLiteral("%1: %2").arg(name, grundZeile(e.fehler, e.eingabe, name)));
         }
     }
     if (abgelehnt > 0) {
@@ -87,8 +134,12 @@ QString Laufbericht::zusammenfassung() const
             gruende.append(QStringLiteral("… und %1 weitere").arg(abgelehnt - gruende.size()));
         teile.append(QStringLiteral("%1 nicht entfischt:\n%2").arg(abgelehnt).arg(gruende.join(QLatin1Char('\n'))));
     }
-    const int offen = anzahl - static_cast<int>(ergebnisse.size());
-    if (offen > 0)
-        teile.append(QStringLiteral("Nicht bearbeitet: %1.").arg(offen));
+    const QStringList offen = nichtBearbeitet();
+    if (!offen.isEmpty()) {
+        QStringList namen;
+        for (const QString& foto : offen)
+            namen.append(fotoName(fotos, foto));
+        teile.append(liste(QStringLiteral("%1 nicht bearbeitet:").arg(offen.size()), namen));
+    }
     return teile.join(QStringLiteral("\n\n"));
 }

@@ -3,6 +3,7 @@
 // end, how many photos were corrected and why the others were not.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 struct Fotoergebnis {
     QString eingabe;
@@ -12,10 +13,13 @@ struct Fotoergebnis {
 
 struct Laufbericht {
     QList<Fotoergebnis> ergebnisse; // in the order the photos were done
-    int anzahl = 0;                 // photos in the run
+    QStringList fotos;              // the photos of the run, as listed
     bool abgebrochen = false;       // the user pressed "Abbrechen"
 
+    int anzahl() const { return static_cast<int>(fotos.size()); }
     int entfischt() const;
+    // The photos the run did not reach (a cancel, a closed horizon picker, an error that ended it).
+    QStringList nichtBearbeitet() const;
     // The folder of the first output, where the user most likely wants to look; empty without output.
     QString ausgabeordner() const;
     // The message after a cancel: the fixed text, then the outputs that were finished and stay.

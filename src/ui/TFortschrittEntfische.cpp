@@ -159,7 +159,7 @@ void TFortschrittEntfische::oeffne(IniDaten& daten, const QStringList& bildliste
     m_umgebung = &umgebung;
     m_bildliste = bildliste;
     m_bericht = Laufbericht();
-    m_bericht.anzahl = static_cast<int>(bildliste.size());
+    m_bericht.fotos = bildliste;
     m_stillAbgebrochen = false;
     m_fehler.clear();
     setWindowTitle(StapelTexte::Fenstertitel);

@@ -294,12 +294,13 @@ void TGrundeinstellungen::setzeHinweise()
     neu->setToolTip(zeilen({"legt ein neues Profil an"}));
     ProfilnameEdit->setToolTip(zeilen({"Hier kann der Name des Profils verändert werden"}));
     Loeschen->setToolTip(zeilen({"aktuelles Profil löschen"}));
-    PfadZuNona->setToolTip(zeilen({"Pfad zum Programm \"Nona.exe\". Dieses wird zum Entfischen",
-                                   "zwingend benötigt. Nona.exe ist Bestandteil der freien Panorama-Software",
-                                   "\"Hugin\", die zunächst heruntergeladen und installiert werden muss.",
-                                   "Es befindet sich dann im Hugin-Unterordner \"bin\". "}));
-    PfadZuExiftool->setToolTip(zeilen({"Pfad zum Programm \"Exiftool.exe\". Es befindet sich i.d.R. ",
-                                       "im Hugin-Unterordner \"bin\"."}));
+    PfadZuNona->setToolTip(zeilen({"Womit die Fotos entfischt werden. \"<eingebaut>\" (voreingestellt) ist der",
+                                   "eingebaute Remapper; er braucht kein weiteres Programm.",
+                                   "Wahlweise steht hier der Pfad zu Nona aus der freien Panorama-Software",
+                                   "\"Hugin\" (unter Linux meist /usr/bin/nona), wenn Hugin installiert ist."}));
+    PfadZuExiftool->setToolTip(zeilen({"Pfad zum Programm ExifTool, das die Metadaten der Fotos in die Ergebnisse",
+                                       "überträgt. Voreingestellt ist ExifTool aus dem Suchpfad",
+                                       "(unter Linux meist /usr/bin/exiftool)."}));
     ObjektivCombobox->setToolTip(zeilen({"Art des Fisheye-Objektivs. \"Vollbild-Fishauge\" oder ",
                                          "\"equisolides Fischauge\" liefert oft die besten Ergebnisse.",
                                          "Ansonsten: einfach ausprobieren."}));
