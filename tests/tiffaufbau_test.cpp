@@ -5,6 +5,7 @@
 #include "batch/Stapel.h"
 #include "geometry/NonaEingabe.h"
 #include "geometry/RemapSkript.h"
+#include "imaging/BildSonde.h"
 
 #include "Einstellungszeilen.h"
 #include "StapelHilfen.h"
@@ -268,6 +269,59 @@ private slots:
         const Abstand d = abstand(LiesTiffPixel(foto), LiesTiffPixel(soll));
         QVERIFY2(d.mittel <= 4 && d.maskeAnders <= 0.002, qPrintable(d.text()));
         QCOMPARE(StapelHilfen::orientierung(foto), 6);
+    }
+
+    // Floats: nona reads them in strips, not in planes; the built-in remapper not at all. What is not read is
+    // refused by name, so a batch goes on with the next photo.
+    void gleitkomma_data()
+    {
+        QTest::addColumn<QString>("remapper");
+        QTest::addColumn<bool>("planar");
+        QTest::addColumn<bool>("gelesen");
+        QTest::newRow("nona, Streifen") << TestUmgebung::nona() << false << true;
+        QTest::newRow("nona, planar") << TestUmgebung::nona() << true << false;
+        QTest::newRow("eingebaut") << Ini::Eingebaut << false << false;
+    }
+
+    void gleitkomma()
+    {
+        QFETCH(QString, remapper);
+        QFETCH(bool, planar);
+        QFETCH(bool, gelesen);
+        const QString foto = m_ordner.pfad(QStringLiteral("gleitkomma.tif"));
+        QFile::remove(foto);
+        QStringList argumente{grundbild(8, false), QStringLiteral("-define"), QStringLiteral("quantum:format=floating-point"),
+                              QStringLiteral("-depth"), QStringLiteral("32"), QStringLiteral("-compress"), QStringLiteral("none")};
+        if (planar)
+            argumente << QStringLiteral("-interlace") << QStringLiteral("Plane");
+        // ImageMagick ends with status 1 here ("Unknown tag 317"), having written the float TIFF whole
+        QProcess::execute(QStringLiteral("convert"), argumente << foto);
+        QVERIFY(!ReadImageSize(foto).fehler);
+        const QByteArray vorher = StapelHilfen::inhalt(foto);
+        const QString ausgabe = m_ordner.pfad(QStringLiteral("gleitkomma_aus.tif"));
+        QFile::remove(ausgabe);
+        IniDaten daten = einstellungen(remapper);
+        QString text;
+        bool abgelehnt = false;
+        try {
+            RemapImage(daten, m_ordner.umgebung, m_laeufer, auftragFuer(foto, ausgabe));
+        } catch (const VorlanAblehnung& e) {
+            abgelehnt = true;
+            text = e.text();
+        } catch (const VorlanFehler& e) {
+            text = e.text();
+        }
+        QCOMPARE(StapelHilfen::inhalt(foto), vorher);
+        if (gelesen) {
+            QCOMPARE(text, QString());
+            QVERIFY(QFile::exists(ausgabe));
+        } else {
+            QVERIFY2(text.contains(foto) && text.contains(QStringLiteral("Gleitkomma")), qPrintable(text));
+            QVERIFY(!QFile::exists(ausgabe));
+            if (remapper == TestUmgebung::nona())
+                QVERIFY(abgelehnt);
+        }
+        QVERIFY(QDir(m_ordner.umgebung.tempVerzeichnis).entryList(QDir::Files).isEmpty());
     }
 
     // The last guard: nona's garbage from a misread layout is told from a true result by its colours.

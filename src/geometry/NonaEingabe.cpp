@@ -73,13 +73,22 @@ bool NonaLiestRichtig(const QString& foto)
                                 || kompression == COMPRESSION_PACKBITS || kompression == COMPRESSION_ADOBE_DEFLATE
                                 || kompression == COMPRESSION_DEFLATE;
     return !TIFFIsTiled(tif.t) && (anordnung == PLANARCONFIG_CONTIG || proben == 1) && kompressionGut
-           && (bits == 8 || bits == 16) && format == SAMPLEFORMAT_UINT
+           && (((bits == 8 || bits == 16) && format == SAMPLEFORMAT_UINT) || (bits == 32 && format == SAMPLEFORMAT_IEEEFP))
            && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben && proben <= farben + 1;
 }
 
 void SchreibeNonaKopie(const QString& foto, const QString& kopie)
 {
-    Remap::SchreibeTiffKopie(Remap::LiesQuellbild(dateiname(foto)), dateiname(kopie));
+    Remap::Quellbild bild;
+    try {
+        bild = Remap::LiesQuellbild(dateiname(foto));
+    } catch (const VorlanAblehnung&) {
+        throw;
+    } catch (const VorlanFehler& e) {
+        // pixels nobody here can read: the photo is refused, the batch goes on
+        throw VorlanAblehnung(e.text());
+    }
+    Remap::SchreibeTiffKopie(bild, dateiname(kopie));
 }
 
 double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, const QString& ergebnis)
@@ -88,10 +97,16 @@ double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, 
     p.format = Remap::Dateiformat::Jpeg; // eight bits to compare
     // The output shrunk by its decoder, about 160 pixels or more on the long side, and the photo shrunk about
     // as much, so both have been smoothed alike.
-    const Remap::Quellbild aus =
-        Remap::LiesQuellbild(dateiname(ergebnis), nenner(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160));
-    const int quellNenner = nenner(p.bildBreite, p.bildHoehe, std::max(aus.breite, aus.hoehe));
-    const Remap::Quellbild ein = Remap::LiesQuellbild(dateiname(foto), quellNenner);
+    const int ausNenner = nenner(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160);
+    const int ausLang = (std::max(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p)) + ausNenner - 1) / ausNenner;
+    const int quellNenner = nenner(p.bildBreite, p.bildHoehe, ausLang);
+    Remap::Quellbild ein;
+    try {
+        ein = Remap::LiesQuellbild(dateiname(foto), quellNenner);
+    } catch (const VorlanFehler&) {
+        return -1; // a photo only nona reads (floats): there is nothing to hold its result against
+    }
+    const Remap::Quellbild aus = Remap::LiesQuellbild(dateiname(ergebnis), ausNenner);
     // the coarse grid at its widest, as for the preview: a thousandth of a pixel changes no cell
     const Remap::Renderer renderer(ein, p, 1.0 / quellNenner, aus.breite, aus.hoehe, false, 16);
     std::vector<uint8_t> erwartet(renderer.zeilenBytes() * aus.hoehe);

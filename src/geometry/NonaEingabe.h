@@ -6,16 +6,19 @@
 #include <QString>
 #include <QStringList>
 
-// Whether nona reads the photo as it is: a JPEG, or a TIFF in strips with interleaved 8- or 16-bit RGB or grey
-// samples (alpha allowed), uncompressed, LZW, PackBits or Deflate. Anything else it reads wrong or not at all.
+// Whether nona reads the photo as it is: a JPEG, or a TIFF in strips with interleaved RGB or grey samples of 8 or
+// 16 bits or 32-bit floats (alpha allowed), uncompressed, LZW, PackBits or Deflate. Anything else it reads wrong
+// or not at all.
 bool NonaLiestRichtig(const QString& foto);
 
 // Writes the photo's own pixels (stored order, depth, alpha, ICC profile) as such a plain TIFF to `kopie`.
-// Throws VorlanFehler naming the photo.
+// Throws VorlanAblehnung naming the photo when its pixels cannot be read, VorlanFehler when the copy cannot be
+// written.
 void SchreibeNonaKopie(const QString& foto, const QString& kopie);
 
 // The mean difference (0..255 per channel) between the middle of a remap's output and the middle of the same
 // script rendered small from the photo by the built-in remapper, over the pixels the photo covers there.
 // A correct remap of the photo stays within a few levels; a misread photo is tens of levels off.
-// Negative when nothing could be compared. Throws VorlanFehler when a file cannot be read.
+// Negative when nothing could be compared (a photo only nona reads, such as floats). Throws VorlanFehler when
+// the result cannot be read.
 double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, const QString& ergebnis);

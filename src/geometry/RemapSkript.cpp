@@ -256,6 +256,8 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
         try {
             SchreibeNonaKopie(auftrag.eingabe, mitKopie.eingabe);
             zeilen = RemapSkriptZeilen(profil, einstellungen, mitKopie);
+        } catch (const VorlanAblehnung&) {
+            throw;
         } catch (const VorlanFehler& e) {
             throw fehler(QStringLiteral("Die Arbeitskopie des Fotos lässt sich nicht anlegen.\n") + e.text());
         }
