@@ -30,15 +30,6 @@ struct TiffZu {
     }
 };
 
-// The largest of 8, 4, 2 that leaves at least `mindestens` pixels on the long side, else 1.
-int nenner(int breite, int hoehe, int mindestens)
-{
-    for (int n = 8; n > 1; n /= 2)
-        if (std::max(breite, hoehe) / n >= mindestens)
-            return n;
-    return 1;
-}
-
 } // namespace
 
 bool NonaLiestRichtig(const QString& foto)
@@ -97,9 +88,9 @@ double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, 
     p.format = Remap::Dateiformat::Jpeg; // eight bits to compare
     // The output shrunk by its decoder, about 160 pixels or more on the long side, and the photo shrunk about
     // as much, so both have been smoothed alike.
-    const int ausNenner = nenner(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160);
+    const int ausNenner = Remap::NennerFuer(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160);
     const int ausLang = (std::max(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p)) + ausNenner - 1) / ausNenner;
-    const int quellNenner = nenner(p.bildBreite, p.bildHoehe, ausLang);
+    const int quellNenner = Remap::NennerFuer(p.bildBreite, p.bildHoehe, ausLang);
     Remap::Quellbild ein;
     try {
         ein = Remap::LiesQuellbild(dateiname(foto), quellNenner);

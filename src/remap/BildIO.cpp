@@ -876,6 +876,14 @@ void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const s
     lesefehler(pfad, "weder JPEG noch TIFF");
 }
 
+int NennerFuer(int breite, int hoehe, int langeSeite)
+{
+    int n = 8;
+    while (n > 1 && std::max(breite, hoehe) / n < langeSeite)
+        n /= 2;
+    return n;
+}
+
 Quellbild LiesQuellbild(const std::string& pfad, int nenner)
 {
     Quellbild bild;

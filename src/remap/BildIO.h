@@ -73,6 +73,10 @@ inline bool Deckt(uint16_t a) { return a >= 257; }
 // (VorlanAblehnung) before their pixels are decoded. Throws VorlanFehler naming the file.
 Quellbild LiesQuellbild(const std::string& pfad, int nenner = 1);
 
+// The reduction for LiesQuellbild that keeps at least `langeSeite` pixels on the long side: the largest of 8, 4, 2,
+// else 1.
+int NennerFuer(int breite, int hoehe, int langeSeite);
+
 // How far a photo being decoded has come, so rows can be rendered from its top while its bottom is decoded.
 class ZeilenStand {
 public:

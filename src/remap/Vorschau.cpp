@@ -18,11 +18,8 @@ Vorschauquelle::Vorschauquelle(const std::string& pfad, int langeSeite)
 {
     int breite = 0, hoehe = 0;
     LiesBildGroesse(pfad, breite, hoehe);
-    int n = 8;
-    while (n > 1 && std::max(breite, hoehe) / n < langeSeite)
-        n /= 2;
-    m_nenner = n;
-    m_bild = LiesQuellbild(pfad, n);
+    m_nenner = NennerFuer(breite, hoehe, langeSeite);
+    m_bild = LiesQuellbild(pfad, m_nenner);
 }
 
 VorschauBild Vorschauquelle::rendere(RemapParameter p, int maxBreite, int maxHoehe, int threads) const
