@@ -151,11 +151,12 @@ private slots:
     // in tests/data). The rim was read on crops of the photos, magnified and with levels stretched (ImageMagick):
     //
     // fisheye_zirkulaer_abwaerts.jpg (D90, 8-15 mm at 8 mm): a blurred rim with a blue fringe, cut off by the top
-    // and bottom edges. On every 12th row, from each side, the rim is where the brightness (mean of R, G, B, 5
-    // rows) crosses half way between the surround (2) and the brightest level within 10 pixels inside: 118
-    // points; a least-squares circle through them, checked on 4x crops at the left, right and the four cuts.
-    // Fits with 6 and 16 pixels for the picture's level give the same centre within 0.6 pixels, the radius
-    // within 2.2 (the blur).
+    // and bottom edges. The rim is where the brightness (mean of R, G, B, averaged over 5 pixels along the rim)
+    // crosses half way between the surround (2) and the brightest level within 10 pixels inside. Read on every
+    // 12th row from each side (118 points) and along rays every degree from the centre (168 points), a
+    // least-squares circle through each set: (540.67, 350.21) r 504.40 and (540.94, 350.50) r 504.26; their
+    // mean, checked on 4x crops at the left, right and the four cuts. Near the cuts the rim blurs over 20
+    // pixels: with 6 or 16 pixels for the picture's level the centre moves by up to 1.2 pixels, the radius by 2.
     //
     // fisheye_zirkulaer_kastanie.jpg (Coolpix 4500 with FC-E8, canopy): the surround is exactly black; near the
     // horizon the picture is dark trunks with specks of sky, so the rim shows only where sky reaches it. Per
@@ -171,7 +172,7 @@ private slots:
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
         QTest::addColumn<double>("r");
-        QTest::newRow("abwärts, oben und unten abgeschnitten") << "fisheye_zirkulaer_abwaerts.jpg" << 540.7 << 349.9 << 504.5;
+        QTest::newRow("abwärts, oben und unten abgeschnitten") << "fisheye_zirkulaer_abwaerts.jpg" << 540.8 << 350.4 << 504.3;
         QTest::newRow("Kastanie, dunkles Blätterdach") << "fisheye_zirkulaer_kastanie.jpg" << 564.5 << 477.0 << 361.0;
     }
     void echteFotos()

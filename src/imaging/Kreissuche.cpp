@@ -14,6 +14,9 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
+// std::hypot guards against overflow that pixel distances never reach, and costs several times as much.
+inline double betrag(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 // How far each pixel's colour lies from the surround's: the distance in RGB on a 0..255 scale (16-bit photos
 // scaled down), divided by the square root of 3, so a grey step counts as itself. The surround is not always
 // black (a lens hood's grey), and a vignetted picture at the rim may be darker than it. Pixels the photo's own
@@ -25,18 +28,18 @@ struct Grau {
 
     float operator()(int x, int y) const { return werte[static_cast<size_t>(y) * breite + x]; }
     // Bilinear between pixel centres, clamped to the frame.
-    float bilinear(double x, double y) const
+    float bilinear(float x, float y) const
     {
-        x = std::clamp(x, 0.0, breite - 1.0);
-        y = std::clamp(y, 0.0, hoehe - 1.0);
+        x = std::clamp(x, 0.f, breite - 1.f);
+        y = std::clamp(y, 0.f, hoehe - 1.f);
         const int x0 = std::min(static_cast<int>(x), breite - 2);
         const int y0 = std::min(static_cast<int>(y), hoehe - 2);
-        const double fx = x - x0;
-        const double fy = y - y0;
+        const float fx = x - x0;
+        const float fy = y - y0;
         const float* z = &werte[static_cast<size_t>(y0) * breite + x0];
-        const double oben = z[0] + fx * (z[1] - z[0]);
-        const double unten = z[breite] + fx * (z[breite + 1] - z[breite]);
-        return static_cast<float>(oben + fy * (unten - oben));
+        const float oben = z[0] + fx * (z[1] - z[0]);
+        const float unten = z[breite] + fx * (z[breite + 1] - z[breite]);
+        return oben + fy * (unten - oben);
     }
 };
 
@@ -64,23 +67,30 @@ Grau abweichung(const Remap::Quellbild& bild, const Farbe& umfeld)
     g.hoehe = bild.hoehe;
     g.werte.resize(static_cast<size_t>(bild.breite) * bild.hoehe);
     float* ziel = g.werte.data();
-    const float skala = bild.sechzehn ? 1.f / 257 : 1.f;
     for (int y = 0; y < bild.hoehe; ++y) {
         if (bild.sechzehn) {
             const uint16_t* z = bild.zeile16(y);
             for (int x = 0; x < bild.breite; ++x, z += 4) {
-                const float r = z[0] * skala - umfeld[0], gr = z[1] * skala - umfeld[1], b = z[2] * skala - umfeld[2];
-                const float d = std::sqrt((r * r + gr * gr + b * b) * (1.f / 3));
-                *ziel++ = bild.alpha && !Remap::Deckt(z[3]) ? 0.f : d;
+                const float r = z[0] * (1.f / 257) - umfeld[0], gr = z[1] * (1.f / 257) - umfeld[1],
+                            b = z[2] * (1.f / 257) - umfeld[2];
+                ziel[x] = std::sqrt((r * r + gr * gr + b * b) * (1.f / 3));
             }
+            if (bild.alpha)
+                for (int x = 0; x < bild.breite; ++x)
+                    if (!Remap::Deckt(bild.zeile16(y)[4 * x + 3]))
+                        ziel[x] = 0;
         } else {
             const uint8_t* z = bild.zeile8(y);
             for (int x = 0; x < bild.breite; ++x, z += 4) {
                 const float r = z[0] - umfeld[0], gr = z[1] - umfeld[1], b = z[2] - umfeld[2];
-                const float d = std::sqrt((r * r + gr * gr + b * b) * (1.f / 3));
-                *ziel++ = bild.alpha && !Remap::Deckt(z[3]) ? 0.f : d;
+                ziel[x] = std::sqrt((r * r + gr * gr + b * b) * (1.f / 3));
             }
+            if (bild.alpha)
+                for (int x = 0; x < bild.breite; ++x)
+                    if (!Remap::Deckt(bild.zeile8(y)[4 * x + 3]))
+                        ziel[x] = 0;
         }
+        ziel += bild.breite;
     }
     return g;
 }
@@ -208,11 +218,16 @@ struct Kreis {
     double r = 0;
 };
 
+// Samples along a ray, kept from ray to ray.
+struct Strahl {
+    std::vector<float> hoch, mittel;
+};
+
 // Where a ray from (ox, oy) at `winkel` meets the rim, coming in from the frame's edge, or from `bis` when that
-// is nearer, down to `von`; nothing when the ray starts inside the picture (the circle is cut off there) or
-// never leaves the surround.
+// is nearer, down to `von`, with samples `schritt` pixels apart; nothing when the ray starts inside the picture
+// (the circle is cut off there) or never leaves the surround.
 std::optional<Punkt> randpunkt(const Grau& g, const Schwellen& s, double ox, double oy, double winkel, double von,
-                               double bis)
+                               double bis, double schritt, Strahl& strahl)
 {
     const double dx = std::cos(winkel);
     const double dy = std::sin(winkel);
@@ -226,43 +241,44 @@ std::optional<Punkt> randpunkt(const Grau& g, const Schwellen& s, double ox, dou
     if (dy < -1e-9)
         laenge = std::min(laenge, -oy / dy);
     laenge = std::min(laenge, bis);
-    constexpr double Schritt = 0.5;
-    const int anzahl = static_cast<int>((laenge - von) / Schritt);
-    if (anzahl < 16)
-        return std::nullopt;
+    auto proben = [&](double pixel) { return std::max(1, static_cast<int>(std::lround(pixel / schritt))); };
+    const int anzahl = static_cast<int>((laenge - von) / schritt);
     // Three samples across the ray, one pixel apart. Their brightest finds the picture (a ray then catches the
     // small specks of sky that may be all a canopy shows near the rim), their mean places the rim.
-    std::vector<float> hoch, mittel;
-    hoch.reserve(static_cast<size_t>(anzahl));
-    mittel.reserve(static_cast<size_t>(anzahl));
+    std::vector<float>& hoch = strahl.hoch;
+    std::vector<float>& mittel = strahl.mittel;
+    hoch.clear();
+    mittel.clear();
     auto holen = [&](int k) {
         while (static_cast<int>(hoch.size()) <= k) {
-            const double d = laenge - static_cast<double>(hoch.size()) * Schritt;
-            const double x = ox + d * dx;
-            const double y = oy + d * dy;
-            const float a = g.bilinear(x, y), b = g.bilinear(x - dy, y + dx), c = g.bilinear(x + dy, y - dx);
+            const double d = laenge - static_cast<double>(hoch.size()) * schritt;
+            const float x = static_cast<float>(ox + d * dx), y = static_cast<float>(oy + d * dy);
+            const float qx = static_cast<float>(dy), qy = static_cast<float>(dx); // across the ray
+            const float a = g.bilinear(x, y), b = g.bilinear(x - qx, y + qy), c = g.bilinear(x + qx, y - qy);
             hoch.push_back(std::max({a, b, c}));
             mittel.push_back((a + b + c) * (1.f / 3));
         }
         return hoch[static_cast<size_t>(k)];
     };
     // The ray must start in the surround: three pixels of it at the frame's edge.
-    constexpr int Aussen = 6;
-    for (int k = 0; k < Aussen; ++k)
+    const int aussenProben = proben(3);
+    // The first sample inwards that is the picture, held for a pixel (not a lone sample of noise).
+    const int halt = proben(1);
+    const int innenProben = proben(std::max(4, std::max(g.breite, g.hoehe) / 100)); // the picture's level
+    const int ende = anzahl - halt - innenProben;
+    if (ende <= aussenProben)
+        return std::nullopt;
+    for (int k = 0; k < aussenProben; ++k)
         if (holen(k) >= s.rand)
             return std::nullopt;
-    // The first sample inwards that is the picture, held for a pixel (not a lone sample of noise).
-    constexpr int Halt = 2;
-    const int breiteInnen = std::max(8, 2 * std::max(g.breite, g.hoehe) / 100); // samples of the picture's level
-    int k = Aussen;
-    const int ende = anzahl - Halt - breiteInnen;
+    int k = aussenProben;
     for (; k < ende; ++k) {
         if (holen(k) < s.rand)
             continue;
         float summe = 0;
-        for (int j = 0; j < Halt; ++j)
+        for (int j = 0; j < halt; ++j)
             summe += holen(k + j);
-        if (summe >= Halt * s.rand)
+        if (summe >= halt * s.rand)
             break;
     }
     if (k >= ende)
@@ -271,12 +287,12 @@ std::optional<Punkt> randpunkt(const Grau& g, const Schwellen& s, double ox, dou
     // brightness crosses half way between them.
     float aussen = 0;
     int n = 0;
-    for (int j = std::max(0, k - 24); j < std::max(1, k - 6); ++j, ++n)
+    for (int j = std::max(0, k - proben(12)); j < std::max(1, k - proben(3)); ++j, ++n)
         aussen += mittel[static_cast<size_t>(j)];
     aussen = n ? aussen / n : s.umfeld;
     float innen = 0;
     int spitze = k;
-    for (int j = k; j < k + breiteInnen; ++j) {
+    for (int j = k; j < k + innenProben; ++j) {
         holen(j);
         if (mittel[static_cast<size_t>(j)] > innen) {
             innen = mittel[static_cast<size_t>(j)];
@@ -284,13 +300,13 @@ std::optional<Punkt> randpunkt(const Grau& g, const Schwellen& s, double ox, dou
         }
     }
     const float haelfte = (aussen + innen) / 2;
-    int j = std::max(1, k - 6); // the mean may cross a little before the brightest did
+    int j = std::max(1, k - proben(3)); // the mean may cross a little before the brightest did
     while (j < spitze && mittel[static_cast<size_t>(j)] < haelfte)
         ++j;
     const float a = mittel[static_cast<size_t>(j - 1)];
     const float b = mittel[static_cast<size_t>(j)];
     const double t = b > a ? std::clamp((haelfte - a) / (b - a), 0.f, 1.f) : 0.5;
-    const double d = laenge - (j - 1 + t) * Schritt;
+    const double d = laenge - (j - 1 + t) * schritt;
     return Punkt{ox + d * dx, oy + d * dy};
 }
 
@@ -362,7 +378,7 @@ bool geometrisch(const std::vector<Punkt>& p, const std::vector<char>& nimm, Kre
             if (!nimm[i])
                 continue;
             const double dx = p[i].x - k.x, dy = p[i].y - k.y;
-            const double d = std::hypot(dx, dy);
+            const double d = betrag(dx, dy);
             if (d < 1e-9)
                 continue;
             const double j[3] = {-dx / d, -dy / d, -1};
@@ -400,7 +416,7 @@ std::optional<Kreis> huelle(const std::vector<Punkt>& p, Kreis k, double anfang,
 {
     drin.assign(p.size(), 1);
     auto fein = [&] { return std::max(1.0, 0.005 * k.r); };
-    auto abstand = [&](size_t i) { return std::hypot(p[i].x - k.x, p[i].y - k.y) - k.r; };
+    auto abstand = [&](size_t i) { return betrag(p[i].x - k.x, p[i].y - k.y) - k.r; };
     // marks the points with unten < e < oben; false when too few are left or the marks stayed the same
     auto markiere = [&](double unten, double oben, bool& gleich) {
         int n = 0;
@@ -414,11 +430,24 @@ std::optional<Kreis> huelle(const std::vector<Punkt>& p, Kreis k, double anfang,
         }
         return n >= 8;
     };
+    // the outermost few points never count while the envelope forms: one of them alone (a hot pixel on the
+    // far side of a short arc) could hold it out
+    const size_t ohne = 2;
+    std::vector<double> aussenWerte;
+    auto ohneAeusserste = [&] {
+        aussenWerte.clear();
+        for (size_t i = 0; i < p.size(); ++i)
+            aussenWerte.push_back(abstand(i));
+        if (aussenWerte.size() <= ohne)
+            return 1e30;
+        std::nth_element(aussenWerte.begin(), aussenWerte.end() - ohne - 1, aussenWerte.end());
+        return *(aussenWerte.end() - ohne - 1) + 1e-9;
+    };
     bool gleich = false;
     double innen = anfang * k.r;
     for (int runde = 0;; ++runde) {
         const bool letzte = innen <= fein();
-        const double aussen = letzte ? std::max(3 * fein(), 0.015 * k.r) : 1e30;
+        const double aussen = std::min(letzte ? std::max(3 * fein(), 0.015 * k.r) : 1e30, ohneAeusserste());
         if (!markiere(-innen, aussen, gleich))
             return std::nullopt;
         if ((letzte && gleich && runde > 0) || runde == 60)
@@ -452,12 +481,13 @@ std::optional<Kreis> huelle(const std::vector<Punkt>& p, Kreis k, double anfang,
 }
 
 std::vector<Punkt> randpunkte(const Grau& g, const Schwellen& s, double ox, double oy, int strahlen, double von,
-                              double bis)
+                              double bis, double schritt)
 {
     std::vector<Punkt> punkte;
     punkte.reserve(static_cast<size_t>(strahlen));
+    Strahl strahl;
     for (int i = 0; i < strahlen; ++i)
-        if (const auto q = randpunkt(g, s, ox, oy, 2 * Pi * i / strahlen, von, bis))
+        if (const auto q = randpunkt(g, s, ox, oy, 2 * Pi * i / strahlen, von, bis, schritt, strahl))
             punkte.push_back(*q);
     return punkte;
 }
@@ -468,10 +498,10 @@ bool glaubhaft(const Grau& g, const Schwellen& s, const Kreis& k, const std::vec
                const std::vector<char>& drin)
 {
     const int kurz = std::min(g.breite, g.hoehe);
-    if (k.r < 0.15 * kurz || k.r > 2.0 * std::hypot(g.breite, g.hoehe))
+    if (k.r < 0.15 * kurz || k.r > 2.0 * betrag(g.breite, g.hoehe))
         return false;
     for (const auto& [ex, ey] : s.ecken)
-        if (std::hypot(ex - k.x, ey - k.y) < k.r)
+        if (betrag(ex - k.x, ey - k.y) < k.r)
             return false;
     std::vector<double> winkel;
     for (size_t i = 0; i < p.size(); ++i)
@@ -491,7 +521,7 @@ bool glaubhaft(const Grau& g, const Schwellen& s, const Kreis& k, const std::vec
     long aussen = 0, hell = 0;
     for (int y = 0; y < g.hoehe; y += schritt)
         for (int x = 0; x < g.breite; x += schritt)
-            if (std::hypot(x - k.x, y - k.y) > rand) {
+            if ((x - k.x) * (x - k.x) + (y - k.y) * (y - k.y) > rand * rand) {
                 ++aussen;
                 hell += g(x, y) > s.hell;
             }
@@ -526,9 +556,9 @@ std::optional<Bildkreis> SucheBildkreis(const Remap::Quellbild& bild)
     if (n == 0)
         return std::nullopt;
 
-    // Twice: the second time the rays start from the first circle's centre, so they meet the rim head-on, and
-    // look only about the first circle's rim.
-    std::vector<Punkt> punkte = randpunkte(g, *s, sx / n, sy / n, 360, 0, 1e30);
+    // Twice: first coarse, all the way in; then from the first circle's centre, so the rays meet the rim
+    // head-on, finer and only about the first circle's rim.
+    std::vector<Punkt> punkte = randpunkte(g, *s, sx / n, sy / n, 360, 0, 1e30, 1.0);
     const auto start = algebraisch(punkte);
     if (!start)
         return std::nullopt;
@@ -536,7 +566,7 @@ std::optional<Bildkreis> SucheBildkreis(const Remap::Quellbild& bild)
     auto kreis = huelle(punkte, *start, 0.25, drin);
     if (!kreis || kreis->x < 0 || kreis->y < 0 || kreis->x > g.breite - 1 || kreis->y > g.hoehe - 1)
         return std::nullopt;
-    punkte = randpunkte(g, *s, kreis->x, kreis->y, 720, 0.8 * kreis->r, 1.15 * kreis->r + 8);
+    punkte = randpunkte(g, *s, kreis->x, kreis->y, 1440, 0.8 * kreis->r, 1.15 * kreis->r + 8, 0.5);
     kreis = huelle(punkte, *kreis, 0.1, drin);
     if (!kreis || !glaubhaft(g, *s, *kreis, punkte, drin))
         return std::nullopt;
