@@ -1,7 +1,5 @@
 #include "imaging/Kreissuche.h"
 
-#include "app/Fehler.h"
-
 #include <QFile>
 
 #include <algorithm>
@@ -492,8 +490,9 @@ std::vector<Punkt> randpunkte(const Grau& g, const Schwellen& s, double ox, doub
     return punkte;
 }
 
-// Whether the fitted circle is an image circle: rim points on it all around (not one arc of some edge),
-// the surround's corners outside it, and hardly anything bright outside it.
+// Whether the fitted circle is an image circle: rim points on it on every side (no gap of more than 170 degrees
+// between them, so not one arc of some other edge such as a skyline), the surround's corners outside it, and
+// hardly anything of the picture outside it.
 bool glaubhaft(const Grau& g, const Schwellen& s, const Kreis& k, const std::vector<Punkt>& p,
                const std::vector<char>& drin)
 {
