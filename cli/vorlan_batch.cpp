@@ -5,6 +5,7 @@
 #include "app/PrivaterOrdner.h"
 #include "app/Profile.h"
 #include "app/Profil.h"
+#include "app/Profilzusatz.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Start.h"
 #include "batch/Ausgabename.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <atomic>
@@ -50,6 +52,17 @@ const char* const Hilfe =
     "  --stauchung WERT      Stauchung der Panini-Projektion, 0 bis 150\n"
     "  --ausgabegroesse MODUS  eingang (wie Eingangsgröße), maximal oder benutzerdefiniert\n"
     "  --seitenverhaeltnis WERT  für „benutzerdefiniert“: 1,5 oder 3:2, oder in Prozent 50 bis 200\n"
+    "  --kreisprojektion ART  Projektion eines zirkulären Fischauges: equidistant, equisolid,\n"
+    "                        stereografisch, orthografisch oder thoby\n"
+    "  --bildwinkel-kreis GRAD  Bildwinkel über den Bildkreis (Standard 180, etwa 183 oder 190)\n"
+    "  --bildkreis auto|X,Y,R  Bildkreis des zirkulären Fischauges: auf jedem Foto suchen (auto) oder\n"
+    "                        Mitte X,Y und Radius R in Pixeln des Fotos, mit Punkt (1130.5,850,640)\n"
+    "  --cropfaktor F        Sensor mit diesem Cropfaktor (etwa 1,5 oder 5,6) statt --sensor;\n"
+    "                        „foto“: aus den Exif-Daten jedes Fotos\n"
+    "  --sensor-mm B×H       Sensor mit diesen Seiten in mm (etwa 6,17×4,55) statt --sensor\n"
+    "  --profil-aus-exif     Objektiv, Brennweite und Sensor für jedes Foto aus seinen Exif-Daten\n"
+    "                        (Kamera und Objektiv in der Datenbank von lensfun); was sie nicht\n"
+    "                        sagen, bleibt wie im Profil\n"
     "                        Profilwerte gelten nur für diesen Lauf und werden nicht gespeichert;\n"
     "                        statt der kurzen Namen gehen auch die Namen aus dem Fenster.\n"
     "  -j, --jobs N          N Fotos gleichzeitig bearbeiten, 1 bis 256 (Standard 1); lassen sich nicht\n"
@@ -146,6 +159,7 @@ const QString NichtUtf8 = QStringLiteral("abgelehnt: Der Name ist nicht in UTF-8
 // Profile values given for this run only, as typed.
 struct Profilvorgaben {
     QString objektiv, brennweite, sensor, projektion, stauchung, ausgabegroesse, seitenverhaeltnis;
+    QString kreisprojektion, bildkreis, kreisBildwinkel, cropfaktor, sensorMm;
 };
 
 enum class Ausgabeart { Zeilen, Leise, Json };
@@ -161,6 +175,7 @@ struct Optionen {
     bool version = false;
     Ausgabeart ausgabe = Ausgabeart::Zeilen;
     Profilvorgaben vorgaben;
+    bool profilAusExif = false;
     QList<Argument> fotos;
 };
 
@@ -200,9 +215,17 @@ Optionen leseOptionen(const QList<Argument>& argumente)
     const QCommandLineOption stauchung = mitWert({QStringLiteral("stauchung")});
     const QCommandLineOption groesse = mitWert({QStringLiteral("ausgabegroesse")});
     const QCommandLineOption verhaeltnis = mitWert({QStringLiteral("seitenverhaeltnis")});
-    const QList<QCommandLineOption> alle = {hilfe,    version,    ja,       leise,      json,       profil,
-                                            konfig,   jobs,       horizont, objektiv,   brennweite, sensor,
-                                            projektion, stauchung, groesse, verhaeltnis};
+    const QCommandLineOption kreisprojektion = mitWert({QStringLiteral("kreisprojektion")});
+    const QCommandLineOption bildkreis = mitWert({QStringLiteral("bildkreis")});
+    const QCommandLineOption kreisWinkel = mitWert({QStringLiteral("bildwinkel-kreis")});
+    const QCommandLineOption cropfaktor = mitWert({QStringLiteral("cropfaktor")});
+    const QCommandLineOption sensorMm = mitWert({QStringLiteral("sensor-mm")});
+    const QCommandLineOption ausExif(QStringLiteral("profil-aus-exif"));
+    const QList<QCommandLineOption> alle = {hilfe,      version,     ja,         leise,           json,
+                                            profil,     konfig,      jobs,       horizont,        objektiv,
+                                            brennweite, sensor,      projektion, stauchung,       groesse,
+                                            verhaeltnis, kreisprojektion, bildkreis, kreisWinkel, cropfaktor,
+                                            sensorMm,   ausExif};
     parser.addOptions(alle);
 
     // A value option at the very end: the parser's own message would be English without Qt's translation.
@@ -262,8 +285,10 @@ Optionen leseOptionen(const QList<Argument>& argumente)
                 QStringLiteral("--horizon-row erwartet einen Anteil von 0 (oben) bis 1 (unten), nicht „%1“.").arg(text));
         o.horizontAnteil = Ini::zuDezimal(text);
     }
-    o.vorgaben = {wert(objektiv),  wert(brennweite), wert(sensor),     wert(projektion),
-                  wert(stauchung), wert(groesse),    wert(verhaeltnis)};
+    o.vorgaben = {wert(objektiv),        wert(brennweite), wert(sensor),      wert(projektion),
+                  wert(stauchung),       wert(groesse),    wert(verhaeltnis), wert(kreisprojektion),
+                  wert(bildkreis),       wert(kreisWinkel), wert(cropfaktor), wert(sensorMm)};
+    o.profilAusExif = parser.isSet(ausExif);
     for (const QString& foto : parser.positionalArguments()) {
         if (foto.startsWith(Platzhalter))
             o.fotos.append(argumente.at(foto.mid(Platzhalter.size()).toInt()));
@@ -359,6 +384,60 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
                                    .arg(alsText(Groessenmodus::Benutzerdefiniert), alsText(profil.groessenmodus)));
         profil.seitenverhaeltnis = *prozent;
     }
+    if (!v.kreisprojektion.isNull()) {
+        const auto wert = kreisprojektionAusName(v.kreisprojektion);
+        if (!wert)
+            throw falsch(QStringLiteral("kreisprojektion"), v.kreisprojektion,
+                         kreisprojektionKurznamen().join(QStringLiteral(", ")));
+        profil.kreisprojektion = *wert;
+    }
+    if (!v.kreisBildwinkel.isNull()) {
+        const QString t = v.kreisBildwinkel.trimmed().remove(QStringLiteral("°"));
+        if (!Ini::istDezimal(t) || Ini::zuDezimal(t) < 1 || Ini::zuDezimal(t) > 360)
+            throw falsch(QStringLiteral("bildwinkel-kreis"), v.kreisBildwinkel, QStringLiteral("1 bis 360 Grad, etwa 183"));
+        profil.kreisBildwinkel = Ini::zuDezimal(t);
+    }
+    if (!v.bildkreis.isNull()) {
+        const QString t = v.bildkreis.trimmed().toLower();
+        if (t == QLatin1String("auto")) {
+            profil.kreise.clear();
+        } else {
+            // X,Y,R with points as decimal separators (the comma separates the three numbers)
+            const QStringList teile = t.split(QLatin1Char(','));
+            bool ok = teile.size() == 3;
+            double werte[3] = {};
+            for (int i = 0; ok && i < 3; ++i)
+                werte[i] = teile.at(i).trimmed().toDouble(&ok);
+            if (!ok || !(werte[2] > 0))
+                throw falsch(QStringLiteral("bildkreis"), v.bildkreis,
+                             QStringLiteral("auto oder X,Y,R in Pixeln des Fotos (etwa 1130.5,850,640)"));
+            // For every photo of the run, whatever its size: the size 0 x 0 stands for any.
+            profil.kreise = {Kreisvorgabe{0, 0, Bildkreis{werte[0], werte[1], werte[2]}}};
+        }
+    }
+    if (!v.cropfaktor.isNull() && !v.sensorMm.isNull())
+        throw VorlanFehler(QStringLiteral("--cropfaktor und --sensor-mm beschreiben beide den Sensor; bitte nur eine angeben."));
+    if (!v.cropfaktor.isNull()) {
+        const QString t = v.cropfaktor.trimmed();
+        if (t.toLower() == QLatin1String("foto")) {
+            profil.sensorangabe = {Sensorquelle::AusFoto, 0, 0, 0};
+        } else {
+            if (!Ini::istDezimal(t) || !(Ini::zuDezimal(t) >= 0.1) || Ini::zuDezimal(t) > 20)
+                throw falsch(QStringLiteral("cropfaktor"), v.cropfaktor,
+                             QStringLiteral("eine Zahl von 0,1 bis 20 wie 1,5 oder 5,6, oder „foto“ (aus den Exif-Daten)"));
+            profil.sensorangabe = {Sensorquelle::Cropfaktor, Ini::zuDezimal(t), 0, 0};
+        }
+    }
+    if (!v.sensorMm.isNull()) {
+        static const QRegularExpression muster(QStringLiteral("^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*[x×*]\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(?:mm)?\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = muster.match(v.sensorMm);
+        const double b = m.hasMatch() ? Ini::zuDezimal(m.captured(1)) : 0;
+        const double h = m.hasMatch() ? Ini::zuDezimal(m.captured(2)) : 0;
+        if (!(b > 0.5 && h > 0.5 && b < 200 && h < 200))
+            throw falsch(QStringLiteral("sensor-mm"), v.sensorMm, QStringLiteral("Breite×Höhe in mm, etwa 6,17×4,55"));
+        profil.sensorangabe = {Sensorquelle::Seiten, 0, b, h};
+    }
     return profil;
 }
 
@@ -385,6 +464,8 @@ public:
         return ScheitelAusAnteil(*m_anteil, bild.height());
     }
     void fotoFertig(const QString&, const QString&, const QString& f) override { fehler = f; }
+    void korrekturwerte(const QString&, const Korrekturwerte& w) override { werte = w; }
+    std::optional<Korrekturwerte> werte;
 
 private:
     std::optional<double> m_anteil;
@@ -401,8 +482,30 @@ enum class Status { Entfischt, Abgelehnt, Fehlgeschlagen };
 
 // The result of one photo: a line on the terminal, a JSON object per line for pipelines, or with --quiet
 // only what went wrong (on stderr).
+// The values a photo was corrected with, for its JSON object.
+QJsonObject alsJson(const Korrekturwerte& w)
+{
+    static const QStringList objektive = objektivKurznamen();
+    QJsonObject o;
+    o.insert(QStringLiteral("objektiv"), objektive.value(static_cast<int>(w.objektiv)));
+    if (w.objektiv == Objektivtyp::Zirkulaer) {
+        o.insert(QStringLiteral("kreisprojektion"), kreisprojektionName(w.kreisprojektion));
+        o.insert(QStringLiteral("bildwinkelKreis"), w.kreisBildwinkel);
+    }
+    if (!w.kreis) {
+        o.insert(QStringLiteral("brennweite"), w.brennweite);
+        o.insert(QStringLiteral("sensor"), w.sensor);
+    } else {
+        o.insert(QStringLiteral("bildkreis"), QJsonObject{{QStringLiteral("x"), w.kreis->mitteX},
+                                                          {QStringLiteral("y"), w.kreis->mitteY},
+                                                          {QStringLiteral("r"), w.kreis->radius},
+                                                          {QStringLiteral("herkunft"), w.kreisHerkunft}});
+    }
+    return o;
+}
+
 void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const QString& ausgabe, Status status,
-                      const QString& meldung)
+                      const QString& meldung, const std::optional<Korrekturwerte>& werte = {})
 {
     switch (art) {
     case Ausgabeart::Json: {
@@ -412,6 +515,8 @@ void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const Q
         zeile.insert(QStringLiteral("ausgabe"), ausgabe.isEmpty() ? QJsonValue() : QJsonValue(ausgabe));
         zeile.insert(QStringLiteral("status"), QLatin1String(namen[static_cast<int>(status)]));
         zeile.insert(QStringLiteral("meldung"), meldung);
+        if (werte)
+            zeile.insert(QStringLiteral("profilwerte"), alsJson(*werte));
         schreibe(stdout, QString::fromUtf8(QJsonDocument(zeile).toJson(QJsonDocument::Compact)));
         break;
     }
@@ -530,13 +635,30 @@ int lauf(const Optionen& o)
         schreibe(stderr, QStringLiteral("Das aktive Profil fehlt in %1.").arg(iniPfad));
         return 2;
     }
+    // The profile's values beyond the settings lines, from the file beside them.
+    Profilzusaetze zusaetze;
+    try {
+        zusaetze = LeseProfilzusaetze(ProfilzusatzPfad(iniPfad));
+    } catch (const VorlanFehler& fehler) {
+        schreibe(stderr, fehler.text());
+        return 2;
+    }
+    Profil basis = leseProfil(daten);
+    WendeAn(zusaetze, basis);
     // This run's profile values go into the copy in memory only; the guard is the window's.
-    schreibeProfil(daten, mitVorgaben(leseProfil(daten), o.vorgaben));
+    const Profil fuerDenLauf = mitVorgaben(basis, o.vorgaben);
+    schreibeProfil(daten, fuerDenLauf);
     // Read back, so the run has the values exactly as stored (a focal length in its settings form).
-    const Profil profil = leseProfil(daten);
-    std::optional<double> kuerzeste = CheckFocalLength(profil.objektiv, profil.brennweite, profil.sensor);
+    Profil profil = leseProfil(daten);
+    Profilzusaetze lauf;
+    Uebernimm(lauf, fuerDenLauf);
+    WendeAn(lauf, profil);
+    // The table's sensor is checked here; any other, and a circle's lens, on each photo.
+    std::optional<double> kuerzeste;
+    if (profil.sensorangabe.quelle == Sensorquelle::Tabelle)
+        kuerzeste = CheckFocalLength(profil.objektiv, profil.brennweite, profil.sensor);
     QString warum;
-    if (!kuerzeste) {
+    if (!kuerzeste && profil.sensorangabe.quelle == Sensorquelle::Tabelle) {
         kuerzeste = kuerzesteFuerVollenUmlauf(profil.objektiv, profil.brennweite, profil.sensor);
         if (kuerzeste)
             warum = QStringLiteral(" Mit einer kürzeren wäre der Bildwinkel über die lange Seite des Sensors größer "
@@ -674,7 +796,8 @@ int lauf(const Optionen& o)
                 // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
                 const QString meldung = (fertig ? melder.meldungen : fehler).simplified();
                 const Status status = fertig ? Status::Entfischt : abgelehnt ? Status::Abgelehnt : Status::Fehlgeschlagen;
-                schreibeErgebnis(o.ausgabe, k, n, foto.eingabe, fertig ? foto.ausgabe : QString(), status, meldung);
+                schreibeErgebnis(o.ausgabe, k, n, foto.eingabe, fertig ? foto.ausgabe : QString(), status, meldung,
+                                 melder.werte);
             } catch (...) {
                 // Not even the line could be made (no memory left): the photo counts as not corrected.
                 std::fputs("vorlan-batch: Fehler beim Melden eines Ergebnisses\n", stderr);

@@ -4,6 +4,7 @@
 #include "app/Profil.h"
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Objektiv.h"
+#include "geometry/Orientierung.h"
 
 #include <QtTest>
 
@@ -36,18 +37,16 @@ IniDaten profil(const Profilwerte& p)
     return daten;
 }
 
-// The same steps as the remap: the values read from the lines, sensor sides, fields of view, canvas.
-Leinwand leinwand(const IniDaten& daten, int breite, int hoehe, int orientierung = 1, int* gefragt = nullptr)
+// The same steps as the remap: the values read from the lines, sensor sides, fields of view, and the canvas
+// of the photo laid out as shown.
+Leinwand leinwand(const IniDaten& daten, int breite, int hoehe, int orientierung = 1)
 {
     const Arbeitswerte werte = leseArbeitswerte(daten);
     const Profil& p = werte.profil;
     const SensorSeiten s = EffectiveSensorSize(p.sensor, breite, hoehe);
     const Bildwinkel w = LensFieldOfView(p.objektiv, p.brennweite, s.kurz, s.lang);
-    return PaniniCanvas(p, werte.einstellungen.groessenoptimierung, breite, hoehe, w, s.lang, [=] {
-        if (gefragt)
-            ++*gefragt;
-        return orientierung;
-    });
+    const QSize gezeigt = Orientierung::ausExif(orientierung).angezeigt(QSize(breite, hoehe));
+    return PaniniCanvas(p, werte.einstellungen.groessenoptimierung, gezeigt.width(), gezeigt.height(), w, s.lang);
 }
 
 using TestUmgebung::fehlerText;
@@ -125,7 +124,8 @@ private slots:
         QTest::newRow("Vorgabe") << vorgabe << 4000 << 3000 << 1 << 4000 << 3000 << 132.213194325299;
         QTest::newRow("Optimierung") << mit(optimiert) << 4000 << 3000 << 1 << 4512 << 3384 << 132.213194325299;
         QTest::newRow("maximal") << mit([&](Profilwerte& p) { p.modus = maximal; }) << 4000 << 3000 << 1 << 4000 << 3609 << 132.213194325299;
-        QTest::newRow("maximal hochkant") << mit([&](Profilwerte& p) { p.modus = maximal; }) << 3000 << 4000 << 1 << 3609 << 4000 << 132.213194325299;
+        QTest::newRow("maximal hochkant") << mit([&](Profilwerte& p) { p.modus = maximal; }) << 3000 << 4000 << 1 << 1637 << 4000 << 99.1598957439745;
+        // a portrait photo keeps its long side upright: across the canvas lies its short side's view
         // no squeeze: the rectilinear field of view of the photo
         QTest::newRow("Stauchung 0") << mit([](Profilwerte& p) { p.stauchung = "0"; }) << 4000 << 3000 << 1 << 4000 << 3000 << 114.862963381212;
         QTest::newRow("Stauchung 150") << mit([](Profilwerte& p) { p.stauchung = "150"; }) << 4000 << 3000 << 1 << 4000 << 3000 << 132.213194325299;
@@ -134,18 +134,14 @@ private slots:
         QTest::newRow("Stauchung 50 maximal") << mit([&](Profilwerte& p) { p.stauchung = "50"; p.modus = maximal; }) << 4000 << 3000 << 1 << 4000 << 2692 << 132.213194325299;
         QTest::newRow("benutzerdefiniert 133") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 4000 << 3000 << 1 << 3990 << 3000 << 132.213194325299;
         QTest::newRow("benutzerdefiniert 200") << mit([&](Profilwerte& p) { p.modus = benutzer; p.verhaeltnis = "200"; }) << 4000 << 3000 << 1 << 4000 << 2000 << 132.213194325299;
-        QTest::newRow("benutzerdefiniert Orientierung 6") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 4000 << 3000 << 6 << 2256 << 3000 << 95.2819268193804;
-        QTest::newRow("benutzerdefiniert Orientierung 8") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 4000 << 3000 << 8 << 2256 << 3000 << 95.2819268193804;
+        QTest::newRow("benutzerdefiniert Orientierung 6") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 4000 << 3000 << 6 << 3000 << 2256 << 99.1598957439745;
+        QTest::newRow("benutzerdefiniert Orientierung 8") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 4000 << 3000 << 8 << 3000 << 2256 << 99.1598957439745;
         QTest::newRow("benutzerdefiniert Orientierung 3") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 4000 << 3000 << 3 << 3990 << 3000 << 132.213194325299;
-        QTest::newRow("hochkant") << vorgabe << 3000 << 4000 << 1 << 3000 << 4000 << 132.213194325299;
-        QTest::newRow("hochkant optimiert") << mit(optimiert) << 3000 << 4000 << 1 << 3384 << 4512 << 132.213194325299;
-        QTest::newRow("hochkant benutzerdefiniert") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 3000 << 4000 << 1 << 3000 << 2256 << 95.2819268193804;
-        QTest::newRow("hochkant benutzerdefiniert Orientierung 6") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 3000 << 4000 << 6 << 3000 << 3990 << 132.213194325299;
-        QTest::newRow("quadratisch maximal") << mit([&](Profilwerte& p) { p.modus = maximal; }) << 3000 << 3000 << 1 << 3813 << 3000 << 99.1598957439745;
-        // straightening: always "maximal", on the padded canvas
-        QTest::newRow("begradigen") << mit([](Profilwerte& p) { p.projektion = 1; }) << 4000 << 5333 << 1 << 4812 << 5333 << 132.204931000654;
-        QTest::newRow("begradigen optimiert") << mit([](Profilwerte& p) { p.projektion = 1; p.optimierung = true; }) << 4000 << 5333 << 1 << 5428 << 6016 << 132.204931000654;
-        QTest::newRow("begradigen benutzerdefiniert") << mit([&](Profilwerte& p) { p.projektion = 1; p.modus = benutzer; }) << 4000 << 5333 << 6 << 4812 << 5333 << 132.204931000654;
+        QTest::newRow("hochkant") << vorgabe << 3000 << 4000 << 1 << 3000 << 4000 << 99.1598957439745;
+        QTest::newRow("hochkant optimiert") << mit(optimiert) << 3000 << 4000 << 1 << 3202 << 4270 << 99.1598957439745;
+        QTest::newRow("hochkant benutzerdefiniert") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 3000 << 4000 << 1 << 3000 << 2256 << 99.1598957439745;
+        QTest::newRow("hochkant benutzerdefiniert Orientierung 6") << mit([&](Profilwerte& p) { p.modus = benutzer; }) << 3000 << 4000 << 6 << 3990 << 3000 << 132.213194325299;
+        QTest::newRow("quadratisch maximal") << mit([&](Profilwerte& p) { p.modus = maximal; }) << 3000 << 3000 << 1 << 2360 << 3000 << 99.1598957439745;
         QTest::newRow("zirkulär Canon") << mit([](Profilwerte& p) { p.objektiv = 1; p.sensor = "1"; p.brennweite = "8"; }) << 6000 << 4000 << 1 << 6000 << 4000 << 160.42818263663;
         QTest::newRow("orthografisch maximal optimiert") << mit([&](Profilwerte& p) { p.objektiv = 2; p.brennweite = "9"; p.modus = maximal; p.optimierung = true; })
                                                           << 4000 << 3000 << 1 << 6275 << 4330 << 148.091499521057;
@@ -154,7 +150,7 @@ private slots:
         QTest::newRow("equisolid Vollformat Stauchung 0 maximal") << mit([&](Profilwerte& p) { p.objektiv = 4; p.sensor = "3"; p.brennweite = "15"; p.stauchung = "0"; p.modus = maximal; })
                                                                   << 6000 << 4000 << 1 << 6000 << 1887 << 147.479590583376;
         QTest::newRow("Thoby hochkant benutzerdefiniert optimiert") << mit([&](Profilwerte& p) { p.objektiv = 5; p.sensor = "3"; p.brennweite = "16"; p.modus = benutzer; p.verhaeltnis = "150"; p.optimierung = true; })
-                                                                    << 4000 << 6000 << 1 << 5213 << 3476 << 68.9594600162536;
+                                                                    << 4000 << 6000 << 1 << 4406 << 2938 << 85.8967885231582;
         QTest::newRow("Thoby Vorschau benutzerdefiniert 50") << mit([&](Profilwerte& p) { p.objektiv = 5; p.sensor = "1"; p.brennweite = "10"; p.modus = benutzer; p.verhaeltnis = "50"; })
                                                              << 800 << 600 << 1 << 300 << 600 << 52.4000034909023;
     }
@@ -167,14 +163,10 @@ private slots:
         QFETCH(int, cw);
         QFETCH(int, ch);
         QFETCH(double, v);
-        int gefragt = 0;
-        const Leinwand l = ::leinwand(profil(werte), breite, hoehe, orientierung, &gefragt);
+        const Leinwand l = ::leinwand(profil(werte), breite, hoehe, orientierung);
         QCOMPARE(l.cw, cw);
         QCOMPARE(l.ch, ch);
         QVERIFY2(std::abs(l.v - v) < 1e-9, qPrintable(QString::number(l.v, 'g', 17)));
-        // the photo's orientation is read only where it counts
-        const bool braucht = werte.modus == Ini::Groessenmodi.at(2) && werte.projektion == 0;
-        QCOMPARE(gefragt, braucht ? 1 : 0);
     }
 
     void unbrauchbaresProfil_data()

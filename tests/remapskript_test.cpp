@@ -44,8 +44,8 @@ private slots:
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         // a portrait photo is rolled by 270 degrees into a landscape panorama
         QTest::newRow("Vorgabe hochkant") << nichts << jpg << 3000 << 4000
-            << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
-            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r270 n\"/fotos/bild.jpg\"" << "m i2";
+            << "p f19 w3000 h4000 v99.1598957439745 n\"JPEG q97\" P\"100 0 0\""
+            << "o w3000 h4000 f3 v99.1598957439745 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("rectilinear quer") << rectilinear << jpg << 4000 << 3000
             << "p f0 w4000 h3000 v114.862963381212 n\"JPEG q97\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
@@ -91,8 +91,8 @@ private slots:
             << "o w4000 h3000 f8 v148.091499521057 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("Thoby hochkant benutzerdefiniert optimiert") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "Thoby-Fischauge"); setze(d, Ini::Profil::Sensor, "3"); setze(d, Ini::Profil::Brennweite, "16"); setze(d, Ini::Profil::Groessenmodus, "benutzerdefiniert"); setze(d, Ini::Profil::Seitenverhaeltnis, "150"); d.setzeZeile(Ini::Groessenoptimierung, "x"); })
             << jpg << 4000 << 6000
-            << "p f19 w3476 h5213 v68.9594600162536 n\"JPEG q97\" P\"100 0 0\""
-            << "o w4000 h6000 f20 v85.8967885231582 y0 p0 r270 n\"/fotos/bild.jpg\"" << "m i2";
+            << "p f19 w4406 h2938 v85.8967885231582 n\"JPEG q97\" P\"100 0 0\""
+            << "o w4000 h6000 f20 v85.8967885231582 y0 p0 r0 n\"/fotos/bild.jpg\"" << "m i2";
         QTest::newRow("zirkulär Canon") << Aenderung([](IniDaten& d) { setze(d, Ini::Profil::Objektiv, "zirkuläres Fischauge"); setze(d, Ini::Profil::Sensor, "1"); setze(d, Ini::Profil::Brennweite, "8"); })
             << jpg << 6000 << 4000
             << "p f19 w6000 h4000 v160.42818263663 n\"JPEG q97\" P\"100 0 0\""
@@ -207,7 +207,9 @@ private slots:
         };
         const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
         QCOMPARE(gefragt, 1);
-        QCOMPARE(zeilen.at(0), QStringLiteral("p f19 w2256 h3000 v95.2819268193804 n\"JPEG q97\" P\"100 0 0\""));
+        // laid out as shown (turned a quarter clockwise), 4:3 across as the ratio says
+        QCOMPARE(zeilen.at(0), QStringLiteral("p f19 w3000 h2256 v99.1598957439745 n\"JPEG q97\" P\"100 0 0\""));
+        QVERIFY2(zeilen.at(1).contains(QLatin1String(" r90 ")), qPrintable(zeilen.at(1)));
     }
 
     void unbekannteProjektion()

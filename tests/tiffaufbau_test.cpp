@@ -352,7 +352,8 @@ private slots:
         SchreibeRemapSkript(zeilen, skript);
         const QString praefix = m_ordner.pfad(QStringLiteral("direkt"));
         fuehreAus(TestUmgebung::nona(), {QStringLiteral("-o"), praefix, skript});
-        const double abweichung = ErgebnisAbweichung(zeilen, foto, praefix + QStringLiteral(".tif"));
+        const Remap::RemapParameter job = Remap::LiesRemapSkript(zeilen.join(QLatin1Char('\n')).toStdString(), "direkt");
+        const double abweichung = ErgebnisAbweichung(job, praefix + QStringLiteral(".tif"));
         if (liestRichtig)
             QVERIFY2(abweichung >= 0 && abweichung < 2, qPrintable(QString::number(abweichung)));
         else

@@ -2,11 +2,14 @@
 // The active profile as plain typed values, read once from the settings lines and written back to them.
 // Geometry, imaging and the batch take these values, not the lines; the file keeps its texts exactly.
 #include "app/IniDaten.h"
+#include "geometry/Bildkreis.h"
+#include "geometry/Linse.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // In the order of the drop-downs (the index is the item, the text is the stored line).
 enum class Objektivtyp { Vollbild, Zirkulaer, Orthografisch, Stereografisch, Equisolid, Thoby };
@@ -14,6 +17,32 @@ enum class Projektion { Panini, HorizontBegradigen, Rektilinear };
 enum class Groessenmodus { WieEingang, Maximal, Benutzerdefiniert };
 enum class Sensorgroesse { FourThirds, ApscCanon, ApscNikon, Vollformat };
 enum class Ausgabenamensart { ProfilnameAnhaengen, NummerAnhaengen, OriginalUeberschreiben };
+// Where the sensor's size comes from: the table of four sizes (Profil::sensor), a crop factor, the two sides in
+// mm, or each photo's own Exif (resolved into a crop factor before the geometry sees it).
+enum class Sensorquelle { Tabelle, Cropfaktor, Seiten, AusFoto };
+
+struct Sensorangabe {
+    Sensorquelle quelle = Sensorquelle::Tabelle;
+    double cropfaktor = 0; // Sensorquelle::Cropfaktor (and AusFoto once resolved): 43.27 mm / the diagonal
+    double breiteMm = 0;   // Sensorquelle::Seiten: the long side
+    double hoeheMm = 0;    // the short side
+
+    bool operator==(const Sensorangabe&) const = default;
+};
+
+// Where a circular fisheye's picture lies on its photos: found on each photo, or given by the photographer,
+// remembered for one photo size.
+struct Kreisvorgabe {
+    int fotoBreite = 0;
+    int fotoHoehe = 0;
+    Bildkreis kreis;
+
+    bool operator==(const Kreisvorgabe& o) const
+    {
+        return fotoBreite == o.fotoBreite && fotoHoehe == o.fotoHoehe && kreis.mitteX == o.kreis.mitteX &&
+               kreis.mitteY == o.kreis.mitteY && kreis.radius == o.kreis.radius;
+    }
+};
 
 struct Profil {
     QString name;
@@ -26,6 +55,25 @@ struct Profil {
     int stauchung = 100;             // 0..150
     Groessenmodus groessenmodus = Groessenmodus::WieEingang;
     int seitenverhaeltnis = 133;     // percent, for Groessenmodus::Benutzerdefiniert
+
+    // Values the settings lines do not hold (kept beside them, see Profilzusatz):
+    // a circular fisheye's projection and the field of view across its image circle, degrees;
+    Linsenart kreisprojektion = Linsenart::Aequidistant;
+    double kreisBildwinkel = 180;
+    // the circle on photos of one size, where the photographer placed it; other sizes are searched;
+    std::vector<Kreisvorgabe> kreise;
+    // a sensor outside the table.
+    Sensorangabe sensorangabe;
+
+    // The circle the photographer placed for photos of this size (a placing for the size 0 x 0 holds for
+    // every size: a run's own circle), if any.
+    std::optional<Bildkreis> kreisFuer(int breite, int hoehe) const
+    {
+        for (const Kreisvorgabe& k : kreise)
+            if ((k.fotoBreite == breite && k.fotoHoehe == hoehe) || (k.fotoBreite == 0 && k.fotoHoehe == 0))
+                return k.kreis;
+        return std::nullopt;
+    }
 };
 
 // The settings outside the profiles that the remap and the batch need.

@@ -3,6 +3,7 @@
 #include "app/Fehler.h"
 #include "app/Pfade.h"
 #include "app/PrivaterOrdner.h"
+#include "app/Profilzusatz.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "geometry/Orientierung.h"
@@ -11,7 +12,9 @@
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
+#include "imaging/Kreissuche.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -275,6 +278,17 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     auftrag.breite = w;
     auftrag.hoehe = h;
     auftrag.quellFoto = eingabe;
+    Korrekturwerte werte;
+    werte.objektiv = m_profil.objektiv;
+    werte.brennweite = m_profil.brennweite;
+    werte.sensor = SensorText(m_profil);
+    if (m_profil.objektiv == Objektivtyp::Zirkulaer) {
+        auftrag.bildkreis = bildkreisFuer(eingabe, w, h, werte.kreisHerkunft);
+        werte.kreisprojektion = m_profil.kreisprojektion;
+        werte.kreisBildwinkel = m_profil.kreisBildwinkel;
+        werte.kreis = auftrag.bildkreis;
+    }
+    m_melder.korrekturwerte(eingabe, werte);
     const std::unique_ptr<Remapper> remapper = RemapperFuer(m_profil.nonaPfad, m_laeufer);
     {
         const std::lock_guard<std::mutex> halten(m_remapperSperre);
@@ -300,6 +314,23 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     schritt(k, n, QStringLiteral("Ausgabe ablegen"), 19);
     legeAb(ziel, eingabe, ablage, ersetzt);
     return FotoAusgang::Fertig;
+}
+
+std::optional<Bildkreis> Stapel::bildkreisFuer(const QString& eingabe, int w, int h, QString& herkunft)
+{
+    if (const std::optional<Bildkreis> vorgegeben = m_profil.kreisFuer(w, h)) {
+        herkunft = QStringLiteral("vorgegeben");
+        return vorgegeben;
+    }
+    const std::optional<Bildkreis> gefunden = SucheBildkreisImFoto(eingabe);
+    if (gefunden) {
+        herkunft = QStringLiteral("gefunden");
+        return gefunden;
+    }
+    m_melder.meldung(QStringLiteral("Auf %1 ist kein Bildkreis zu finden; das Objektiv wird nach Brennweite und "
+                                    "Sensor des Profils angenommen, mittig.")
+                         .arg(QDir::toNativeSeparators(eingabe)));
+    return std::nullopt;
 }
 
 FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n)

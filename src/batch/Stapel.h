@@ -15,6 +15,17 @@
 #include <mutex>
 #include <optional>
 
+// The values one photo was corrected with, as a report names them.
+struct Korrekturwerte {
+    Objektivtyp objektiv = Objektivtyp::Vollbild;
+    Linsenart kreisprojektion = Linsenart::Aequidistant; // circular fisheye only
+    double kreisBildwinkel = 180;                          // circular fisheye only, degrees
+    double brennweite = 0;                                 // mm; unused where a circle places the lens
+    QString sensor;                                        // "APS-C (Nikon)", "Cropfaktor 5,6", "6,17 × 4,55 mm"
+    std::optional<Bildkreis> kreis;                        // the circle the lens was placed by
+    QString kreisHerkunft;                                 // "gefunden", "vorgegeben", or empty
+};
+
 class StapelMelder {
 public:
     virtual ~StapelMelder() = default;
@@ -34,6 +45,8 @@ public:
     virtual std::optional<int> horizontScheitel(const QImage& bild, const QString& foto) = 0;
     // One photo is done: its output, or the reason it has none (empty `fehler` means success).
     virtual void fotoFertig(const QString& /*eingabe*/, const QString& /*ausgabe*/, const QString& /*fehler*/) {}
+    // The values a photo is about to be corrected with.
+    virtual void korrekturwerte(const QString& /*eingabe*/, const Korrekturwerte& /*werte*/) {}
 };
 
 // Round half to even of 100 * k / n, in integers.
@@ -93,6 +106,9 @@ private:
     FotoAusgang entfischeUndLegeAb(const QString& eingabe, const QString& ausgabe, int w, int h, int k, int n,
                                    int zwanzigstel, RemapAuftrag auftrag, const std::optional<int>& tag);
     QString schrittTitel(int k, int n, const QString& schritt) const;
+    // A circular fisheye's circle on this photo: placed by the photographer for its size, else found on it;
+    // nothing (the lens then goes by focal length and sensor, with a note) when it shows none.
+    std::optional<Bildkreis> bildkreisFuer(const QString& eingabe, int w, int h, QString& herkunft);
     // A step of photo k begins; `zwanzigstel`: how much of the photo's share of the bar is behind it.
     void schritt(int k, int n, const QString& name, int zwanzigstel);
     // A multi-page TIFF: only its first page is remapped, and the user is told so.

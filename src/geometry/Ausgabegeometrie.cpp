@@ -67,25 +67,22 @@ int rundeGerade(double wert)
 void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, Objektivtyp objektiv, int breite,
                         int hoehe)
 {
-    const bool quer = breite > hoehe;
-    const double pixel = sensorLang / (quer ? breite : hoehe);
-    const double theta1 = LensTheta(objektiv, f, pixel);
+    const double pixel = sensorLang / std::max(breite, hoehe);
+    OptimiseOutputSize(leinwand, d, LensTheta(objektiv, f, pixel));
+}
+
+void OptimiseOutputSize(Leinwand& leinwand, double d, double pixelWinkel)
+{
     const double x1 = PaniniAbszisse(d, leinwand.v / 2 * Bogen);
-    const double x2 = PaniniAbszisse(d, theta1);
+    const double x2 = PaniniAbszisse(d, pixelWinkel);
     const double n = 2 * x1 / x2;
-    const double cw = leinwand.cw, ch = leinwand.ch;
-    if (quer) {
-        leinwand.ch = rundeGerade(ch / cw * n);
-        leinwand.cw = rundeGerade(n);
-    } else {
-        leinwand.cw = rundeGerade(cw / ch * n);
-        leinwand.ch = rundeGerade(n);
-    }
+    leinwand.ch = rundeGerade(static_cast<double>(leinwand.ch) / leinwand.cw * n);
+    leinwand.cw = rundeGerade(n);
     pruefeLeinwand(leinwand);
 }
 
 Leinwand PaniniCanvas(const Profil& profil, bool optimieren, int breite, int hoehe, const Bildwinkel& winkel,
-                      double sensorLang, const std::function<int()>& orientierung)
+                      double sensorLang, double pixelWinkel)
 {
     if (breite <= 0 || hoehe <= 0)
         throw VorlanFehler(QStringLiteral("Ungültige Bildgröße %1 × %2 Pixel.").arg(breite).arg(hoehe));
@@ -97,18 +94,22 @@ Leinwand PaniniCanvas(const Profil& profil, bool optimieren, int breite, int hoe
     if (!(winkel.lang > 0) || !(winkel.kurz > 0) || !std::isfinite(winkel.lang) || !std::isfinite(winkel.kurz))
         throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ergibt keinen Bildwinkel; bitte die Brennweite ändern.")
                                .arg(Ini::alsDezimal(f)));
+    // The Panini keeps the canvas's columns straight: across its width lies the photo's width as laid out,
+    // the long side for a landscape photo, the short one for a portrait photo, whose long side stays upright.
+    const bool quer = breite > hoehe;
+    const double waagrecht = quer ? winkel.lang : winkel.kurz;
+    const double senkrecht = quer ? winkel.kurz : winkel.lang;
     const double grenze = PaniniGrenzwinkel(d) - 0.5 * Bogen;
-    const double alpha = std::min(winkel.lang / 2 * Bogen, grenze);
-    const double beta = std::min(winkel.kurz / 2 * Bogen, HalberHoehenwinkelMax);
+    const double alpha = std::min(waagrecht / 2 * Bogen, grenze);
+    const double beta = std::min(senkrecht / 2 * Bogen, HalberHoehenwinkelMax);
     double xh = PaniniAbszisse(d, alpha);
     const double yv = std::tan(beta);
     Leinwand l;
     l.v = 2 * alpha / Bogen;
 
-    const Groessenmodus modus =
-        profil.projektion == Projektion::HorizontBegradigen ? Groessenmodus::Maximal : profil.groessenmodus;
-    const bool quer = breite > hoehe;
+    const Groessenmodus modus = profil.groessenmodus;
 
+    // Narrows the view across the width where the canvas is narrower than the picture.
     auto einpassen = [&](double seitenverhaeltnis) {
         if (xh / yv > seitenverhaeltnis) {
             xh = seitenverhaeltnis * yv;
@@ -120,33 +121,36 @@ Leinwand PaniniCanvas(const Profil& profil, bool optimieren, int breite, int hoe
     case Groessenmodus::WieEingang:
         l.cw = breite;
         l.ch = hoehe;
-        einpassen(quer ? static_cast<double>(breite) / hoehe : static_cast<double>(hoehe) / breite);
+        einpassen(static_cast<double>(breite) / hoehe);
         break;
     case Groessenmodus::Maximal:
+        // The photo's long side keeps its pixels; the other side follows the picture.
         if (quer) {
             l.cw = breite;
             l.ch = rundeGerade(breite * yv / xh);
         } else {
             l.ch = hoehe;
-            l.cw = rundeGerade(hoehe * yv / xh);
+            l.cw = rundeGerade(hoehe * xh / yv);
         }
         break;
     case Groessenmodus::Benutzerdefiniert: {
-        double r = profil.seitenverhaeltnis / 100.0;
-        if (orientierung && Exif::istVierteldrehung(orientierung()))
-            r = 1 / r;
+        const double r = profil.seitenverhaeltnis / 100.0;
         const Leinwand zugeschnitten = imVerhaeltnis(breite, hoehe, r);
         l.cw = zugeschnitten.cw;
         l.ch = zugeschnitten.ch;
         pruefeLeinwand(l);
-        einpassen(quer ? static_cast<double>(l.cw) / l.ch : static_cast<double>(l.ch) / l.cw);
+        einpassen(static_cast<double>(l.cw) / l.ch);
         break;
     }
     }
     pruefeLeinwand(l);
 
-    if (optimieren)
-        OptimiseOutputSize(l, d, sensorLang, f, profil.objektiv, breite, hoehe);
+    if (optimieren) {
+        if (pixelWinkel > 0)
+            OptimiseOutputSize(l, d, pixelWinkel);
+        else
+            OptimiseOutputSize(l, d, sensorLang, f, profil.objektiv, breite, hoehe);
+    }
     return l;
 }
 
@@ -171,22 +175,49 @@ double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double
 }
 
 HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breite, int hoehe,
-                                std::optional<double> scheitelAnteil)
+                                std::optional<double> scheitelAnteil, const std::optional<Bildkreis>& kreis)
 {
     if (hoehe <= 0 || breite <= hoehe)
         throw VorlanFehler(QStringLiteral("Horizont begradigen braucht ein Querformat, nicht %1 × %2 Pixel.")
                                .arg(breite)
                                .arg(hoehe));
     const double d = PaniniAbstand(profil.stauchung);
-    const double f = profil.brennweite;
-    const Objektivtyp objektiv = profil.objektiv;
-    const SensorSeiten sensor = EffectiveSensorSize(profil.sensor, breite, hoehe);
-    LensFieldOfView(objektiv, f, sensor.kurz, sensor.lang); // refuses a focal length the lens cannot take
     if (scheitelAnteil && !(*scheitelAnteil >= 0 && *scheitelAnteil <= 1))
         throw VorlanFehler(QStringLiteral("Der Scheitelpunkt des Horizonts liegt außerhalb des Fotos."));
-    const double beta = scheitelAnteil ? HorizontNeigung(objektiv, f, sensor.kurz, *scheitelAnteil) : 0.0;
+    // The lens in the unit its radii are measured in: mm on the sensor for a lens given by focal length and
+    // sensor (as the fields of view have always been computed), pixels for a circular fisheye's circle.
+    Linse linse;
+    double mmProPixel = 1;
+    double mitteX = breite / 2.0;
+    double mitteY = hoehe / 2.0;
+    double beta = 0;
+    const bool mitKreis = profil.objektiv == Objektivtyp::Zirkulaer && kreis;
+    if (mitKreis) {
+        const FotoLinse fl = KreisLinse(profil.kreisprojektion, profil.kreisBildwinkel, *kreis, breite, hoehe);
+        linse = fl.linse;
+        mitteX += fl.d;
+        mitteY += fl.e;
+        if (scheitelAnteil) {
+            // the vertex lies on the optical centre's column; its row's centre is anteil * hoehe - 0.5
+            const double abstand = kreis->mitteY - (*scheitelAnteil * hoehe - 0.5);
+            if (std::abs(abstand) >= kreis->radius)
+                throw VorlanFehler(QStringLiteral("Der gewählte Scheitelpunkt liegt außerhalb des Bildkreises; "
+                                                  "bitte einen Punkt im Bild wählen."));
+            beta = linse.winkel(abstand);
+        }
+    } else {
+        const Objektivtyp objektiv = profil.objektiv;
+        const double f = profil.brennweite;
+        const SensorSeiten sensor = SensorSeitenVon(profil.sensorangabe, profil.sensor, breite, hoehe);
+        LensFieldOfView(objektiv, f, sensor.kurz, sensor.lang); // refuses a focal length the lens cannot take
+        if (scheitelAnteil)
+            beta = HorizontNeigung(objektiv, f, sensor.kurz, *scheitelAnteil);
+        linse = Linse{LinsenartVon(objektiv), f};
+        mmProPixel = sensor.lang / breite;
+    }
+    const double f = profil.brennweite;
+    const double grenzRadius = mitKreis ? kreis->radius : INFINITY;
 
-    const double mmProPixel = sensor.lang / breite;
     const double lambdaMax = PaniniGrenzwinkel(d) - 0.5 * Bogen;
     const double vMax = std::tan(HalberHoehenwinkelMax);
     const double cosB = std::cos(beta);
@@ -200,10 +231,12 @@ HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breit
     double vOben = INFINITY;
     double vUnten = -INFINITY;
     auto nimm = [&](double x, double y) {
-        const double dx = x - breite / 2.0;
-        const double dy = y - hoehe / 2.0;
+        const double dx = x - mitteX;
+        const double dy = y - mitteY;
         const double radius = std::hypot(dx, dy);
-        const double theta = LensThetaOderNaN(objektiv, f, radius * mmProPixel);
+        if (radius > grenzRadius)
+            return; // outside the image circle
+        const double theta = linse.winkel(radius * mmProPixel);
         if (!std::isfinite(theta))
             return; // beyond what the lens formula images
         const double cx = radius > 0 ? std::sin(theta) * dx / radius : 0.0;
@@ -224,8 +257,8 @@ HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breit
     };
     constexpr int Punkte = 2048;
     for (int i = 0; i <= Punkte; ++i) {
-        nimm(breite * static_cast<double>(i) / Punkte, hoehe / 2.0);
-        nimm(breite / 2.0, hoehe * static_cast<double>(i) / Punkte);
+        nimm(breite * static_cast<double>(i) / Punkte, mitteY);
+        nimm(mitteX, hoehe * static_cast<double>(i) / Punkte);
     }
     if (!(hRand > 0) || !(vUnten > vOben))
         throw VorlanFehler(QStringLiteral("Mit der Brennweite %1 mm zeigt das Foto nichts, was sich begradigen ließe.")
@@ -266,7 +299,7 @@ HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breit
 
     if (optimieren) {
         // One output pixel at the centre covers the angle of one photo pixel at the centre.
-        const double n = rBreite / PaniniAbszisse(d, LensTheta(objektiv, f, mmProPixel));
+        const double n = rBreite / PaniniAbszisse(d, linse.winkel(mmProPixel));
         groesse.ch = rundeGerade(static_cast<double>(groesse.ch) / groesse.cw * n);
         groesse.cw = rundeGerade(n);
         pruefeLeinwand(groesse);

@@ -9,8 +9,8 @@
 #include <optional>
 
 struct Leinwand {
-    int cw = 0;   // canvas extent along the photo's width
-    int ch = 0;   // canvas extent along the photo's height
+    int cw = 0;   // canvas width (along the photo's width as the script lays it out)
+    int ch = 0;   // canvas height
     double v = 0; // horizontal field of view of the output, degrees
 };
 
@@ -19,17 +19,21 @@ double PaniniAbszisse(double d, double phi);
 // Round half to even.
 int rundeGerade(double wert);
 
-// Canvas for "Panini". `orientierung` is asked only in the size mode "benutzerdefiniert". Fields of view
-// wider than the projection shows (a circular fisheye) are taken as far as the remapper draws them.
+// Canvas for "Panini" of a photo laid out as shown, breite x hoehe: the Panini's straight columns run along its
+// height, so a portrait photo keeps its verticals straight, and the size mode's ratio is the shown output's.
+// Fields of view wider than the projection shows (a circular fisheye) are taken as far as the remapper draws them. `pixelWinkel` (radians),
+// the angle of one photo pixel at the centre, for the size optimisation; 0: from sensorLang and the focal length.
 // Throws VorlanFehler naming the value for a squeeze outside 0..150, an unknown size mode or an unusable
 // aspect ratio.
 // `optimieren`: the size optimisation of the settings.
 Leinwand PaniniCanvas(const Profil& profil, bool optimieren, int breite, int hoehe, const Bildwinkel& winkel,
-                      double sensorLang, const std::function<int()>& orientierung);
+                      double sensorLang, double pixelWinkel = 0);
 // Last step of PaniniCanvas when the size optimisation is on: enlarges the canvas (keeping its aspect) so that
 // one output pixel at the centre covers the angle of one photo pixel at the centre. v stays.
 void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double f, Objektivtyp objektiv, int breite,
                         int hoehe);
+// The same for a photo pixel of `pixelWinkel` radians at the centre; the canvas's width takes the count.
+void OptimiseOutputSize(Leinwand& leinwand, double d, double pixelWinkel);
 // Horizontal field of view of the rectilinear output, degrees: the short side's view (at most 159 degrees)
 // widened to the photo's aspect, at most RectilinearMaxGrad.
 double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad);
@@ -61,5 +65,7 @@ struct HorizontLeinwand {
 double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double scheitelAnteil);
 // The canvas for a photo shown as breite x hoehe (breite > hoehe). Without a vertex the tilt is 0.
 // Throws VorlanFehler naming the value to change when the profile's values give no usable canvas.
+// A circular fisheye's circle (in the photo's pixels as shown) places and bounds the lens; a vertex outside
+// it is refused.
 HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breite, int hoehe,
-                                std::optional<double> scheitelAnteil);
+                                std::optional<double> scheitelAnteil, const std::optional<Bildkreis>& kreis = {});

@@ -82,9 +82,54 @@ void SchreibeNonaKopie(const QString& foto, const QString& kopie)
     Remap::SchreibeTiffKopie(bild, dateiname(kopie));
 }
 
-double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, const QString& ergebnis)
+void SchreibeKreisKopie(const QString& foto, const QString& kopie, const Bildkreis& kreis, int links, int oben,
+                        int breite, int hoehe)
 {
-    Remap::RemapParameter p = Remap::LiesRemapSkript(skriptZeilen.join(QLatin1Char('\n')).toStdString(), "Skript");
+    Remap::Quellbild bild;
+    try {
+        bild = Remap::LiesQuellbild(dateiname(foto));
+    } catch (const VorlanAblehnung&) {
+        throw;
+    } catch (const VorlanFehler& e) {
+        throw VorlanAblehnung(e.text());
+    }
+    if (links < 0 || oben < 0 || breite <= 0 || hoehe <= 0 || links + breite > bild.breite || oben + hoehe > bild.hoehe)
+        throw VorlanFehler(QStringLiteral("Der Ausschnitt des Bildkreises liegt nicht auf dem Foto."));
+    Remap::Quellbild teil;
+    teil.breite = breite;
+    teil.hoehe = hoehe;
+    teil.sechzehn = bild.sechzehn;
+    teil.grau = bild.grau;
+    teil.alpha = true;
+    teil.icc = bild.icc;
+    const size_t probe = bild.sechzehn ? 2 : 1;
+    teil.speicher = Remap::GrossPuffer(teil.zeilenProben() * probe * hoehe);
+    const double r2 = kreis.radius * kreis.radius;
+    for (int y = 0; y < hoehe; ++y) {
+        const int qy = oben + y;
+        const double dy = qy - kreis.mitteY;
+        const unsigned char* quelle = bild.speicher.daten() + (static_cast<size_t>(qy) * bild.zeilenProben() + 4 * links) * probe;
+        unsigned char* ziel = teil.speicher.daten() + static_cast<size_t>(y) * teil.zeilenProben() * probe;
+        std::copy(quelle, quelle + 4 * breite * probe, ziel);
+        for (int x = 0; x < breite; ++x) {
+            const double dx = links + x - kreis.mitteX;
+            // the same test as the built-in remapper's: pixel centres inside the circle
+            const bool innen = dx * dx + dy * dy <= r2;
+            if (bild.sechzehn) {
+                uint16_t* a = reinterpret_cast<uint16_t*>(ziel) + 4 * x + 3;
+                *a = !innen ? 0 : (bild.alpha ? *a : 65535);
+            } else {
+                uint8_t* a = ziel + 4 * x + 3;
+                *a = !innen ? 0 : (bild.alpha ? *a : 255);
+            }
+        }
+    }
+    Remap::SchreibeTiffKopie(teil, dateiname(kopie));
+}
+
+double ErgebnisAbweichung(Remap::RemapParameter p, const QString& ergebnis)
+{
+    const QString foto = QFile::decodeName(QByteArray::fromStdString(p.eingabe));
     p.format = Remap::Dateiformat::Jpeg; // eight bits to compare
     // The output shrunk by its decoder, about 160 pixels or more on the long side, and the photo shrunk about
     // as much, so both have been smoothed alike.

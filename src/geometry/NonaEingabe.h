@@ -3,6 +3,9 @@
 // with separate colour planes or JPEG compression inside (garbage of the right size, exit status 0) and refuses
 // tiled ones, so those photos reach it as a plain work copy; and its result is held against a small rendering
 // of the photo by the built-in remapper before it counts.
+#include "geometry/Bildkreis.h"
+#include "remap/RemapParameter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,9 +19,14 @@ bool NonaLiestRichtig(const QString& foto);
 // written.
 void SchreibeNonaKopie(const QString& foto, const QString& kopie);
 
+// Writes the box links, oben, breite x hoehe of the photo as such a TIFF with an alpha channel that leaves out
+// everything outside a circular fisheye's circle (stored pixels; the photo's own alpha kept inside it).
+void SchreibeKreisKopie(const QString& foto, const QString& kopie, const Bildkreis& kreis, int links, int oben,
+                        int breite, int hoehe);
+
 // The mean difference (0..255 per channel) between the middle of a remap's output and the middle of the same
-// script rendered small from the photo by the built-in remapper, over the pixels the photo covers there.
+// job rendered small from the photo by the built-in remapper, over the pixels the photo covers there.
 // A correct remap of the photo stays within a few levels; a misread photo is tens of levels off.
 // Negative when nothing could be compared (a photo only nona reads, such as floats). Throws VorlanFehler when
 // the result cannot be read.
-double ErgebnisAbweichung(const QStringList& skriptZeilen, const QString& foto, const QString& ergebnis);
+double ErgebnisAbweichung(Remap::RemapParameter job, const QString& ergebnis);

@@ -87,3 +87,110 @@ std::optional<double> CheckFocalLength(Objektivtyp objektiv, double f, Sensorgro
         return std::nullopt;
     return lang / teiler;
 }
+
+namespace {
+
+// The diagonal of the 36 x 24 mm frame that crop factors are measured against.
+const double KleinbildDiagonale = std::hypot(36.0, 24.0);
+
+// The widest image circle (degrees) a projection draws: where its radius stops growing (orthographic at 90
+// degrees off axis, Thoby at 126), or where the circle wraps around behind the camera.
+double GroessterKreisBildwinkel(Linsenart art)
+{
+    switch (art) {
+    case Linsenart::Orthografisch: return 180;
+    case Linsenart::Thoby: return 2 * 90 / 0.713;
+    case Linsenart::ThobyGenaehert: return 2 * 90 * 1.4;
+    case Linsenart::Stereografisch: return 359;
+    case Linsenart::Rektilinear: return 179;
+    case Linsenart::Aequidistant:
+    case Linsenart::Aequisolid: break;
+    }
+    return 360;
+}
+
+QString gradText(double grad) { return Ini::alsDezimal(grad) + QStringLiteral("°"); }
+
+} // namespace
+
+SensorSeiten SensorSeitenVon(const Sensorangabe& angabe, Sensorgroesse tabelle, int breite, int hoehe)
+{
+    if (breite <= 0 || hoehe <= 0)
+        throw VorlanFehler(QStringLiteral("Ungültige Bildgröße %1 × %2 Pixel.").arg(breite).arg(hoehe));
+    const double a = std::max(breite, hoehe);
+    const double b = std::min(breite, hoehe);
+    switch (angabe.quelle) {
+    case Sensorquelle::Tabelle: break;
+    case Sensorquelle::Cropfaktor:
+    case Sensorquelle::AusFoto: {
+        if (!(angabe.cropfaktor > 0.05 && angabe.cropfaktor < 100))
+            throw VorlanFehler(QStringLiteral("Der Cropfaktor %1 ist ungültig.").arg(Ini::alsDezimal(angabe.cropfaktor)));
+        const double diagonale = KleinbildDiagonale / angabe.cropfaktor;
+        const double schraege = std::hypot(a, b);
+        return {diagonale * a / schraege, diagonale * b / schraege};
+    }
+    case Sensorquelle::Seiten: {
+        const double lang = std::max(angabe.breiteMm, angabe.hoeheMm);
+        const double kurz = std::min(angabe.breiteMm, angabe.hoeheMm);
+        if (!(kurz > 0 && lang < 1000))
+            throw VorlanFehler(QStringLiteral("Die Sensorgröße %1 × %2 mm ist ungültig.")
+                                   .arg(Ini::alsDezimal(angabe.breiteMm), Ini::alsDezimal(angabe.hoeheMm)));
+        SensorSeiten seiten{lang, kurz};
+        if (seiten.lang / seiten.kurz > a / b)
+            seiten.lang = a * seiten.kurz / b;
+        else
+            seiten.kurz = b * seiten.lang / a;
+        return seiten;
+    }
+    }
+    return EffectiveSensorSize(tabelle, breite, hoehe);
+}
+
+FotoLinse KreisLinse(Linsenart projektion, double bildwinkelGrad, const Bildkreis& kreis, int breite, int hoehe)
+{
+    if (breite <= 0 || hoehe <= 0)
+        throw VorlanFehler(QStringLiteral("Ungültige Bildgröße %1 × %2 Pixel.").arg(breite).arg(hoehe));
+    const double groesster = GroessterKreisBildwinkel(projektion);
+    if (!(bildwinkelGrad >= 1 && bildwinkelGrad <= groesster))
+        throw VorlanFehler(QStringLiteral("Ein Bildkreis von %1 ist für diese Projektion nicht möglich (1° bis %2).")
+                               .arg(gradText(bildwinkelGrad), gradText(std::floor(groesster))));
+    // The rim, where the radius is largest, must lie where the photo can say something about it.
+    const double links = kreis.mitteX + 0.5;
+    const double rechts = breite - 0.5 - kreis.mitteX;
+    const double oben = kreis.mitteY + 0.5;
+    const double unten = hoehe - 0.5 - kreis.mitteY;
+    if (!(kreis.radius >= 8) || !(std::min({links, rechts, oben, unten}) > 0))
+        throw VorlanFehler(QStringLiteral("Der Bildkreis (Mitte %1, %2, Radius %3 Pixel) liegt nicht auf dem Foto.")
+                               .arg(kreis.mitteX, 0, 'f', 1)
+                               .arg(kreis.mitteY, 0, 'f', 1)
+                               .arg(kreis.radius, 0, 'f', 1));
+    FotoLinse l;
+    const double halb = bildwinkelGrad / 2 * M_PI / 180.0;
+    l.linse = Linse{projektion, kreis.radius / LinsenRadius(projektion, halb)};
+    l.code = PanoToolsCode(projektion, true);
+    l.d = kreis.mitteX - (breite / 2.0 - 0.5);
+    l.e = kreis.mitteY - (hoehe / 2.0 - 0.5);
+    l.kreis = kreis;
+    // A canvas is centred on the optical axis: each axis as far as both of its sides show a picture.
+    const double waagrecht = std::min({kreis.radius, links, rechts});
+    const double senkrecht = std::min({kreis.radius, oben, unten});
+    const double breiteGrad = 2 * l.linse.winkel(waagrecht) * GradProRadiant;
+    const double hoeheGrad = 2 * l.linse.winkel(senkrecht) * GradProRadiant;
+    l.lang = breite >= hoehe ? breiteGrad : hoeheGrad;
+    l.kurz = breite >= hoehe ? hoeheGrad : breiteGrad;
+    return l;
+}
+
+FotoLinse LinseAufFoto(const Profil& profil, int breite, int hoehe, const std::optional<Bildkreis>& kreis)
+{
+    if (profil.objektiv == Objektivtyp::Zirkulaer && kreis)
+        return KreisLinse(profil.kreisprojektion, profil.kreisBildwinkel, *kreis, breite, hoehe);
+    const SensorSeiten seiten = SensorSeitenVon(profil.sensorangabe, profil.sensor, breite, hoehe);
+    const Bildwinkel winkel = LensFieldOfView(profil.objektiv, profil.brennweite, seiten.kurz, seiten.lang);
+    FotoLinse l;
+    l.linse = Linse{LinsenartVon(profil.objektiv), profil.brennweite * std::max(breite, hoehe) / seiten.lang};
+    l.code = winkel.code.toInt();
+    l.kurz = winkel.kurz;
+    l.lang = winkel.lang;
+    return l;
+}

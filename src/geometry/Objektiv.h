@@ -2,6 +2,7 @@
 // The profile's lens on the lens model (geometry/Linse.h): sensor table, theta(r) per lens type, fields of view,
 // focal-length guard. Angles come from the model; here they are refused in words that name the profile's values.
 #include "app/Profil.h"
+#include "geometry/Bildkreis.h"
 #include "geometry/Linse.h"
 
 #include <QString>
@@ -33,3 +34,28 @@ double LensTheta(Objektivtyp objektiv, double f, double r);
 double LensThetaOderNaN(Objektivtyp objektiv, double f, double r);
 // Nothing when the focal length is acceptable for the lens and sensor; otherwise the smallest acceptable one.
 std::optional<double> CheckFocalLength(Objektivtyp objektiv, double f, Sensorgroesse sensor);
+
+// The profile's lens on one photo, in the photo's pixels: what every remapper and the canvas need.
+struct FotoLinse {
+    Linse linse;            // projection and focal length in photo pixels
+    int code = 3;           // PanoTools input projection
+    double d = 0;           // optical centre's shift from the frame's centre, pixels
+    double e = 0;
+    std::optional<Bildkreis> kreis; // a circular fisheye's picture: nothing outside it is sampled
+    // Fields of view (degrees) through the optical centre across the photo's short and long side, as far as
+    // the photo shows a picture (the frame's edges and, for a circle, its rim end it).
+    double kurz = 0;
+    double lang = 0;
+    // The angle (radians) one photo pixel covers at the optical centre.
+    double pixelWinkel() const { return linse.winkel(1); }
+};
+
+// Sensor sides for a sensor outside the table, trimmed to the photo's aspect: from a crop factor (the diagonal
+// 43.27 mm / crop, split in the photo's aspect) or from the two sides in mm. Throws VorlanFehler naming the value.
+SensorSeiten SensorSeitenVon(const Sensorangabe& angabe, Sensorgroesse tabelle, int breite, int hoehe);
+// The lens of a circular fisheye whose image circle `kreis` (photo pixels) spans `bildwinkelGrad` degrees.
+// Throws VorlanFehler naming the value for a field of view the projection cannot draw or an empty circle.
+FotoLinse KreisLinse(Linsenart projektion, double bildwinkelGrad, const Bildkreis& kreis, int breite, int hoehe);
+// The profile's lens on a photo of breite x hoehe: from the circle for a circular fisheye when one is known
+// (found on the photo or placed by the photographer), else from focal length and sensor, centred.
+FotoLinse LinseAufFoto(const Profil& profil, int breite, int hoehe, const std::optional<Bildkreis>& kreis);

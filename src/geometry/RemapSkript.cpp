@@ -11,6 +11,7 @@
 #include "geometry/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
+#include "remap/RemapParameter.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,11 +70,10 @@ void PruefeSkriptPfad(const QString& pfad)
                                .arg(QDir::toNativeSeparators(pfad)));
 }
 
-Orientierung RemapDrehung(Projektion projektion, int breite, int hoehe, Orientierung original)
+Orientierung RemapDrehung(Projektion projektion, int /*breite*/, int /*hoehe*/, Orientierung original)
 {
     switch (projektion) {
     case Projektion::Panini:
-        return breite > hoehe ? Orientierung() : Orientierung::drehung(3);
     case Projektion::HorizontBegradigen:
         // A mirror before the turn reverses its sense; the mirror itself stays for the output's tag.
         return Orientierung::drehung(original.gespiegelt() ? -original.viertel() : original.viertel());
@@ -95,20 +95,83 @@ double ScheitelAnteil(int zeile, int hoehe)
     return (std::clamp(zeile, 0, hoehe - 1) + 0.5) / hoehe;
 }
 
+namespace {
+
+// The circle of a circular fisheye, when the profile has one and the job names it.
+std::optional<Bildkreis> kreisVon(const Profil& profil, const RemapAuftrag& auftrag)
+{
+    if (profil.objektiv != Objektivtyp::Zirkulaer)
+        return std::nullopt;
+    return auftrag.bildkreis;
+}
+
+KreisAusschnitt ausschnittFuer(const FotoLinse& linse, int breite, int hoehe)
+{
+    const Bildkreis& k = *linse.kreis;
+    int links = std::max(0, static_cast<int>(std::ceil(k.mitteX - k.radius)));
+    int rechts = std::min(breite, static_cast<int>(std::floor(k.mitteX + k.radius)) + 1);
+    int oben = std::max(0, static_cast<int>(std::ceil(k.mitteY - k.radius)));
+    int unten = std::min(hoehe, static_cast<int>(std::floor(k.mitteY + k.radius)) + 1);
+    // The script's field of view goes across the box's width from its centre: a projection whose radius
+    // ends at the rim (orthographic at 180 degrees) has no angle for half a pixel beyond it, so the box loses
+    // the column farther from the centre until it fits.
+    const double groesster = linse.linse.f * GroessterLinsenradius(linse.linse.art) * (1 - 1e-9);
+    while (rechts - links > 1 && (rechts - links) / 2.0 > groesster) {
+        if (k.mitteX - links > rechts - 1 - k.mitteX)
+            ++links;
+        else
+            --rechts;
+    }
+    return {links, oben, rechts - links, unten - oben};
+}
+
+struct Bildzeile {
+    QString kopf;  // "o w.. h.. f.. v.."
+    QString mitte; // " d.. e.." for a shifted centre
+};
+
+} // namespace
+
+std::optional<KreisAusschnitt> KreisAusschnittFuer(const Profil& profil, const RemapAuftrag& auftrag)
+{
+    const std::optional<Bildkreis> kreis = kreisVon(profil, auftrag);
+    if (!kreis)
+        return std::nullopt;
+    const FotoLinse linse = LinseAufFoto(profil, auftrag.breite, auftrag.hoehe, kreis);
+    return ausschnittFuer(linse, auftrag.breite, auftrag.hoehe);
+}
+
 QStringList RemapSkriptZeilen(const Profil& profil, const Einstellungen& einstellungen, const RemapAuftrag& auftrag)
 {
     PruefeSkriptPfad(auftrag.eingabe);
     const int w = auftrag.breite;
     const int h = auftrag.hoehe;
-    const double f = profil.brennweite;
-    const QString format = FormatStueck(einstellungen, auftrag.eingabe);
-    const SensorSeiten seiten = EffectiveSensorSize(profil.sensor, w, h);
-    const Bildwinkel winkel = LensFieldOfView(profil.objektiv, f, seiten.kurz, seiten.lang);
+    const QString format =
+        FormatStueck(einstellungen, auftrag.formatDatei.isEmpty() ? auftrag.eingabe : auftrag.formatDatei);
+    const std::optional<Bildkreis> kreis = kreisVon(profil, auftrag);
+    const FotoLinse linse = LinseAufFoto(profil, w, h, kreis);
+    const SensorSeiten seiten = kreis ? SensorSeiten{} : SensorSeitenVon(profil.sensorangabe, profil.sensor, w, h);
+    const Bildwinkel winkel{QString::number(linse.code), linse.kurz, linse.lang};
+    const double pixelWinkel = kreis ? linse.pixelWinkel() : 0.0;
     const QString pfad = QStringLiteral(" n\"") + auftrag.eingabe + QLatin1Char('"');
-    const QString kopfBild = QStringLiteral("o w") + zahl(w) + QStringLiteral(" h") + zahl(h) + QStringLiteral(" f") +
-                             winkel.code + QStringLiteral(" v");
-    const QString panini = QStringLiteral(" P\"") + zahl(profil.stauchung) + QStringLiteral(" 0 0\"");
     const bool quer = w > h;
+
+    // The image line: the whole photo, or a circle's box, whose field of view goes across its width.
+    Bildzeile bildzeile;
+    if (kreis) {
+        const KreisAusschnitt a = ausschnittFuer(linse, w, h);
+        const double v = linse.linse.bildwinkel(a.breite) * 180 / M_PI;
+        bildzeile.kopf = QStringLiteral("o w") + zahl(a.breite) + QStringLiteral(" h") + zahl(a.hoehe) +
+                         QStringLiteral(" f") + winkel.code + QStringLiteral(" v") + FormatiereZahl(v);
+        const double d = kreis->mitteX - (a.links + a.breite / 2.0 - 0.5);
+        const double e = kreis->mitteY - (a.oben + a.hoehe / 2.0 - 0.5);
+        bildzeile.mitte = QStringLiteral(" d") + FormatiereZahl(d) + QStringLiteral(" e") + FormatiereZahl(e);
+    } else {
+        bildzeile.kopf = QStringLiteral("o w") + zahl(w) + QStringLiteral(" h") + zahl(h) + QStringLiteral(" f") +
+                         winkel.code + QStringLiteral(" v") + FormatiereZahl(quer ? winkel.lang : winkel.kurz);
+    }
+    const QString panini = QStringLiteral(" P\"") + zahl(profil.stauchung) + QStringLiteral(" 0 0\"");
+    auto orientierung = [&] { return Orientierung::ausExif(auftrag.orientierung ? auftrag.orientierung() : Exif::Aufrecht); };
 
     QString panorama;
     QString bild;
@@ -117,40 +180,61 @@ QStringList RemapSkriptZeilen(const Profil& profil, const Einstellungen& einstel
         const double v = RectilinearFieldOfView(w, h, winkel.kurz);
         panorama = QStringLiteral("p f0 w") + zahl(w) + QStringLiteral(" h") + zahl(h) + QStringLiteral(" v") +
                    FormatiereZahl(v) + QStringLiteral(" n") + format;
-        bild = kopfBild + FormatiereZahl(quer ? winkel.lang : winkel.kurz) + QStringLiteral(" y0 p0 r0") + pfad;
+        bild = bildzeile.kopf + QStringLiteral(" y0 p0 r0") + bildzeile.mitte + pfad;
         break;
     }
     case Projektion::Panini: {
-        const Leinwand l =
-            PaniniCanvas(profil, einstellungen.groessenoptimierung, w, h, winkel, seiten.lang, auftrag.orientierung);
-        // A portrait photo is rolled by 270 degrees, so the panorama is laid out in landscape.
-        panorama = QStringLiteral("p f19 w") + zahl(quer ? l.cw : l.ch) + QStringLiteral(" h") +
-                   zahl(quer ? l.ch : l.cw) + QStringLiteral(" v") + FormatiereZahl(l.v) + QStringLiteral(" n") +
-                   format + panini;
-        bild = kopfBild + (quer ? FormatiereZahl(winkel.lang) + QStringLiteral(" y0 p0 r0")
-                                : FormatiereZahl(winkel.kurz) + QStringLiteral(" y0 p0 r270")) +
-               pfad;
+        // The photo is laid out as shown, so that the Panini's straight columns are its verticals.
+        const Orientierung drehung = RemapDrehung(profil.projektion, w, h, orientierung());
+        const QSize gezeigt = drehung.angezeigt(QSize(w, h));
+        const Leinwand l = PaniniCanvas(profil, einstellungen.groessenoptimierung, gezeigt.width(), gezeigt.height(),
+                                        winkel, seiten.lang, pixelWinkel);
+        panorama = QStringLiteral("p f19 w") + zahl(l.cw) + QStringLiteral(" h") + zahl(l.ch) + QStringLiteral(" v") +
+                   FormatiereZahl(l.v) + QStringLiteral(" n") + format + panini;
+        bild = bildzeile.kopf + QStringLiteral(" y0 p0 r") + zahl(90 * drehung.viertel()) + bildzeile.mitte + pfad;
         break;
     }
     case Projektion::HorizontBegradigen: {
         // The photo as shown is levelled: the script turns it upright (roll) and tilts it back (pitch).
-        const Orientierung original =
-            Orientierung::ausExif(auftrag.orientierung ? auftrag.orientierung() : Exif::Aufrecht);
+        const Orientierung original = orientierung();
         const Orientierung drehung = RemapDrehung(profil.projektion, w, h, original);
         const QSize gezeigt = drehung.angezeigt(QSize(w, h));
+        std::optional<Bildkreis> gezeigterKreis;
+        if (kreis) {
+            // pixel centres at integers here, continuous coordinates (edges at integers) there
+            const QPointF mitte = drehung.punkt(QPointF(kreis->mitteX + 0.5, kreis->mitteY + 0.5), QSize(w, h));
+            gezeigterKreis = Bildkreis{mitte.x() - 0.5, mitte.y() - 0.5, kreis->radius};
+        }
         const HorizontLeinwand l = HorizontCanvas(profil, einstellungen.groessenoptimierung, gezeigt.width(),
-                                                  gezeigt.height(), auftrag.scheitelAnteil);
+                                                  gezeigt.height(), auftrag.scheitelAnteil, gezeigterKreis);
         const double nick = l.neigungGrad == 0 ? 0.0 : -l.neigungGrad;
         panorama = QStringLiteral("p f19 w") + zahl(l.breite) + QStringLiteral(" h") + zahl(l.hoehe) +
                    QStringLiteral(" v") + FormatiereZahl(l.v) + QStringLiteral(" n") + format + panini +
                    QStringLiteral(" S0,") + zahl(l.breite) + QLatin1Char(',') + zahl(l.oben) + QLatin1Char(',') +
                    zahl(l.unten);
-        bild = kopfBild + FormatiereZahl(quer ? winkel.lang : winkel.kurz) + QStringLiteral(" y0 p") +
-               FormatiereZahl(nick) + QStringLiteral(" r") + zahl(90 * drehung.viertel()) + pfad;
+        bild = bildzeile.kopf + QStringLiteral(" y0 p") + FormatiereZahl(nick) + QStringLiteral(" r") +
+               zahl(90 * drehung.viertel()) + bildzeile.mitte + pfad;
         break;
     }
     }
     return {panorama, bild, QStringLiteral("m i") + zahl(einstellungen.interpolation)};
+}
+
+Remap::RemapParameter RemapJob(const Profil& profil, const Einstellungen& einstellungen, const RemapAuftrag& auftrag)
+{
+    const QStringList zeilen = RemapSkriptZeilen(profil, einstellungen, auftrag);
+    Remap::RemapParameter p = Remap::LiesRemapSkript(zeilen.join(QLatin1Char('\n')).toStdString(), "Skript");
+    const std::optional<Bildkreis> kreis = kreisVon(profil, auftrag);
+    if (kreis) {
+        const FotoLinse linse = LinseAufFoto(profil, auftrag.breite, auftrag.hoehe, kreis);
+        p.bildBreite = auftrag.breite;
+        p.bildHoehe = auftrag.hoehe;
+        p.d = linse.d;
+        p.e = linse.e;
+        p.brennweitePixel = linse.linse.f;
+        p.bildkreis = kreis;
+    }
+    return p;
 }
 
 QSize SkriptBildgroesse(const QStringList& zeilen)
@@ -226,7 +310,7 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
     // under a short name inside a private directory made beside the output, so that nobody can put a link
     // where it writes and a long output name still leaves room; the result is moved to the exact output path
     // only once it is complete. Concurrent jobs each have their own directory.
-    const bool tiff = FormatStueck(einstellungen, auftrag.eingabe).startsWith(QLatin1String("\"TIFF"));
+    const bool tiff = FormatStueck(einstellungen, auftrag.formatDatei.isEmpty() ? auftrag.eingabe : auftrag.formatDatei).startsWith(QLatin1String("\"TIFF"));
     const QString ordner = QFileInfo(auftrag.ausgabe).absolutePath();
     std::optional<PrivaterOrdner> privat;
     try {
@@ -246,15 +330,30 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
         return datei;
     };
 
-    // A photo the remapper would misread reaches it as a plain copy of its pixels, under the photo's own
-    // extension (which decides the output's format).
+    // The job on the whole photo, for the built-in remapper and for holding nona's result against.
+    Remap::RemapParameter job;
+    try {
+        job = RemapJob(profil, einstellungen, auftrag);
+    } catch (const VorlanFehler& e) {
+        throw fehler(e.text());
+    }
+
+    // A photo an external remapper would misread reaches it as a plain copy of its pixels, under the photo's
+    // own extension (which decides the output's format); a circular fisheye as a copy of its circle's box,
+    // transparent outside the circle.
     std::unique_ptr<QTemporaryFile> kopie;
-    if (!remapper.liestRichtig(auftrag.eingabe)) {
-        kopie = arbeitsdatei(QStringLiteral("Vorlan-Kopie"), DateiEndung(auftrag.eingabe));
+    const std::optional<KreisAusschnitt> ausschnitt = KreisAusschnittFuer(profil, auftrag);
+    if (!remapper.nimmtWerte() && (ausschnitt || !remapper.liestRichtig(auftrag.eingabe))) {
+        kopie = arbeitsdatei(QStringLiteral("Vorlan-Kopie"), ausschnitt ? QStringLiteral(".tif") : DateiEndung(auftrag.eingabe));
         RemapAuftrag mitKopie = auftrag;
         mitKopie.eingabe = kopie->fileName();
+        mitKopie.formatDatei = auftrag.formatDatei.isEmpty() ? auftrag.eingabe : auftrag.formatDatei;
         try {
-            SchreibeNonaKopie(auftrag.eingabe, mitKopie.eingabe);
+            if (ausschnitt)
+                SchreibeKreisKopie(auftrag.eingabe, mitKopie.eingabe, *auftrag.bildkreis, ausschnitt->links,
+                                   ausschnitt->oben, ausschnitt->breite, ausschnitt->hoehe);
+            else
+                SchreibeNonaKopie(auftrag.eingabe, mitKopie.eingabe);
             zeilen = RemapSkriptZeilen(profil, einstellungen, mitKopie);
         } catch (const VorlanAblehnung&) {
             throw;
@@ -273,7 +372,7 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
 
     QByteArray gesagt;
     try {
-        gesagt = remapper.fuehreAus(skript, arbeitsname);
+        gesagt = remapper.fuehreAus(skript, job, arbeitsname);
     } catch (const VorlanFehler& e) {
         throw fehler(e.text());
     }
@@ -305,7 +404,10 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
     if (remapper.ergebnisVergleichen()) {
         double abweichung = -1;
         try {
-            abweichung = ErgebnisAbweichung(zeilen, kopie ? kopie->fileName() : auftrag.eingabe, geschrieben);
+            Remap::RemapParameter vergleich = job;
+            if (kopie && !ausschnitt)
+                vergleich.eingabe = QFile::encodeName(kopie->fileName()).toStdString(); // a layout only the copy has
+            abweichung = ErgebnisAbweichung(vergleich, geschrieben);
         } catch (const VorlanFehler& e) {
             throw fehler(QStringLiteral("Das Ergebnis lässt sich nicht mit dem Foto vergleichen.\n") + e.text());
         }

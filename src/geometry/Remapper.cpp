@@ -11,7 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-QByteArray NonaRemapper::fuehreAus(const QString& skript, const QString& ausgabePraefix)
+QByteArray NonaRemapper::fuehreAus(const QString& skript, const Remap::RemapParameter& /*job*/,
+                                   const QString& ausgabePraefix)
 {
     if (m_programm.isEmpty() || m_programm == Ini::Keiner)
         throw VorlanFehler(QStringLiteral("Im Profil ist kein Pfad zu Nona eingestellt."));
@@ -27,22 +28,13 @@ bool NonaRemapper::liestRichtig(const QString& foto) const
     return NonaLiestRichtig(foto);
 }
 
-QByteArray EingebauterRemapper::fuehreAus(const QString& skript, const QString& ausgabePraefix)
+QByteArray EingebauterRemapper::fuehreAus(const QString& /*skript*/, const Remap::RemapParameter& job,
+                                          const QString& ausgabePraefix)
 {
-    QFile datei(skript);
-    if (!datei.open(QIODevice::ReadOnly))
-        throw VorlanFehler(QStringLiteral("Das Skript %1 lässt sich nicht lesen (%2).").arg(skript, datei.errorString()));
-    const QByteArray text = datei.readAll();
-    const std::string name = QFile::encodeName(QFileInfo(skript).fileName()).toStdString();
-    Remap::RemapParameter p = Remap::LiesRemapSkript(text.toStdString(), name);
-    // Image names in a script are relative to the script's folder, as nona reads them.
-    const QString eingabe = QFile::decodeName(QByteArray::fromStdString(p.eingabe));
-    if (!QFileInfo(eingabe).isAbsolute())
-        p.eingabe = QFile::encodeName(QFileInfo(skript).absoluteDir().filePath(eingabe)).toStdString();
     Remap::RemapOptionen optionen;
     optionen.abbrechen = &m_abbruch;
-    const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), p.format);
-    if (!Remap::RemapDatei(p, ziel, optionen))
+    const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), job.format);
+    if (!Remap::RemapDatei(job, ziel, optionen))
         throw VorlanFehler(QStringLiteral("Abgebrochen."));
     return {};
 }

@@ -4,6 +4,7 @@
 // implementation: nona at that path, or the remapper built into the program for "<eingebaut>".
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
+#include "remap/RemapParameter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -19,10 +20,15 @@ public:
     virtual ~Remapper() = default;
     // For messages: "Nona", "Der eingebaute Remapper".
     virtual QString name() const = 0;
-    // Remaps the script file into `ausgabePraefix` with the format's extension (see NonaGeschriebeneDatei).
+    // Remaps one photo into `ausgabePraefix` with the format's extension (see NonaGeschriebeneDatei): an
+    // external remapper reads the script file, the built-in one takes the job's values, which say the same on
+    // the whole photo (and what a script cannot say, such as a circular fisheye's circle).
     // Returns what the remapper said on the way (may explain a missing file); throws VorlanFehler when it failed
     // or was cancelled.
-    virtual QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) = 0;
+    virtual QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job,
+                                 const QString& ausgabePraefix) = 0;
+    // Whether it takes the job's values (and with them the photo as it is, whatever its layout or circle).
+    virtual bool nimmtWerte() const { return false; }
     // Asks a running remap to stop; safe from another thread.
     virtual void brichAb() {}
     // Whether it reads this photo right as it is; a photo it does not is handed to it as a plain work copy.
@@ -36,7 +42,7 @@ class NonaRemapper : public Remapper {
 public:
     NonaRemapper(QString programm, ProzessLaeufer& laeufer) : m_programm(std::move(programm)), m_laeufer(laeufer) {}
     QString name() const override { return QStringLiteral("Nona"); }
-    QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) override;
+    QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job, const QString& ausgabePraefix) override;
     bool liestRichtig(const QString& foto) const override;
     // nona has exited 0 with garbage of the right size before (a misread layout): its pixels are not trusted.
     bool ergebnisVergleichen() const override { return true; }
@@ -50,7 +56,8 @@ private:
 class EingebauterRemapper : public Remapper {
 public:
     QString name() const override { return QStringLiteral("Der eingebaute Remapper"); }
-    QByteArray fuehreAus(const QString& skript, const QString& ausgabePraefix) override;
+    QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job, const QString& ausgabePraefix) override;
+    bool nimmtWerte() const override { return true; }
     void brichAb() override { m_abbruch = true; }
 
 private:

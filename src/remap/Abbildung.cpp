@@ -22,8 +22,9 @@ double ebene(const RemapParameter& p, double paniniD)
 // The photo's lens in memory pixels.
 LinseImFoto linseImFoto(const RemapParameter& p, double quellMassstab)
 {
-    const Linse linse = Linse::ausBildwinkel(LinsenartAusPanoTools(p.objektiv).value_or(Linsenart::Aequidistant),
-                                             p.bildBreite, p.bildwinkel * Grad);
+    const Linsenart art = LinsenartAusPanoTools(p.objektiv).value_or(Linsenart::Aequidistant);
+    const Linse linse = p.brennweitePixel > 0 ? Linse{art, p.brennweitePixel}
+                                              : Linse::ausBildwinkel(art, p.bildBreite, p.bildwinkel * Grad);
     return LinseImFoto(linse, p.bildBreite, p.bildHoehe, p.d, p.e, p.a, p.b, p.c, quellMassstab);
 }
 

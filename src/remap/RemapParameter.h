@@ -1,5 +1,8 @@
 #pragma once
 // One remap job as plain values, and the reading of the remap script subset the program writes.
+#include "geometry/Bildkreis.h"
+
+#include <optional>
 #include <string>
 
 namespace Remap {
@@ -21,6 +24,10 @@ struct RemapParameter {
     double d = 0, e = 0;       // shift of the optical centre, pixels
     bool beschnitten = false;  // S / C: mask L <= x < R, T <= y < B (a circle for f2, f8, f20)
     int links = 0, rechts = 0, oben = 0, unten = 0;
+    // Values no script carries, set by the program for its own jobs: a circular fisheye's circle on the photo
+    // (nothing outside it is sampled), and the lens's focal length in photo pixels, which then stands for v.
+    std::optional<Bildkreis> bildkreis;
+    double brennweitePixel = 0;
 
     // Output (panorama line "p").
     int projektion = 19;       // f: 0 rectilinear, 19 general Panini

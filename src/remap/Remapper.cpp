@@ -50,7 +50,7 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
                    bool exakt, int raster, const ZeilenStand* stand)
     : m_bild(bild), m_stand(stand), m_abbildung(p, quellMassstab, breite, hoehe), m_breite(breite), m_hoehe(hoehe),
       m_art(p.interpolator), m_taps(KernTaps(p.interpolator)), m_exakt(exakt),
-      m_sechzehnAus(bild.sechzehn && p.format == Dateiformat::Tiff), m_maske(p.beschnitten),
+      m_sechzehnAus(bild.sechzehn && p.format == Dateiformat::Tiff), m_maske(p.beschnitten || p.bildkreis),
       m_sinc(p.interpolator == 3 || p.interpolator == 7)
 {
     // The grid's error grows as the picture shrinks (the mapping bends more per pixel): small outputs
@@ -107,6 +107,31 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
             }
             lo = std::max(lo, 0);
             hi = std::min(hi, W);
+            if (hi <= lo)
+                lo = hi = 0;
+            m_links[y] = lo;
+            m_rechts[y] = hi;
+        }
+    }
+    if (p.bildkreis) {
+        // A circular fisheye's picture: the columns of each row inside its circle, pixel centres tested.
+        const Bildkreis k = p.bildkreis->skaliert(quellMassstab);
+        for (int y = 0; y < H; ++y) {
+            const double dy = y - k.mitteY;
+            const double rest = k.radius * k.radius - dy * dy;
+            int lo = 0, hi = 0;
+            if (rest >= 0) {
+                const double halb = std::sqrt(rest);
+                lo = static_cast<int>(std::floor(k.mitteX - halb)) - 1;
+                hi = static_cast<int>(std::ceil(k.mitteX + halb)) + 1;
+                auto innen = [&](int x) { return (x - k.mitteX) * (x - k.mitteX) + dy * dy <= k.radius * k.radius; };
+                while (lo < hi && !innen(lo))
+                    ++lo;
+                while (hi > lo && !innen(hi - 1))
+                    --hi;
+            }
+            lo = std::max({lo, m_links[y], 0});
+            hi = std::min({hi, m_rechts[y], W});
             if (hi <= lo)
                 lo = hi = 0;
             m_links[y] = lo;

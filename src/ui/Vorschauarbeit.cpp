@@ -76,6 +76,8 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.breite = groesse.breite;
     auftrag.hoehe = groesse.hoehe;
     auftrag.quellFoto = a.foto;
+    if (a.bildkreis && a.fotoGroesse.width() > 0)
+        auftrag.bildkreis = a.bildkreis->skaliert(static_cast<double>(groesse.breite) / a.fotoGroesse.width());
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
@@ -106,9 +108,8 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.quellFoto = a.foto;
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
-    const QStringList zeilen = RemapSkriptZeilen(a.werte.profil, a.werte.einstellungen, auftrag);
-    const Remap::RemapParameter parameter =
-        Remap::LiesRemapSkript(zeilen.join(QLatin1Char('\n')).toStdString(), "Vorschau");
+    auftrag.bildkreis = a.bildkreis;
+    const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, auftrag);
     orientierungVon(a, e);
     const Remap::VorschauBild bild = e.quelle.bild->rendere(parameter, Vorschaubilder::Kante, Vorschaubilder::Kante);
     // Where the photo is not seen the remap leaves black, as nona's JPEG does.

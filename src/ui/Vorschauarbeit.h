@@ -26,6 +26,9 @@ struct Vorschauauftrag {
     Arbeitsumgebung umgebung;
     ProzessLaeufer* laeufer = nullptr; // used from the worker
     std::optional<double> scheitelAnteil;
+    // A circular fisheye's circle on the photo (its stored pixels), and the photo's size it belongs to.
+    std::optional<Bildkreis> bildkreis;
+    QSize fotoGroesse;
     // What the window already knows of this photo.
     QString orientierungFuer;
     int orientierung = 0;

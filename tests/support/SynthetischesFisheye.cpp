@@ -75,7 +75,11 @@ QImage rendere(const Kamera& kamera, const std::function<Farbe(const Vektor&)>& 
                 double r = 0, g = 0, b = 0;
                 for (int sy = 0; sy < n; ++sy)
                     for (int sx = 0; sx < n; ++sx) {
-                        const Farbe f = farbe(kamera.blickrichtung(i + (sx + 0.5) / n, j + (sy + 0.5) / n));
+                        const double x = i + (sx + 0.5) / n, y = j + (sy + 0.5) / n;
+                        if (kamera.kreisRadiusPx > 0 &&
+                            std::hypot(x - kamera.mitteX(), y - kamera.mitteY()) > kamera.kreisRadiusPx)
+                            continue; // a circular fisheye's dark surround
+                        const Farbe f = farbe(kamera.blickrichtung(x, y));
                         r += f.r;
                         g += f.g;
                         b += f.b;
@@ -153,6 +157,8 @@ double Kamera::sensorLangGetrimmt() const
 
 double Kamera::pixelProRadiant() const
 {
+    if (brennweitePx > 0)
+        return brennweitePx;
     return brennweiteMm * std::max(breite, hoehe) / sensorLangGetrimmt();
 }
 
@@ -163,6 +169,10 @@ double Kamera::radiusPx(double theta) const
         return pixelProRadiant() * 2 * std::sin(theta / 2);
     case Abbildung::Stereografisch:
         return pixelProRadiant() * 2 * std::tan(theta / 2);
+    case Abbildung::Orthografisch:
+        return pixelProRadiant() * std::sin(std::min(theta, M_PI / 2));
+    case Abbildung::Thoby:
+        return pixelProRadiant() * 1.47 * std::sin(0.713 * theta);
     case Abbildung::Aequidistant:
         break;
     }
@@ -177,6 +187,10 @@ double Kamera::winkel(double radiusPx) const
         return 2 * std::asin(std::min(1.0, r / 2));
     case Abbildung::Stereografisch:
         return 2 * std::atan(r / 2);
+    case Abbildung::Orthografisch:
+        return std::asin(std::min(1.0, r));
+    case Abbildung::Thoby:
+        return std::asin(std::min(1.0, r / 1.47)) / 0.713;
     case Abbildung::Aequidistant:
         break;
     }
@@ -205,8 +219,8 @@ Vektor Kamera::inKamera(const Vektor& w) const
 
 Vektor Kamera::blickrichtung(double x, double y) const
 {
-    const double dx = x - breite / 2.0;
-    const double dy = y - hoehe / 2.0;
+    const double dx = x - mitteX();
+    const double dy = y - mitteY();
     const double radius = std::hypot(dx, dy);
     const double theta = winkel(radius);
     if (radius == 0)
@@ -226,13 +240,15 @@ std::optional<QPointF> Kamera::bildpunkt(const Vektor& richtung) const
         return std::nullopt;
     const double seitlich = std::hypot(c.x, c.y);
     if (seitlich == 0)
-        return QPointF(breite / 2.0, hoehe / 2.0);
+        return QPointF(mitteX(), mitteY());
+    if (abbildung == Abbildung::Orthografisch && theta > M_PI / 2)
+        return std::nullopt;
     if (abbildung == Abbildung::Stereografisch && theta >= M_PI - 1e-6)
         return std::nullopt;
     if (abbildung == Abbildung::Aequisolid && theta > M_PI)
         return std::nullopt;
     const double radius = radiusPx(theta);
-    return QPointF(breite / 2.0 + radius * c.x / seitlich, hoehe / 2.0 + radius * c.y / seitlich);
+    return QPointF(mitteX() + radius * c.x / seitlich, mitteY() + radius * c.y / seitlich);
 }
 
 QImage raum(const Kamera& kamera) { return rendere(kamera, raumFarbe); }

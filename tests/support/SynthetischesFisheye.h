@@ -40,7 +40,9 @@ struct Vektor {
 enum class Abbildung {
     Aequidistant,  // theta ("Vollbild-Fischauge", "zirkuläres Fischauge")
     Aequisolid,    // 2 sin(theta / 2) ("equisolides Fischauge")
-    Stereografisch // 2 tan(theta / 2) ("stereografisches Fischauge")
+    Stereografisch, // 2 tan(theta / 2) ("stereografisches Fischauge")
+    Orthografisch,  // sin theta
+    Thoby           // 1.47 sin(0.713 theta)
 };
 
 struct Kamera {
@@ -57,6 +59,14 @@ struct Kamera {
     double nickGrad = 0;  // pitch: positive tilts the view up, negative down
     double rollGrad = 0;  // roll: positive turns the camera clockwise, so the scene turns counter-clockwise
     int ueberabtastung = 3; // samples per pixel along each axis; 1 for large benchmark pictures
+    // A circular fisheye: the focal length in pixels (instead of mm and sensor), the optical centre's shift
+    // from the picture's centre, and the image circle's radius around it (black outside; 0: no circle).
+    double brennweitePx = 0;
+    double versatzX = 0;
+    double versatzY = 0;
+    double kreisRadiusPx = 0;
+    double mitteX() const { return breite / 2.0 + versatzX; }
+    double mitteY() const { return hoehe / 2.0 + versatzY; }
 
     // Trimmed sensor long side in mm (belongs to the picture's long side).
     double sensorLangGetrimmt() const;
