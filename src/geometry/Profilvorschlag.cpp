@@ -75,15 +75,16 @@ bool nenntFisheye(const QString& name)
     return name.contains(muster);
 }
 
-// Make and Model as the camera wrote them, without the maker twice ("NIKON CORPORATION", "NIKON D90" -> "NIKON D90").
+// Make and Model as the camera wrote them, without the maker twice: a model that begins with a word of the make
+// stands alone ("NIKON CORPORATION", "NIKON D90" -> "NIKON D90"; "EASTMAN KODAK COMPANY", "KODAK CX7530 ...").
 QString kameraAusExif(const FotoExif& exif)
 {
     const QString hersteller = exif.hersteller.simplified();
     const QString modell = exif.modell.simplified();
     if (hersteller.isEmpty() || modell.isEmpty())
         return hersteller.isEmpty() ? modell : hersteller;
-    const QString erstesWort = hersteller.section(QLatin1Char(' '), 0, 0);
-    if (modell.startsWith(erstesWort, Qt::CaseInsensitive))
+    const QString erstesWort = modell.section(QLatin1Char(' '), 0, 0);
+    if (hersteller.split(QLatin1Char(' ')).contains(erstesWort, Qt::CaseInsensitive))
         return modell;
     return hersteller + QLatin1Char(' ') + modell;
 }

@@ -258,7 +258,7 @@ QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& lae
     return antworten;
 }
 
-FotoExif ReadFotoExif(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+FotoExif ReadFotoExifEinzeln(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
     const FotoExifAntwort antwort = ReadFotoExif(exiftool, laeufer, QStringList{foto}).constFirst();
     if (!antwort.meldung.isEmpty())

@@ -57,5 +57,6 @@ QList<FotoExifAntwort> ParseFotoExif(const QByteArray& ausgabe, const QStringLis
 // others are read all the same. Throws VorlanFehler, naming the photos, when ExifTool cannot be started, crashes or
 // leaves no usable output. The profile's "<keiner>" reads nothing: empty entries without a message.
 QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& laeufer, const QStringList& fotos);
-// One photo; its message (missing, unreadable) is thrown as VorlanFehler.
-FotoExif ReadFotoExif(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+// One photo; its message (missing, unreadable) is thrown as VorlanFehler. A name of its own: as an overload,
+// "{foto}" would pick it instead of the list.
+FotoExif ReadFotoExifEinzeln(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
