@@ -228,6 +228,8 @@ QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& lae
         return antworten;
 
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(exiftool, LeseFotoExifArgumente(lesbar));
+    if (ergebnis.abgebrochen)
+        throw VorlanFehler(QStringLiteral("Das Lesen der Exif-Angaben von %1 wurde abgebrochen.").arg(fotosGenannt(lesbar)));
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für %2 nicht gestartet werden: %3")
                                .arg(Anzeigepfad(exiftool), fotosGenannt(lesbar), ergebnis.startFehler));
