@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs to build and run (only those missing); with --tests also what
 # the tests and screenshots need: nona, to hold the built-in remapper against it, and an X server.
+# lensfun's camera and lens database comes in liblensfun-data-v1 (the library depends on it; named here so that
+# the database is there even where recommends are left out).
 set -euo pipefail
 pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl1-mesa-dev libturbojpeg0-dev
-        libjpeg62-turbo-dev libhwy-dev libtiff-dev libimage-exiftool-perl)
+        libjpeg62-turbo-dev libhwy-dev libtiff-dev libimage-exiftool-perl
+        liblensfun-dev liblensfun-data-v1)
 if [ "${1:-}" = "--tests" ]; then
   pakete+=(hugin-tools xvfb xauth x11-apps imagemagick libtiff-tools fonts-dejavu-core xdotool dpkg-dev)
 fi
