@@ -12,7 +12,10 @@
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
 #include "geometry/Objektiv.h"
+#include "geometry/Profilvorschlag.h"
 #include "geometry/Remapper.h"
+#include "imaging/FotoExif.h"
+#include "imaging/Linsendatenbank.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -505,7 +508,8 @@ QJsonObject alsJson(const Korrekturwerte& w)
 }
 
 void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const QString& ausgabe, Status status,
-                      const QString& meldung, const std::optional<Korrekturwerte>& werte = {})
+                      const QString& meldung, const std::optional<Korrekturwerte>& werte = {},
+                      const QJsonObject& exif = {})
 {
     switch (art) {
     case Ausgabeart::Json: {
@@ -515,8 +519,12 @@ void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const Q
         zeile.insert(QStringLiteral("ausgabe"), ausgabe.isEmpty() ? QJsonValue() : QJsonValue(ausgabe));
         zeile.insert(QStringLiteral("status"), QLatin1String(namen[static_cast<int>(status)]));
         zeile.insert(QStringLiteral("meldung"), meldung);
-        if (werte)
-            zeile.insert(QStringLiteral("profilwerte"), alsJson(*werte));
+        if (werte) {
+            QJsonObject w = alsJson(*werte);
+            if (!exif.isEmpty())
+                w.insert(QStringLiteral("ausExif"), exif);
+            zeile.insert(QStringLiteral("profilwerte"), w);
+        }
         schreibe(stdout, QString::fromUtf8(QJsonDocument(zeile).toJson(QJsonDocument::Compact)));
         break;
     }
@@ -540,6 +548,8 @@ struct Foto {
     QString eingabe;
     QString ausgabe;
     QString abgelehnt; // refused before any work, with this reason
+    std::optional<Profil> profil; // this photo's own, from its Exif
+    QJsonObject exif;             // what its Exif named, for --json
 };
 
 // The remap takes a field of view of at most 360 degrees. A lens that images every radius (the
@@ -727,6 +737,57 @@ int lauf(const Optionen& o)
         auftraege.push_back({eingabe, ausgabe, QString()});
     }
 
+    // Profiles from each photo's Exif: one ExifTool run for the whole list, lensfun's database loaded here, before
+    // any job's thread formats numbers (loading it switches the process's number format for a moment).
+    if (o.profilAusExif || profil.sensorangabe.quelle == Sensorquelle::AusFoto) {
+        QStringList namen;
+        for (const Foto& foto : auftraege)
+            if (foto.abgelehnt.isEmpty())
+                namen.append(foto.eingabe);
+        QList<FotoExifAntwort> antworten;
+        try {
+            QProzessLaeufer laeufer;
+            antworten = ReadFotoExif(profil.exiftoolPfad, laeufer, namen);
+        } catch (const VorlanFehler& fehler) {
+            schreibe(stderr, fehler.text());
+            return 1;
+        }
+        const Linsendatenbank& datenbank = Linsendatenbank::system();
+        if (!datenbank.geladen())
+            melde(o, datenbank.meldung());
+        qsizetype k = 0;
+        for (Foto& foto : auftraege) {
+            if (!foto.abgelehnt.isEmpty())
+                continue;
+            const FotoExifAntwort& antwort = antworten.at(k++);
+            if (!antwort.meldung.isEmpty()) {
+                foto.abgelehnt = antwort.meldung;
+                continue;
+            }
+            const Datenbankantwort gefunden = datenbank.nachschlagen(antwort.exif);
+            Profil eigen = profil;
+            if (o.profilAusExif) {
+                if (const std::optional<Profilvorschlag> v = SchlageProfilVor(antwort.exif, gefunden)) {
+                    WendeVorschlagAn(*v, eigen);
+                    foto.exif.insert(QStringLiteral("kamera"), v->kamera);
+                    foto.exif.insert(QStringLiteral("objektiv"), v->objektiv);
+                }
+            }
+            if (eigen.sensorangabe.quelle == Sensorquelle::AusFoto) {
+                const std::optional<Cropfaktor> crop = CropfaktorVon(antwort.exif, gefunden.kamera);
+                if (!crop) {
+                    foto.abgelehnt = QStringLiteral("abgelehnt: Die Exif-Daten von %1 nennen keinen Sensor (weder die "
+                                                    "Kamera noch die Kleinbild-Brennweite); bitte --cropfaktor oder "
+                                                    "--sensor angeben.")
+                                         .arg(foto.eingabe);
+                    continue;
+                }
+                eigen.sensorangabe.cropfaktor = crop->wert;
+            }
+            foto.profil = eigen;
+        }
+    }
+
     std::unique_ptr<PrivaterOrdner> arbeit;
     try {
         if (vorgaben.tempBasis.isEmpty() || !QDir().mkpath(vorgaben.tempBasis))
@@ -780,7 +841,7 @@ int lauf(const Optionen& o)
                     abgelehnt = true;
                 } else {
                     try {
-                        Stapel stapel(profil, einstellungen, umgebung, *laeufer, melder);
+                        Stapel stapel(foto.profil ? *foto.profil : profil, einstellungen, umgebung, *laeufer, melder);
                         const FotoAusgang ausgang = stapel.verarbeite(foto.eingabe, foto.ausgabe, i + 1, n);
                         fertig = ausgang == FotoAusgang::Fertig;
                         abgelehnt = ausgang == FotoAusgang::Abgelehnt;
@@ -797,7 +858,7 @@ int lauf(const Optionen& o)
                 const QString meldung = (fertig ? melder.meldungen : fehler).simplified();
                 const Status status = fertig ? Status::Entfischt : abgelehnt ? Status::Abgelehnt : Status::Fehlgeschlagen;
                 schreibeErgebnis(o.ausgabe, k, n, foto.eingabe, fertig ? foto.ausgabe : QString(), status, meldung,
-                                 melder.werte);
+                                 melder.werte, foto.exif);
             } catch (...) {
                 // Not even the line could be made (no memory left): the photo counts as not corrected.
                 std::fputs("vorlan-batch: Fehler beim Melden eines Ergebnisses\n", stderr);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QImageReader>
 #include <QtTest>
 
 using namespace StapelHilfen;
@@ -282,14 +283,15 @@ private slots:
         QVERIFY(!f.fortschritt.isVisible());
     }
 
-    void hochkantPaniniWirdMarkiert_data()
+    // A portrait photo comes out upright with every projection (the Panini lays it out as shown): no tag to add.
+    void hochkantBleibtAufrecht_data()
     {
         QTest::addColumn<QString>("projektion");
         QTest::addColumn<int>("erwartet");
-        QTest::newRow("Panini") << "Panini" << 6;
+        QTest::newRow("Panini") << "Panini" << 0;
         QTest::newRow("rectilinear") << "rectilinear" << 0;
     }
-    void hochkantPaniniWirdMarkiert()
+    void hochkantBleibtAufrecht()
     {
         QFETCH(QString, projektion);
         QFETCH(int, erwartet);
@@ -297,6 +299,7 @@ private slots:
         f.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
         f.lauf({schreibeFoto(f.foto(QStringLiteral("hoch.jpg")), 120, 160)});
         QCOMPARE(orientierung(f.foto(QStringLiteral("hoch_Profil 1.jpg"))), erwartet);
+        QCOMPARE(QImageReader(f.foto(QStringLiteral("hoch_Profil 1.jpg"))).size(), QSize(120, 160));
     }
 
     void fehlerEinesSchrittsBeendetDenStapel()

@@ -214,45 +214,46 @@ private slots:
         QVERIFY2(vorherGroesste > 10, qPrintable(QString::number(vorherGroesste)));
     }
 
-    void paniniHochkantLiegtQuer()
+    void paniniHochkantHaeltSenkrechte_data()
     {
-        // A portrait photo is rolled into a landscape panorama: its long side gets the Panini treatment, so the
-        // lines across the photo (level, left to right in the room) come out straight and upright, with the
-        // ceiling on the left and the floor on the right (orientation 6 turns it upright).
+        QTest::addColumn<int>("orientierung");
+        QTest::newRow("aufrecht gespeichert") << 1;
+        QTest::newRow("quer gespeichert, Orientierung 6") << 6;
+        QTest::newRow("quer gespeichert, Orientierung 8") << 8;
+    }
+    // A portrait photo keeps its verticals straight: the Panini's straight columns are the shown photo's
+    // verticals, whatever way its pixels are stored. The script lays the photo out as shown, so the output is
+    // the shown portrait, with the ceiling on top.
+    void paniniHochkantHaeltSenkrechte()
+    {
+        QFETCH(int, orientierung);
         TestUmgebung::Arbeitsordner ordner;
         const Fisheye::Kamera k = kamera(600, 800);
+        const QImage gezeigt = Fisheye::raum(k);
+        // stored so that the tag turns it upright: 6 a quarter clockwise, 8 a quarter anticlockwise
+        const QImage gespeichert = orientierung == 1 ? gezeigt
+                                                     : gezeigt.transformed(QTransform().rotate(orientierung == 6 ? -90 : 90));
         const QString eingabe = ordner.pfad(QStringLiteral("hoch.jpg"));
-        QVERIFY(Fisheye::speichere(Fisheye::raum(k), eingabe, 95));
+        QVERIFY(Fisheye::speichere(gespeichert, eingabe, 95));
         BeobachtenderLaeufer laeufer;
         const QString ausgabe = ordner.pfad(QStringLiteral("hoch_entfischt.jpg"));
-        RemapImage(TestUmgebung::standardEinstellungen(), ordner.umgebung, laeufer, auftragFuer(eingabe, ausgabe, QSize(600, 800)));
+        RemapAuftrag auftrag = auftragFuer(eingabe, ausgabe, gespeichert.size());
+        auftrag.orientierung = [orientierung] { return orientierung; };
+        RemapImage(TestUmgebung::standardEinstellungen(), ordner.umgebung, laeufer, auftrag);
         const QImage ergebnis(ausgabe);
-        QCOMPARE(ergebnis.size(), QSize(800, 600));
+        QCOMPARE(ergebnis.size(), QSize(600, 800));
 
-        auto rotMinusBlau = [&](int von, int bis) {
-            double summe = 0;
-            for (int j = 0; j < ergebnis.height(); ++j)
-                for (int i = von; i < bis; ++i)
-                    summe += qRed(ergebnis.pixel(i, j)) - qBlue(ergebnis.pixel(i, j));
-            return summe / (ergebnis.height() * (bis - von));
-        };
-        QVERIFY(rotMinusBlau(700, 800) > rotMinusBlau(0, 100) + 15);
-
-        Fisheye::Kamera gedreht = k;
-        gedreht.rollGrad = 90;
         int gemessen = 0;
-        for (const auto& linie : Fisheye::rasterLinien()) {
-            if (linie.a.x == linie.b.x) // only the lines running left to right
-                continue;
+        for (const auto& linie : Fisheye::senkrechteLinien()) {
             const auto messung = Linienmessung::miss(
-                ergebnis, Fisheye::paniniVerlauf(gedreht, linie, PaniniAbstand(100), k.bildwinkelLangGrad(), 800, 600, 400, 4));
+                ergebnis, Fisheye::paniniVerlauf(k, linie, PaniniAbstand(100), k.bildwinkelKurzGrad(), 600, 800, 400, 4));
             if (messung.punkte < 40 || messung.laenge < 100)
                 continue;
             ++gemessen;
             QVERIFY2(messung.abweichung < 1.5, qPrintable(QString::number(messung.abweichung)));
             QVERIFY(std::abs(messung.gerade.richtung.x()) < 0.005);
         }
-        QVERIFY2(gemessen >= 8, qPrintable(QString::number(gemessen)));
+        QVERIFY2(gemessen >= 6, qPrintable(QString::number(gemessen)));
     }
 
     void ausgabeGroesse_data()
@@ -263,7 +264,7 @@ private slots:
         QTest::addColumn<QSize>("erwartet");
         const Aenderung nichts = [](IniDaten&) {};
         QTest::newRow("Panini") << nichts << "a.jpg" << QSize(400, 300) << QSize(400, 300);
-        QTest::newRow("Panini hochkant") << nichts << "a.jpg" << QSize(300, 400) << QSize(400, 300);
+        QTest::newRow("Panini hochkant") << nichts << "a.jpg" << QSize(300, 400) << QSize(300, 400);
         QTest::newRow("maximal") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Groessenmodus, "maximal"); })
                                  << "a.jpg" << QSize(400, 300) << QSize(400, 361);
         QTest::newRow("benutzerdefiniert 200") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Groessenmodus, "benutzerdefiniert"); d.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, "200"); })

@@ -210,7 +210,7 @@ private slots:
         QVERIFY2(lauf.status == 0, qPrintable(lauf.fehler));
         const QString ergebnis = m_ordner.filePath(QStringLiteral("Ergebnis.jpg"));
         QVERIFY(QFile::exists(ergebnis));
-        // Panini canvas laid out in landscape; 4:4:4 as asked
+        // Panini canvas laid out as the photo is shown, in portrait; 4:4:4 as asked
         QFile datei(ergebnis);
         QVERIFY(datei.open(QIODevice::ReadOnly));
         const QByteArray daten = datei.readAll();
@@ -220,7 +220,7 @@ private slots:
                                      &w, &h, &abtastung, &farbraum),
                  0);
         tjDestroy(handle);
-        QCOMPARE(QSize(w, h), QSize(800, 600));
+        QCOMPARE(QSize(w, h), QSize(600, 800));
         QCOMPARE(abtastung, static_cast<int>(TJSAMP_444));
         // no temporary files stay behind
         QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-remap-*")}, QDir::Hidden | QDir::Files).size(), 0);

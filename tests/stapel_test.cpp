@@ -488,8 +488,9 @@ private slots:
         QTest::addColumn<int>("breite");
         QTest::addColumn<int>("hoehe");
         QTest::addColumn<int>("erwartet");
-        QTest::newRow("Panini hochkant") << "Panini" << 120 << 160 << 6;
-        QTest::newRow("Panini quadratisch") << "Panini" << 140 << 140 << 6;
+        // The Panini lays the photo out as shown: an upright portrait needs no tag.
+        QTest::newRow("Panini hochkant") << "Panini" << 120 << 160 << 0;
+        QTest::newRow("Panini quadratisch") << "Panini" << 140 << 140 << 0;
         QTest::newRow("Panini quer") << "Panini" << 160 << 120 << 0;
         QTest::newRow("rectilinear hochkant") << "rectilinear" << 120 << 160 << 0;
     }

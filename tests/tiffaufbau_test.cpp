@@ -237,7 +237,8 @@ private slots:
     }
 
     // What a photographer saw: a planar or JPEG-compressed TIFF replaced in place by nona's garbage, reported
-    // as done. Now the batch replaces it with the true result, its orientation tag kept.
+    // as done. Now the batch replaces it with the true result: a photo shown turned (tag 6) is laid out upright
+    // by the Panini's script, so the result is stored as shown and tagged upright.
     void ueberschreibenMitNona_data()
     {
         QTest::addColumn<QStringList>("tiffcp");
@@ -252,7 +253,9 @@ private slots:
         const QString soll = m_ordner.pfad(QStringLiteral("ueberschreiben_soll.tif"));
         QFile::remove(soll);
         IniDaten daten = einstellungen(TestUmgebung::nona());
-        RemapImage(daten, m_ordner.umgebung, m_laeufer, auftragFuer(grund, soll));
+        RemapAuftrag sollAuftrag = auftragFuer(grund, soll);
+        sollAuftrag.orientierung = [] { return 6; };
+        RemapImage(daten, m_ordner.umgebung, m_laeufer, sollAuftrag);
 
         const QString foto = m_ordner.pfad(QStringLiteral("ueberschreiben.tif"));
         QFile::remove(foto);
@@ -268,7 +271,7 @@ private slots:
         QVERIFY(StapelHilfen::inhalt(foto) != vorher);
         const Abstand d = abstand(LiesTiffPixel(foto), LiesTiffPixel(soll));
         QVERIFY2(d.mittel <= 4 && d.maskeAnders <= 0.002, qPrintable(d.text()));
-        QCOMPARE(StapelHilfen::orientierung(foto), 6);
+        QCOMPARE(StapelHilfen::orientierung(foto), 1);
     }
 
     // Floats: nona reads them in strips, not in planes; the built-in remapper not at all. What is not read is

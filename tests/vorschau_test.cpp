@@ -155,19 +155,19 @@ void VorschauTest::drehung_data()
     QTest::addColumn<int>("drehung");        // the turn the view must show
     QTest::addColumn<QString>("rotBei");     // where the photo's top half appears; empty: not checked
 
-    // Cameras store the pixels across and name the turn; the Panini remap lays an upright photo
-    // on its side, and the preview turns it back.
+    // Cameras store the pixels across and name the turn; the Panini remap lays the photo out as shown (its
+    // straight columns are the shown verticals), so nothing is left to turn.
     QTest::newRow("quer, ohne Drehung") << QString() << QSize(640, 480) << 1 << 0 << 0 << "oben";
-    QTest::newRow("3: halbe Drehung") << QString() << QSize(640, 480) << 3 << 0 << 3 << "unten";
-    QTest::newRow("6: Viertel im Uhrzeigersinn") << QString() << QSize(640, 480) << 6 << 0 << 6 << "rechts";
-    QTest::newRow("8: Viertel gegen den Uhrzeigersinn") << QString() << QSize(640, 480) << 8 << 0 << 8 << "links";
+    QTest::newRow("3: halbe Drehung") << QString() << QSize(640, 480) << 3 << 0 << 0 << "unten";
+    QTest::newRow("6: Viertel im Uhrzeigersinn") << QString() << QSize(640, 480) << 6 << 0 << 0 << "rechts";
+    QTest::newRow("8: Viertel gegen den Uhrzeigersinn") << QString() << QSize(640, 480) << 8 << 0 << 0 << "links";
     QTest::newRow("6 rectilinear") << QString() << QSize(480, 640) << 6 << 2 << 6 << "rechts";
     // Shown the way a viewer shows the output: the photo's tag with the remap's turn taken out.
-    QTest::newRow("6 hochkant gespeichert, Panini") << QString() << QSize(480, 640) << 6 << 0 << 3 << "rechts";
-    QTest::newRow("hochkant mit Panini") << QString() << QSize(480, 640) << 0 << 0 << 6 << "oben";
+    QTest::newRow("6 hochkant gespeichert, Panini") << QString() << QSize(480, 640) << 6 << 0 << 0 << "rechts";
+    QTest::newRow("hochkant mit Panini") << QString() << QSize(480, 640) << 0 << 0 << 0 << "oben";
     QTest::newRow("hochkant rectilinear") << QString() << QSize(480, 640) << 0 << 2 << 0 << "oben";
-    QTest::newRow("quadratisch mit Panini") << QString() << QSize(500, 500) << 0 << 0 << 6 << "oben";
-    QTest::newRow("Kamerafoto 6") << QStringLiteral("orientierung_6.jpg") << QSize(450, 600) << 6 << 0 << 3 << "";
+    QTest::newRow("quadratisch mit Panini") << QString() << QSize(500, 500) << 0 << 0 << 0 << "oben";
+    QTest::newRow("Kamerafoto 6") << QStringLiteral("orientierung_6.jpg") << QSize(450, 600) << 6 << 0 << 0 << "";
     QTest::newRow("Kamerafoto 8") << QStringLiteral("orientierung_8.jpg") << QSize(450, 600) << 8 << 0 << 0 << "";
     // Straightening remaps the photo as shown: nothing left to turn (tilt 0 until a vertex is picked).
     QTest::newRow("quer, Horizont") << QString() << QSize(640, 480) << 1 << 1 << 0 << "oben";
@@ -221,9 +221,9 @@ void VorschauTest::rechteMaustaste_data()
     QTest::addColumn<int>("orientierung");
     QTest::addColumn<int>("drehungUnkorrigiert");
     QTest::addColumn<int>("drehungKorrigiert");
-    QTest::newRow("Orientierung 6") << 6 << 6 << 3;
-    // The upright rule of the Panini remap does not apply to the uncorrected photo.
-    QTest::newRow("hochkant ohne Orientierung") << 0 << 0 << 6;
+    // The Panini remap lays the photo out as shown: the corrected view needs no turn, the uncorrected one its tag's.
+    QTest::newRow("Orientierung 6") << 6 << 6 << 0;
+    QTest::newRow("hochkant ohne Orientierung") << 0 << 0 << 0;
 }
 
 void VorschauTest::rechteMaustaste()
@@ -371,12 +371,13 @@ void VorschauTest::titelUndHinweis()
         folge.append(t.at(0).toString());
     QCOMPARE(folge, (QStringList{QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"),
                                  QStringLiteral("Grundeinstellungen")}));
-    QCOMPARE(f.laeufer.programme, (QStringList{QStringLiteral("nona"), QStringLiteral("exiftool")}));
+    // the orientation comes from the photo's own headers: no ExifTool start
+    QCOMPARE(f.laeufer.programme, (QStringList{QStringLiteral("nona")}));
     QCOMPARE(f.laeufer.titel.at(0), QStringLiteral("Berechne Vorschau für Bild #2 von 2: b.jpg"));
     // The preview is computed on a worker: the window stays usable, so no busy cursor.
-    QCOMPARE(f.laeufer.sanduhr, (QList<bool>{false, false}));
+    QCOMPARE(f.laeufer.sanduhr, (QList<bool>{false}));
     // The note lies over the picture of the first photo until the second one's is ready.
-    QCOMPARE(f.laeufer.ansicht, (QStringList{QStringLiteral("Hinweis+Bild"), QStringLiteral("Hinweis+Bild")}));
+    QCOMPARE(f.laeufer.ansicht, (QStringList{QStringLiteral("Hinweis+Bild")}));
     QVERIFY(!steuer<QLabel>(w, "VorschauBerechnung")->isVisible());
     pruefeRuhezustand(w);
 }
@@ -394,15 +395,16 @@ void VorschauTest::orientierungEinmalProFoto()
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 2);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 0);
 
+    // The photo's own headers tell its orientation: ExifTool is never started for it.
     QTest::mouseClick(steuer<QToolButton>(w, "nextImage"), Qt::LeftButton);
-    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 1);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 0);
     QCOMPARE(w.bildOrientierung(), 8);
     QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Up);
-    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 1);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 0);
     QCOMPARE(w.bildOrientierung(), 8);
 
     QTest::mouseClick(steuer<QToolButton>(w, "lastImage"), Qt::LeftButton);
-    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 2);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("exiftool")), 0);
     QCOMPARE(w.bildOrientierung(), 1);
 }
 

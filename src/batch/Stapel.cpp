@@ -254,7 +254,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     RemapAuftrag auftrag;
     auftrag.orientierung = [this, eingabe, &tag] {
         if (!tag)
-            tag = ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
+            tag = orientierungVon(eingabe);
         return *tag;
     };
     return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
@@ -316,6 +316,14 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     return FotoAusgang::Fertig;
 }
 
+int Stapel::orientierungVon(const QString& eingabe)
+{
+    // The photo's own headers answer without an ExifTool start; ExifTool where they cannot be read.
+    if (const std::optional<int> selbst = LeseOrientierungSelbst(eingabe))
+        return *selbst;
+    return ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
+}
+
 std::optional<Bildkreis> Stapel::bildkreisFuer(const QString& eingabe, int w, int h, QString& herkunft)
 {
     if (const std::optional<Bildkreis> vorgegeben = m_profil.kreisFuer(w, h)) {
@@ -343,7 +351,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     // The landscape rule and the straightening both go by the photo as it is shown.
     schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);
-    const int tag = ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
+    const int tag = orientierungVon(eingabe);
     const Orientierung original = Orientierung::ausExif(tag);
     const QSize gezeigt = original.angezeigt(QSize(w, h));
     if (gezeigt.height() >= gezeigt.width()) {
@@ -389,7 +397,7 @@ void Stapel::schreibeAusrichtung(const QString& eingabe, const QString& ziel, in
     // that turn back out, or viewers would show the output sideways, upside down or mirrored.
     if (!tag && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
         return; // not turned: the copied tag is right as it is
-    const int wert = tag ? *tag : ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
+    const int wert = tag ? *tag : orientierungVon(eingabe);
     if (wert == 0)
         return; // no ExifTool: nothing was copied and nothing can be written
     const Orientierung original = Orientierung::ausExif(wert);

@@ -223,3 +223,56 @@ bool VorschlagPasst(const Profilvorschlag& vorschlag, Objektivtyp objektiv, doub
         return false;
     return true;
 }
+
+double TabellenCropfaktor(Sensorgroesse sensor)
+{
+    switch (sensor) {
+    case Sensorgroesse::FourThirds: return KleinbildDiagonale / std::hypot(17.31, 12.98);
+    case Sensorgroesse::ApscCanon: return KleinbildDiagonale / std::hypot(22.4, 15.0);
+    case Sensorgroesse::ApscNikon: return KleinbildDiagonale / std::hypot(23.5, 15.7);
+    case Sensorgroesse::Vollformat: break;
+    }
+    return 1.0;
+}
+
+double CropfaktorVon(const Profil& profil)
+{
+    switch (profil.sensorangabe.quelle) {
+    case Sensorquelle::Tabelle: break;
+    case Sensorquelle::Cropfaktor:
+    case Sensorquelle::AusFoto: return profil.sensorangabe.cropfaktor;
+    case Sensorquelle::Seiten:
+        return KleinbildDiagonale / std::hypot(profil.sensorangabe.breiteMm, profil.sensorangabe.hoeheMm);
+    }
+    return TabellenCropfaktor(profil.sensor);
+}
+
+void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil)
+{
+    if (const std::optional<Objektivtyp> typ = vorschlag.objektivtyp()) {
+        if (vorschlag.bildfeld == Bildfeld::Zirkulaer) {
+            profil.objektiv = Objektivtyp::Zirkulaer;
+            profil.kreisprojektion = *vorschlag.projektion == Linsenart::ThobyGenaehert ? Linsenart::Thoby
+                                                                                         : *vorschlag.projektion;
+        } else {
+            profil.objektiv = *typ;
+        }
+    } else if (vorschlag.fisheye == true && vorschlag.bildfeld) {
+        // a fisheye of unknown projection: equidistant, the usual one
+        profil.objektiv = *vorschlag.bildfeld == Bildfeld::Zirkulaer ? Objektivtyp::Zirkulaer : Objektivtyp::Vollbild;
+    }
+    if (vorschlag.brennweite && *vorschlag.brennweite > 0)
+        profil.brennweite = *vorschlag.brennweite;
+    if (vorschlag.cropfaktor) {
+        const double crop = vorschlag.cropfaktor->wert;
+        for (Sensorgroesse s : {Sensorgroesse::FourThirds, Sensorgroesse::ApscCanon, Sensorgroesse::ApscNikon,
+                                Sensorgroesse::Vollformat}) {
+            if (std::abs(TabellenCropfaktor(s) / crop - 1) <= VorschlagsToleranz) {
+                profil.sensor = s;
+                profil.sensorangabe = Sensorangabe();
+                return;
+            }
+        }
+        profil.sensorangabe = Sensorangabe{Sensorquelle::Cropfaktor, crop, 0, 0};
+    }
+}

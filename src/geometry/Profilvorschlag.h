@@ -90,3 +90,12 @@ constexpr double VorschlagsToleranz = 0.03;
 // suggestion's value.
 bool VorschlagPasst(const Profilvorschlag& vorschlag, Objektivtyp objektiv, double brennweite, double cropfaktor,
                     double toleranz = VorschlagsToleranz);
+
+// The crop factor of one of the table's four sensors (2.0 Four Thirds, 1.6 and 1.53 APS-C, 1 full frame).
+double TabellenCropfaktor(Sensorgroesse sensor);
+// The profile's crop factor: the table sensor's or the one it gives.
+double CropfaktorVon(const Profil& profil);
+// Puts what the suggestion knows into the profile: the lens (a circular fisheye with its projection), the focal
+// length, the sensor (the table's entry when the crop factor is one of its four within VorschlagsToleranz, else
+// the crop factor itself). Values the suggestion does not know stay.
+void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil);

@@ -330,13 +330,18 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
         return datei;
     };
 
-    // The job on the whole photo, for the built-in remapper and for holding nona's result against.
+    // The job on the whole photo, for the built-in remapper (before it runs) and for holding an external
+    // remapper's result against (after it ran, so that its own refusal of a photo comes first).
     Remap::RemapParameter job;
-    try {
-        job = RemapJob(profil, einstellungen, auftrag);
-    } catch (const VorlanFehler& e) {
-        throw fehler(e.text());
-    }
+    auto werteDesAuftrags = [&] {
+        try {
+            job = RemapJob(profil, einstellungen, auftrag);
+        } catch (const VorlanFehler& e) {
+            throw fehler(e.text());
+        }
+    };
+    if (remapper.nimmtWerte())
+        werteDesAuftrags();
 
     // A photo an external remapper would misread reaches it as a plain copy of its pixels, under the photo's
     // own extension (which decides the output's format); a circular fisheye as a copy of its circle's box,
@@ -403,6 +408,7 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
                          .arg(leinwand.height()));
     if (remapper.ergebnisVergleichen()) {
         double abweichung = -1;
+        werteDesAuftrags();
         try {
             Remap::RemapParameter vergleich = job;
             if (kopie && !ausschnitt)

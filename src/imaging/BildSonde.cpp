@@ -78,6 +78,37 @@ bool istRahmen(std::uint8_t marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// The Orientation tag (274) of the TIFF structure at `tiff` (an Exif block's or a TIFF file's own first IFD),
+// read no further than `ende`: 1..8, or 0 when it is missing, odd or out of reach.
+int exifOrientierung(Kopfleser& leser, qint64 tiff, qint64 ende)
+{
+    if (!leser.springe(tiff))
+        return 0;
+    const auto a = leser.byte();
+    const auto b = leser.byte();
+    if (!a || !b || *a != *b || (*a != 'I' && *a != 'M'))
+        return 0;
+    const bool big = *a == 'M';
+    const auto zweiundvierzig = leser.zahl(2, big);
+    const auto ifd = leser.zahl(4, big);
+    if (!zweiundvierzig || *zweiundvierzig != 42 || !ifd || tiff + *ifd + 2 > ende || !leser.springe(tiff + *ifd))
+        return 0;
+    const auto anzahl = leser.zahl(2, big);
+    if (!anzahl || tiff + *ifd + 2 + 12 * qint64(*anzahl) > ende)
+        return 0;
+    for (std::uint32_t i = 0; i < *anzahl; ++i) {
+        const auto tag = leser.zahl(2, big);
+        const auto typ = leser.zahl(2, big);
+        const auto menge = leser.zahl(4, big);
+        const auto wert = leser.zahl(2, big);
+        if (!tag || !typ || !menge || !wert || !leser.zahl(2, big))
+            return 0;
+        if (*tag == 274)
+            return *typ == 3 && *menge == 1 && *wert >= 1 && *wert <= 8 ? static_cast<int>(*wert) : 0;
+    }
+    return 0;
+}
+
 BildAufbau jpegAufbau(Kopfleser& leser)
 {
     BildAufbau aufbau;
@@ -109,8 +140,11 @@ BildAufbau jpegAufbau(Kopfleser& leser)
                     return aufbau;
                 kennung.append(static_cast<char>(*c));
             }
-            if (kennung == QByteArray("Exif\0\0", 6))
+            if (kennung == QByteArray("Exif\0\0", 6)) {
                 aufbau.exif = true;
+                if (aufbau.orientierung == 0)
+                    aufbau.orientierung = exifOrientierung(leser, leser.position(), anfang + *laenge);
+            }
         } else if (istRahmen(*marker)) {
             const auto praezision = leser.zahl(1, true);
             const auto hoehe = leser.zahl(2, true);
@@ -215,6 +249,7 @@ BildAufbau tiffAufbau(Kopfleser& leser)
                 case 262: aufbau.photometrisch = static_cast<int>(wert); break;
                 case 277: aufbau.werteJePixel = static_cast<int>(wert); break;
                 case 34665: aufbau.exif = true; break;
+                case 274: aufbau.orientierung = wert >= 1 && wert <= 8 ? static_cast<int>(wert) : 0; break;
                 default: break;
                 }
             }
@@ -387,4 +422,13 @@ void PruefeDateiart(const QString& pfad)
     const QString art = KeineGewoehnlicheDatei(pfad);
     if (!art.isEmpty())
         throw VorlanAblehnung(KeineGewoehnlicheDateiText(pfad, art));
+}
+
+std::optional<int> LeseOrientierungSelbst(const QString& pfad)
+{
+    const BildAufbau aufbau = LeseBildAufbau(pfad);
+    if (!aufbau.gelesen)
+        return std::nullopt;
+    // A photo whose first IFD has no such tag is shown as stored.
+    return aufbau.orientierung > 0 ? aufbau.orientierung : 1;
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct BildGroesse {
     int breite = 0;
     int hoehe = 0;
@@ -37,10 +39,16 @@ struct BildAufbau {
     int abtastungY = 1;
     int seiten = 1;           // TIFF pages (images in the main IFD chain that are not reduced copies)
     bool exif = false;        // JPEG: an Exif APP1 segment; TIFF: an Exif IFD pointer in the first IFD
+    int orientierung = 0;     // the Orientation tag of the first IFD (JPEG: the Exif block's), 1..8; 0: none
     bool gelesen = false;     // false: header unreadable, nothing above is valid
 };
 // Reads only headers (and the TIFF IFD chain). Throws VorlanFehler when the file cannot be opened.
 BildAufbau LeseBildAufbau(const QString& pfad);
+
+// The photo's Exif orientation (1..8) from its own headers, without starting ExifTool: the Orientation tag of the
+// Exif block (JPEG) or of the first IFD (TIFF), 1 where there is none. Nothing when the headers cannot be read
+// (the caller may ask ExifTool). Throws VorlanFehler when the file cannot be opened.
+std::optional<int> LeseOrientierungSelbst(const QString& pfad);
 
 // What `pfad` is when it is no regular file (nor a link to one): "eine benannte Pipe (FIFO)", "ein Ordner",
 // "ein Gerät", "ein Socket". Decided by stat alone: opening a pipe to read would wait for a writer without

@@ -225,8 +225,8 @@ QString TGrundeinstellungen::keineVorschauGrund() const
 
 void TGrundeinstellungen::dreheNachVorschauRegel()
 {
-    // As a viewer shows the output: the photo's tag with the script's turn taken back out (an upright
-    // photo comes out of the Panini remap lying on its side).
+    // As a viewer shows the output: the photo's tag with the script's turn taken back out (the Panini and
+    // the straightening lay the photo out as shown; a mirror stays for the tag).
     const Orientierung original = Orientierung::ausExif(BildOrientierung);
     richteVorschauAus(AusgabeOrientierung(original, RemapDrehung(leseProfil(m_ini).projektion, VorschauBreite, VorschauHoehe, original)));
 }

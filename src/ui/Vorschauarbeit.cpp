@@ -32,10 +32,11 @@ void pruefeWieDerStapel(const QString& foto, bool eingebaut)
 
 int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
-    // ExifTool is asked once per photo.
+    // Read once per photo, from its own headers (no ExifTool start), by ExifTool where they cannot be read.
     const QString schluessel = OrientierungsSchluessel(a.foto, a.werte.profil);
     if (schluessel != e.orientierungFuer) {
-        e.orientierung = ReadOrientation(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
+        const std::optional<int> selbst = LeseOrientierungSelbst(a.foto);
+        e.orientierung = selbst ? *selbst : ReadOrientation(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
         e.orientierungFuer = schluessel;
     }
     return e.orientierung;
