@@ -4,6 +4,7 @@
 #include "imaging/BildDatei.h"
 #include "app/Profil.h"
 #include "geometry/Orientierung.h"
+#include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 
 #include "TestUmgebung.h"
@@ -11,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -130,6 +134,32 @@ class ExifToolTest : public QObject {
     }
 
 private slots:
+    // The orientation the program reads from a photo's own headers is ExifTool's, for every photo of the test
+    // data: cameras of both byte orders, all eight tags, portrait and landscape, TIFFs, photos without Exif.
+    void eigeneOrientierungWieExiftool()
+    {
+        const QDir daten(TestUmgebung::testDaten(QString()));
+        QStringList fotos;
+        for (const QString& name : daten.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.tif"), QStringLiteral("*.tiff")}, QDir::Files))
+            fotos.append(daten.filePath(name));
+        QVERIFY(fotos.size() >= 20);
+        QProcess exiftool;
+        exiftool.start(TestUmgebung::exiftool(), QStringList{QStringLiteral("-json"), QStringLiteral("-n"),
+                                                             QStringLiteral("-EXIF:Orientation")} + fotos);
+        QVERIFY(exiftool.waitForFinished(60000));
+        const QJsonArray antworten = QJsonDocument::fromJson(exiftool.readAllStandardOutput()).array();
+        QCOMPARE(antworten.size(), fotos.size());
+        int mitMarke = 0;
+        for (const QJsonValue& a : antworten) {
+            const QJsonObject o = a.toObject();
+            const QString foto = o.value(QStringLiteral("SourceFile")).toString();
+            const int erwartet = o.value(QStringLiteral("Orientation")).toInt(1);
+            mitMarke += o.contains(QStringLiteral("Orientation")) ? 1 : 0;
+            QCOMPARE(LeseOrientierungSelbst(foto).value_or(-1), erwartet);
+        }
+        QVERIFY(mitMarke >= 16);
+    }
+
     void initTestCase()
     {
         QVERIFY2(!TestUmgebung::exiftool().isEmpty(), "exiftool must be installed");

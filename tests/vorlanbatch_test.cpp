@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QImageReader>
 #include <QtTest>
 
 #include <algorithm>
@@ -263,6 +264,12 @@ private slots:
                "Sensors größer als 360°.";
         QTest::newRow("knapp unter 360°") << QStringList{"--objektiv", "vollbild", "--brennweite", "5,72", "--sensor", "3"}
                                           << "die kürzeste mögliche ist 5,73 mm. Mit";
+        QTest::newRow("Kreisprojektion") << QStringList{"--kreisprojektion", "rund"} << "„rund“ für --kreisprojektion";
+        QTest::newRow("Bildwinkel des Kreises") << QStringList{"--bildwinkel-kreis", "400"} << "„400“ für --bildwinkel-kreis";
+        QTest::newRow("Bildkreis") << QStringList{"--bildkreis", "10,20"} << "„10,20“ für --bildkreis";
+        QTest::newRow("Cropfaktor") << QStringList{"--cropfaktor", "0"} << "„0“ für --cropfaktor";
+        QTest::newRow("Sensor in mm") << QStringList{"--sensor-mm", "6x"} << "„6x“ für --sensor-mm";
+        QTest::newRow("zwei Sensoren") << QStringList{"--cropfaktor", "2", "--sensor-mm", "6×4"} << "bitte nur eine angeben";
         QTest::newRow("Profilbrennweite zu kurz für den Sensor")
             << QStringList{"--objektiv", "thoby", "--sensor", "vollformat"} << "ist 12,2448979591837 mm (Profil „Profil 1“)";
     }
@@ -279,6 +286,48 @@ private slots:
         QVERIFY2(e.fehler.contains(text), qPrintable(e.fehler));
         QCOMPARE(u.dateien(), QStringList{"a.jpg"});
         QCOMPARE(inhalt(u.ini()), ini);
+    }
+
+    // A circular fisheye corrected by its circle alone, found on the photo; a photo's own Exif choosing lens,
+    // focal length and sensor. Each JSON line names the values the photo was corrected with.
+    void kreisUndExif()
+    {
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        const QString kastanie = u.foto(QStringLiteral("kastanie.jpg"));
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("fisheye_zirkulaer_kastanie.jpg")), kastanie));
+        Ergebnis e = u.starte({QStringLiteral("--json"), QStringLiteral("--objektiv"), QStringLiteral("zirkulaer"),
+                               QStringLiteral("--kreisprojektion"), QStringLiteral("equidistant"),
+                               QStringLiteral("--bildwinkel-kreis"), QStringLiteral("183"), kastanie});
+        QVERIFY2(e.status == 0, qPrintable(e.fehler + e.aus));
+        QJsonObject werte = QJsonDocument::fromJson(e.aus.toUtf8()).object().value(QStringLiteral("profilwerte")).toObject();
+        QCOMPARE(werte.value(QStringLiteral("objektiv")).toString(), QStringLiteral("zirkulaer"));
+        QCOMPARE(werte.value(QStringLiteral("bildwinkelKreis")).toDouble(), 183.0);
+        const QJsonObject kreis = werte.value(QStringLiteral("bildkreis")).toObject();
+        QCOMPARE(kreis.value(QStringLiteral("herkunft")).toString(), QStringLiteral("gefunden"));
+        // measured by hand on this photo: centre (564.5, 477), radius 361
+        QVERIFY2(std::abs(kreis.value(QStringLiteral("r")).toDouble() - 361) < 1.8, qPrintable(e.aus));
+        QCOMPARE(QImageReader(u.foto(QStringLiteral("kastanie_Profil 1.jpg"))).size(), QSize(1136, 852));
+
+        // The D90 with the 10.5 mm fisheye, as its Exif says
+        const QString buche = u.foto(QStringLiteral("buche.jpg"));
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("fisheye_vollbild_buche.jpg")), buche));
+        QFile::setPermissions(buche, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess exiftool;
+        exiftool.start(TestUmgebung::exiftool(),
+                       {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-Make=NIKON CORPORATION"),
+                        QStringLiteral("-Model=NIKON D90"), QStringLiteral("-FocalLength=10.5"),
+                        QStringLiteral("-FocalLengthIn35mmFormat=15"),
+                        QStringLiteral("-LensModel=AF DX Fisheye-Nikkor 10.5mm f/2.8G ED"), buche});
+        QVERIFY(exiftool.waitForFinished(60000) && exiftool.exitCode() == 0);
+        e = u.starte({QStringLiteral("--json"), QStringLiteral("--profil-aus-exif"), buche});
+        QVERIFY2(e.status == 0, qPrintable(e.fehler + e.aus));
+        werte = QJsonDocument::fromJson(e.aus.toUtf8()).object().value(QStringLiteral("profilwerte")).toObject();
+        QCOMPARE(werte.value(QStringLiteral("objektiv")).toString(), QStringLiteral("equisolid"));
+        QCOMPARE(werte.value(QStringLiteral("brennweite")).toDouble(), 10.5);
+        QCOMPARE(werte.value(QStringLiteral("sensor")).toString(), Ini::Sensoren.at(2));
+        QCOMPARE(werte.value(QStringLiteral("ausExif")).toObject().value(QStringLiteral("kamera")).toString(),
+                 QStringLiteral("Nikon D90"));
     }
 
     // Result lines for pipelines and silence for scripts; --horizon-row without horizon mode is a warning.

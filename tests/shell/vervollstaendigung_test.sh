@@ -44,7 +44,7 @@ pruefe()
     fi
 }
 
-alleLangen=$'--\n--ausgabegroesse\n--brennweite\n--config\n--help\n--horizon-row\n--jobs\n--json\n--objektiv\n--profile\n--projektion\n--quiet\n--seitenverhaeltnis\n--sensor\n--stauchung\n--version\n--yes'
+alleLangen=$'--\n--ausgabegroesse\n--bildkreis\n--bildwinkel-kreis\n--brennweite\n--config\n--cropfaktor\n--help\n--horizon-row\n--jobs\n--json\n--kreisprojektion\n--objektiv\n--profil-aus-exif\n--profile\n--projektion\n--quiet\n--seitenverhaeltnis\n--sensor\n--sensor-mm\n--stauchung\n--version\n--yes'
 pruefe "$alleLangen" --
 pruefe $'-h\n-j\n-q\n'"$alleLangen" -
 pruefe --objektiv --ob
