@@ -49,7 +49,7 @@ pruefe "$alleLangen" --
 pruefe $'-h\n-j\n-q\n'"$alleLangen" -
 pruefe --objektiv --ob
 pruefe --quiet --json --q
-pruefe $'--seitenverhaeltnis\n--sensor' --se
+pruefe $'--seitenverhaeltnis\n--sensor\n--sensor-mm' --se
 pruefe equisolid --objektiv e
 pruefe equisolid --objektiv = e
 pruefe $'0\n1\n2\n3\nfourthirds\napsc-canon\napsc-nikon\nvollformat' --sensor =
