@@ -70,6 +70,7 @@ void TGrundeinstellungen::ordneSpalteAn()
         int hoehe;
         std::vector<Teil> teile;
         bool sichtbar = true;
+        int ueberhang = 0; // a slider reaches below the row's height: at least this much space follows
     };
     const bool kreis = kreisSichtbar();
     const bool vorschlag = !VorschlagText->text().isEmpty();
@@ -91,9 +92,9 @@ void TGrundeinstellungen::ordneSpalteAn()
         {23, {{SensorangabeLabel, 0}, {SensorangabeCombobox, 0}, {SensorCropfaktorEdit, 0}, {SensorBreiteEdit, 0},
               {SensorMal, 0}, {SensorHoeheEdit, 0}, {SensorMm, 0}}},
         {23, {{Projektion, 0}, {ProjektionCombobox, 0}}},
-        {23, {{Stauchung, 0}, {StauchungTrackBar, 2}, {StauchungWert, 0}}},
+        {23, {{Stauchung, 0}, {StauchungTrackBar, 2}, {StauchungWert, 0}}, true, 4},
         {23, {{Ausgabegroesse, 0}, {GroesseCombobox, 0}}},
-        {23, {{RatioLabel, 0}, {RatioTrackBar, 3}, {RatioWert, 0}}},
+        {23, {{RatioLabel, 0}, {RatioTrackBar, 3}, {RatioWert, 0}}, true, 5},
         {23, {{Ausgabename, 0}, {AusgabenameComboBox, 0}}},
         {23, {{BerechneVorschau, 0}, {lastImage, -1}, {nextImage, -1}}},
         {23, {{DateiListeCombobox, 0}}},
@@ -101,25 +102,29 @@ void TGrundeinstellungen::ordneSpalteAn()
     // Between the photo row and the command buttons; with nothing extra shown the rows keep 34 pixels apart.
     constexpr int oben = 48;
     constexpr int unten = 582;
-    int summe = 0;
-    int anzahl = 0;
-    for (const Zeile& z : zeilen)
-        if (z.sichtbar) {
-            summe += z.hoehe;
-            ++anzahl;
-        }
-    const int abstand = std::clamp((unten - oben - summe) / std::max(1, anzahl - 1), 0, 11);
+    auto vorschub = [](const Zeile& z, int abstand) { return z.hoehe + std::max(abstand, z.ueberhang); };
+    int abstand = 11;
+    for (; abstand > 0; --abstand) {
+        int y = oben;
+        const Zeile* letzte = nullptr;
+        for (const Zeile& z : zeilen)
+            if (z.sichtbar) {
+                y += letzte ? vorschub(*letzte, abstand) : 0;
+                letzte = &z;
+            }
+        if (!letzte || y + letzte->hoehe <= unten)
+            break;
+    }
     int y = oben;
     for (const Zeile& z : zeilen) {
         for (const Teil& t : z.teile)
-            if (t.w)
-                t.w->move(t.w->x(), y + t.dy);
+            t.w->move(t.w->x(), y + t.dy);
         if (!z.sichtbar) {
             for (const Teil& t : z.teile)
                 t.w->hide();
             continue;
         }
-        y += z.hoehe + abstand;
+        y += vorschub(z, abstand);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{KreisprojektionLabel, KreisprojektionCombobox,
                                                       KreisBildwinkelLabel, KreisBildwinkelEdit, KreisBildwinkelGrad,
