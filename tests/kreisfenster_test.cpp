@@ -115,9 +115,11 @@ void KreisfensterTest::kreisSteuerungUndNeustart()
     auto* objektiv = h.finde<QComboBox>("ObjektivCombobox");
     const QStringList kreisteile = {"KreisprojektionLabel", "KreisprojektionCombobox", "KreisBildwinkelLabel",
                                     "KreisBildwinkelEdit", "BildkreisNeuSuchen", "BildkreisAnzeige"};
+    // Of the window that runs now (a restart makes a new one).
     auto kreisSichtbar = [&](bool erwartet) {
+        const TGrundeinstellungen& jetzt = *h.fenster;
         for (const QString& name : kreisteile)
-            QVERIFY2(steuer<QWidget>(f, qPrintable(name))->isVisibleTo(&f) == erwartet, qPrintable(name));
+            QVERIFY2(steuer<QWidget>(jetzt, qPrintable(name))->isVisibleTo(&jetzt) == erwartet, qPrintable(name));
     };
     kreisSichtbar(false);
     const int projektionOben = h.finde<QComboBox>("ProjektionCombobox")->y();

@@ -410,6 +410,8 @@ private:
     bool m_bildGezeigt = false;            // the view holds a preview picture, of this photo or the one before
     bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
     QString m_vorschauFehler;              // and the reason
+    QString m_cropfaktorFuer;              // the photo whose Exif crop factor is known (sensor "aus dem Foto")
+    double m_cropfaktorWert = 0;
     QString m_orientierungFuer;            // photo and ExifTool path whose orientation is known
     int m_orientierungWert = 0;
     bool m_brennweiteFertigLaeuft = false;

@@ -103,6 +103,8 @@ void TGrundeinstellungen::starteVorschau(Vorschauauftrag auftrag)
 {
     auftrag.orientierungFuer = m_orientierungFuer;
     auftrag.orientierung = m_orientierungWert;
+    auftrag.cropfaktorFuer = m_cropfaktorFuer;
+    auftrag.cropfaktor = m_cropfaktorWert;
     auftrag.quelle = m_vorschauQuelle;
     m_vorschauFuer = auftrag.foto;
     setWindowTitle(vorschauTitel(QStringLiteral("Berechne Vorschau für Bild #")));
@@ -151,6 +153,8 @@ void TGrundeinstellungen::vorschauFertig()
     const Vorschauergebnis e = m_vorschauArbeit->result();
     if (!e.kreisGesuchtFuer.isEmpty())
         m_gefundeneKreise[e.kreisGesuchtFuer] = e.gefundenerKreis;
+    m_cropfaktorFuer = e.cropfaktorFuer;
+    m_cropfaktorWert = e.cropfaktor;
     m_vorschauQuelle = e.quelle;
     m_orientierungFuer = e.orientierungFuer;
     m_orientierungWert = e.orientierung;

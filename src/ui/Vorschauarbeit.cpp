@@ -7,7 +7,10 @@
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
+#include "imaging/FotoExif.h"
 #include "imaging/Kreissuche.h"
+#include "imaging/Linsendatenbank.h"
+#include "geometry/Profilvorschlag.h"
 #include "remap/RemapParameter.h"
 #include "ui/Vorschaubilder.h"
 
@@ -153,6 +156,28 @@ void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e)
     }
 }
 
+// A sensor "aus dem Foto": the crop factor the photo's Exif gives, asked once per photo.
+Vorschauauftrag mitSensorAusFoto(const Vorschauauftrag& a, Vorschauergebnis& e)
+{
+    Vorschauauftrag b = a;
+    Sensorangabe& s = b.werte.profil.sensorangabe;
+    if (s.quelle != Sensorquelle::AusFoto || s.cropfaktor > 0)
+        return b;
+    if (a.cropfaktorFuer != a.foto) {
+        const FotoExif exif = ReadFotoExifEinzeln(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
+        const std::optional<Cropfaktor> crop =
+            CropfaktorVon(exif, Linsendatenbank::system().kamera(exif.hersteller, exif.modell));
+        e.cropfaktorFuer = a.foto;
+        e.cropfaktor = crop ? crop->wert : 0;
+    }
+    if (!(e.cropfaktor > 0))
+        throw VorlanFehler(QStringLiteral("Die Exif-Angaben von %1 nennen keine Sensorgröße. Bitte die Sensorgröße "
+                                          "unter „Sensorangabe“ anders angeben.")
+                               .arg(DateiName(a.foto)));
+    s.cropfaktor = e.cropfaktor;
+    return b;
+}
+
 } // namespace
 
 QString OrientierungsSchluessel(const QString& foto, const Profil& profil)
@@ -166,14 +191,17 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
     e.orientierung = auftrag.orientierung;
     e.orientierungFuer = auftrag.orientierungFuer;
     e.quelle = auftrag.quelle;
+    e.cropfaktorFuer = auftrag.cropfaktorFuer;
+    e.cropfaktor = auftrag.cropfaktor;
     try {
         // A pipe under a photo's name would hold the preview for ever.
         PruefeDateiart(auftrag.foto);
-        bildkreisFuer(auftrag, e);
-        if (auftrag.werte.profil.nonaPfad == EingebauterRemapperPfad)
-            eingebaut(auftrag, e);
+        const Vorschauauftrag a = mitSensorAusFoto(auftrag, e);
+        bildkreisFuer(a, e);
+        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad)
+            eingebaut(a, e);
         else
-            mitNona(auftrag, e);
+            mitNona(a, e);
     } catch (...) {
         e.fehler = FehlerText(std::current_exception());
     }

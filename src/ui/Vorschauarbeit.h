@@ -41,6 +41,9 @@ struct Vorschauauftrag {
     QString orientierungFuer;
     int orientierung = 0;
     Vorschauquelle quelle;
+    // The crop factor the photo's Exif gives, for a sensor "aus dem Foto" (cropfaktorFuer: the photo it belongs to).
+    QString cropfaktorFuer;
+    double cropfaktor = 0;
 };
 
 struct Vorschauergebnis {
@@ -57,6 +60,8 @@ struct Vorschauergebnis {
     // The search of this photo's circle, done for this preview (kreisGesuchtFuer empty: none was done).
     QString kreisGesuchtFuer;
     std::optional<Bildkreis> gefundenerKreis;
+    QString cropfaktorFuer; // a sensor "aus dem Foto": the photo whose Exif gave this crop factor
+    double cropfaktor = 0;
     QString fehler;      // why there is no picture
 };
 
