@@ -131,8 +131,23 @@ void LayoutTest::steuerelemente_data()
     zeile("Sensor", "QLabel", {8, 286, 69, 23}, "Sensorgröße:", kein, true, true);
     zeile("SensorComboBox", "QComboBox", {118, 286, 176, 23}, "(micro-) FourThirds", {"Größe des Kamera-Sensors"},
           true, true);
-    zeile("Projektion", "QLabel", {8, 320, 57, 23}, "Projektion:", kein, true, true);
-    zeile("ProjektionCombobox", "QComboBox", {118, 320, 176, 23}, "Panini",
+    // A sensor outside the table: the source below the table's drop-down; its value fields only for a source
+    // that needs them.
+    zeile("SensorangabeLabel", "QLabel", {8, 320, 90, 23}, "Sensorangabe:", kein, true, true);
+    zeile("SensorangabeCombobox", "QComboBox", {118, 320, 134, 23}, "aus der Liste",
+          {"Woher die Sensorgröße kommt: aus der Liste darüber, aus einem Cropfaktor,",
+           "aus Breite und Höhe des Sensors in mm oder aus den Exif-Angaben", "jedes Fotos."},
+          true, true);
+    zeile("SensorCropfaktorEdit", "QLineEdit", {256, 320, 45, 23}, "",
+          {"Cropfaktor des Sensors (Vollformat 1, APS-C 1,5 oder 1,6)"}, true, false);
+    // A circular fisheye's rows and the suggestion's line appear only when they apply.
+    zeile("KreisprojektionCombobox", "QComboBox", {118, 252, 176, 23}, "äquidistant",
+          {"Wie das zirkuläre Fischauge den Bildkreis abbildet"}, true, false);
+    zeile("KreisBildwinkelEdit", "QLineEdit", {160, 252, 42, 23}, "180",
+          {"Bildwinkel über den ganzen Bildkreis in Grad (meist 180)"}, true, false);
+    zeile("VorschlagText", "QLabel", {8, 116, 337, 32}, "", kein, true, false);
+    zeile("Projektion", "QLabel", {8, 354, 57, 23}, "Projektion:", kein, true, true);
+    zeile("ProjektionCombobox", "QComboBox", {118, 354, 176, 23}, "Panini",
           {"Wie soll das Fisheye-Bild entzerrt werden? Die Panini-Projektion ",
            "liefert meist die natürlichsten Ergebnisse; zudem ist der ",
            "Auflösungsverlust in den Ecken gering. Die rektilineare Projektion",
@@ -142,8 +157,8 @@ void LayoutTest::steuerelemente_data()
            "die Panini-Projektion eingesetzt, um die Horizont-Linie zu ",
            "begradigen. Bei Landschaftsaufnahmen lassen sich damit oft sehr ", "gute Resultate erzielen."},
           true, true);
-    zeile("Stauchung", "QLabel", {9, 354, 60, 22}, "Stauchung:", kein, true, true);
-    zeile("StauchungTrackBar", "QSlider", {110, 356, 192, 25}, "",
+    zeile("Stauchung", "QLabel", {9, 388, 60, 22}, "Stauchung:", kein, true, true);
+    zeile("StauchungTrackBar", "QSlider", {110, 390, 192, 25}, "",
           {"Je stärker die Stauchung Richtung 0 verändert wird, ",
            "desto mehr ähnelt das Ergebnis der Panini-Projektion",
            "einer rektilinearen Entzerrung. Bei Stauchung = 0 sieht",
@@ -151,32 +166,32 @@ void LayoutTest::steuerelemente_data()
            "Ultraweitwinkel geschossen worden - allerdings mit den", "damit verbundenen enormen Verzerrungen der ",
            "Randbereiche."},
           true, true);
-    zeile("StauchungWert", "QLabel", {303, 354, 22, 25}, "100", kein, true, true);
-    zeile("Ausgabegroesse", "QLabel", {8, 388, 80, 23}, "Ausgabegröße:", kein, true, true);
-    zeile("GroesseCombobox", "QComboBox", {118, 388, 176, 23}, "wie Eingangsgröße",
+    zeile("StauchungWert", "QLabel", {303, 388, 22, 25}, "100", kein, true, true);
+    zeile("Ausgabegroesse", "QLabel", {8, 422, 80, 23}, "Ausgabegröße:", kein, true, true);
+    zeile("GroesseCombobox", "QComboBox", {118, 422, 176, 23}, "wie Eingangsgröße",
           {"Welche Dimensionen soll das Ausgabebild haben? Wird hier ",
            "\"maximal\" aktiviert, berechnet das Programm die Größe so, dass",
            "möglichst wenig Beschnitt anfällt. Das Seitenverhältnis lässt sich ",
            "aber auch nach eigenen Bedürfnissen anpassen; das Bild wird dann ", "entsprechend zugeschnitten."},
           true, true);
     // The size mode "wie Eingangsgröße" greys the ratio controls.
-    zeile("RatioLabel", "QLabel", {8, 422, 86, 26}, "Seitenverhältnis:", kein, false, true);
-    zeile("RatioTrackBar", "QSlider", {110, 425, 192, 25}, "", {"Seitenverhältnis des enfischten Bildes"}, false,
+    zeile("RatioLabel", "QLabel", {8, 456, 86, 26}, "Seitenverhältnis:", kein, false, true);
+    zeile("RatioTrackBar", "QSlider", {110, 459, 192, 25}, "", {"Seitenverhältnis des enfischten Bildes"}, false,
           true);
-    zeile("RatioWert", "QLabel", {303, 422, 34, 26}, "1,33", kein, false, true);
-    zeile("Ausgabename", "QLabel", {8, 456, 80, 23}, "Ausgabename:", kein, true, true);
-    zeile("AusgabenameComboBox", "QComboBox", {118, 456, 176, 23}, "Profilname anhängen",
+    zeile("RatioWert", "QLabel", {303, 456, 34, 26}, "1,33", kein, false, true);
+    zeile("Ausgabename", "QLabel", {8, 490, 80, 23}, "Ausgabename:", kein, true, true);
+    zeile("AusgabenameComboBox", "QComboBox", {118, 490, 176, 23}, "Profilname anhängen",
           {"Wie soll der Name der Augabedatei aussehen? Mögliche Optionen: ",
            "Entweder wird der Name des aktiven Profils angehängt (empfohlen),",
            "der Augabename erhält eine angehängte Nummer oder die", "Originaldatei wird überschrieben (Vorsicht!)"},
           true, true);
     // No photos: the preview box and the photo controls are hidden, no Nona: nothing to preview.
-    zeile("BerechneVorschau", "QCheckBox", {120, 506, 121, 19}, "Berechne Vorschau",
+    zeile("BerechneVorschau", "QCheckBox", {120, 524, 121, 19}, "Berechne Vorschau",
           {"Wird diese Option aktiviert, erscheint im Fenster rechts eine", "Vorschau des entzerrten Bildes."}, false,
           false);
-    zeile("lastImage", "QToolButton", {248, 505, 23, 22}, "", {"vorheriges Bild"}, true, false);
-    zeile("nextImage", "QToolButton", {271, 505, 23, 22}, "", {"nächstes Bild"}, true, false);
-    zeile("DateiListeCombobox", "QComboBox", {118, 538, 176, 23}, "",
+    zeile("lastImage", "QToolButton", {248, 523, 23, 22}, "", {"vorheriges Bild"}, true, false);
+    zeile("nextImage", "QToolButton", {271, 523, 23, 22}, "", {"nächstes Bild"}, true, false);
+    zeile("DateiListeCombobox", "QComboBox", {118, 558, 176, 23}, "",
           {"Hier lässt sich das Bild auswählen, für das eine Vorschau angezeigt werden soll."}, false, false);
     zeile("Einstellungen", "QPushButton", {32, 584, 126, 34}, " &für Experten",
           {"weiter gehende Einstellungen; die Standardvorgaben sind so gewählt, dass hier ",
@@ -250,6 +265,12 @@ void LayoutTest::listen_data()
     QTest::newRow("SensorComboBox") << "SensorComboBox"
                                     << QStringList{"(micro-) FourThirds", "APS-C Canon",
                                                    "APS-C Nikon, Pentax, Fuji u.a.", "Vollformat (36x24 mm)"};
+    QTest::newRow("SensorangabeCombobox")
+        << "SensorangabeCombobox"
+        << QStringList{"aus der Liste", "Cropfaktor", "Breite × Höhe (mm)", "aus dem Foto"};
+    QTest::newRow("KreisprojektionCombobox")
+        << "KreisprojektionCombobox"
+        << QStringList{"äquidistant", "äquisolid (flächentreu)", "stereografisch", "orthografisch", "Thoby"};
     QTest::newRow("ProjektionCombobox") << "ProjektionCombobox"
                                         << QStringList{"Panini", "Horizont begradigen", "rectilinear"};
     QTest::newRow("GroesseCombobox") << "GroesseCombobox"
@@ -305,9 +326,12 @@ void LayoutTest::regler()
 void LayoutTest::fokusfolge()
 {
     TGrundeinstellungen& f = *h->fenster;
-    const QStringList erwartet = {"Auswahldialog",     "Bilderauswahl",     "ProfileCombobox",   "ProfilnameEdit",
-                                  "PfadZuNona",        "PfadZuExiftool",    "ObjektivCombobox",  "BrennweiteEdit",
-                                  "SensorComboBox",    "ProjektionCombobox", "StauchungTrackBar", "GroesseCombobox",
+    const QStringList erwartet = {"Auswahldialog",     "Bilderauswahl",     "ProfileCombobox",   "VorschlagNeu",
+                                  "VorschlagUebernehmen", "ProfilnameEdit",
+                                  "PfadZuNona",        "PfadZuExiftool",    "ObjektivCombobox",  "KreisprojektionCombobox",
+                                  "KreisBildwinkelEdit", "BildkreisNeuSuchen", "BrennweiteEdit",
+                                  "SensorComboBox",    "SensorangabeCombobox", "SensorCropfaktorEdit", "SensorBreiteEdit",
+                                  "SensorHoeheEdit", "ProjektionCombobox", "StauchungTrackBar", "GroesseCombobox",
                                   "RatioTrackBar",     "AusgabenameComboBox", "BerechneVorschau", "DateiListeCombobox",
                                   "Einstellungen",     "SpeicherParams",    "Entzerren"};
     QWidget* start = f.findChild<QWidget*>(QStringLiteral("Auswahldialog"));

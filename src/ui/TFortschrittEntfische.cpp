@@ -186,6 +186,7 @@ void TFortschrittEntfische::VorlanBatch()
     std::optional<Arbeitswerte> werte;
     try {
         werte = leseArbeitswerte(*m_daten);
+        WendeAn(m_zusaetze, werte->profil);
     } catch (const VorlanFehler& fehler) {
         m_fehler = fehler.text();
     }

@@ -3,6 +3,7 @@
 // cancel press; after a cancel it says which outputs were finished and stay.
 // The work itself is done by Stapel, on a worker thread; the window only shows what it reports.
 #include "app/ProzessLaeufer.h"
+#include "app/Profilzusatz.h"
 #include "batch/Laufbericht.h"
 
 #include <QDialog>
@@ -32,6 +33,9 @@ public:
     // Returns at once, without an event loop of its own; `finished` follows when the window has closed.
     // `daten` and `umgebung` must live until then.
     void oeffne(IniDaten& daten, const QStringList& bildliste, const Arbeitsumgebung& umgebung);
+
+    // The profiles' values beside the settings lines, for the next run (none: the defaults).
+    void setzeProfilzusaetze(const Profilzusaetze& zusaetze) { m_zusaetze = zusaetze; }
 
     // The runner for Nona and ExifTool; it is called from the worker thread.
     void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_laeufer = &laeufer; }
@@ -71,6 +75,7 @@ private:
 
     // One display's job.
     IniDaten* m_daten = nullptr;
+    Profilzusaetze m_zusaetze;
     const Arbeitsumgebung* m_umgebung = nullptr;
     QStringList m_bildliste;
     std::unique_ptr<Melder> m_melder;

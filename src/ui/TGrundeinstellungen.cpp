@@ -67,6 +67,7 @@ TGrundeinstellungen::TGrundeinstellungen(const QStringList& argumente, Dialoge& 
 
 TGrundeinstellungen::~TGrundeinstellungen()
 {
+    beendeVorschlag();
     beendeVorschau();
     // QWidget deletes the children after this part of the object is gone; what they still send on the way
     // (a line edit losing the focus as the window closes) must not reach it.
@@ -154,6 +155,15 @@ void TGrundeinstellungen::baueOberflaeche()
     ProfileCombobox->setCurrentIndex(-1);
     flach(neu, "neu", themaSymbol(this, "document-new", QStyle::SP_FileIcon), 298, 83, 23, 22);
 
+    // The profile the first photo's Exif suggests, under the drop-down while it does not fit the profile.
+    label(VorschlagText, "VorschlagText", QString(), 8, 116, 337, 32);
+    VorschlagText->setWordWrap(true);
+    VorschlagText->setTextFormat(Qt::PlainText);
+    knopf(VorschlagNeu, "VorschlagNeu", QStringLiteral("Als neues Profil"),
+          QIcon(), 118, 116, 112, 23);
+    knopf(VorschlagUebernehmen, "VorschlagUebernehmen", QStringLiteral("In dieses Profil"),
+          QIcon(), 233, 116, 112, 23);
+
     label(Profilname, "Profilname", QStringLiteral("Profilname:"), 8, 116, 61, 23);
     edit(ProfilnameEdit, "ProfilnameEdit", QStringLiteral("Profil 1"), 118, 116, 176, 23);
     flach(Loeschen, "Loeschen", themaSymbol(this, "edit-delete", QStyle::SP_TrashIcon), 298, 118, 23, 21);
@@ -169,12 +179,37 @@ void TGrundeinstellungen::baueOberflaeche()
     label(Objektiv, "Objektiv", QStringLiteral("Objektiv:"), 8, 218, 47, 23);
     liste(ObjektivCombobox, "ObjektivCombobox", Ini::Objektive, 118, 218, 176, 23);
 
+    // A circular fisheye: how its picture is drawn, across which angle, and where its circle lies.
+    label(KreisprojektionLabel, "KreisprojektionLabel", QStringLiteral("Projektion:"), 8, 252, 57, 23);
+    liste(KreisprojektionCombobox, "KreisprojektionCombobox", kreisprojektionTexte(), 118, 252, 176, 23);
+    label(KreisBildwinkelLabel, "KreisBildwinkelLabel", QStringLiteral("Bildwinkel des Bildkreises:"), 8, 252, 150,
+          23);
+    edit(KreisBildwinkelEdit, "KreisBildwinkelEdit", QStringLiteral("180"), 160, 252, 42, 23);
+    label(KreisBildwinkelGrad, "KreisBildwinkelGrad", QStringLiteral("°"), 204, 252, 10, 23);
+    knopf(BildkreisNeuSuchen, "BildkreisNeuSuchen", QStringLiteral("Bildkreis neu suchen"),
+          QIcon(), 218, 252, 127, 23);
+    label(BildkreisAnzeige, "BildkreisAnzeige", QString(), 8, 252, 337, 30);
+    BildkreisAnzeige->setWordWrap(true);
+    BildkreisAnzeige->setTextFormat(Qt::PlainText);
+
     label(Brennweite, "Brennweite", QStringLiteral("Brennweite:"), 8, 252, 62, 23);
     edit(BrennweiteEdit, "BrennweiteEdit", QStringLiteral("7,5"), 118, 252, 48, 23);
     label(mm, "mm", QStringLiteral("mm"), 176, 252, 25, 23);
 
     label(Sensor, "Sensor", QStringLiteral("Sensorgröße:"), 8, 286, 69, 23);
     liste(SensorComboBox, "SensorComboBox", Ini::Sensoren, 118, 286, 176, 23);
+
+    // A sensor outside the table; its value fields beside the drop-down, as the source needs them.
+    label(SensorangabeLabel, "SensorangabeLabel", QStringLiteral("Sensorangabe:"), 8, 320, 90, 23);
+    liste(SensorangabeCombobox, "SensorangabeCombobox",
+          {QStringLiteral("aus der Liste"), QStringLiteral("Cropfaktor"), QStringLiteral("Breite × Höhe (mm)"),
+           QStringLiteral("aus dem Foto")},
+          118, 320, 134, 23);
+    edit(SensorCropfaktorEdit, "SensorCropfaktorEdit", QString(), 256, 320, 45, 23);
+    edit(SensorBreiteEdit, "SensorBreiteEdit", QString(), 256, 320, 36, 23);
+    label(SensorMal, "SensorMal", QStringLiteral("×"), 294, 320, 8, 23);
+    edit(SensorHoeheEdit, "SensorHoeheEdit", QString(), 303, 320, 36, 23);
+    label(SensorMm, "SensorMm", QStringLiteral("mm"), 256, 320, 25, 23); // placed by zeigeSensorangabe
 
     label(Projektion, "Projektion", QStringLiteral("Projektion:"), 8, 320, 57, 23);
     liste(ProjektionCombobox, "ProjektionCombobox", Ini::Projektionen, 118, 320, 176, 23);
@@ -249,6 +284,14 @@ void TGrundeinstellungen::baueOberflaeche()
 
     m_vorschauArbeit = new QFutureWatcher<Vorschauergebnis>(this);
 
+    for (QWidget* w : std::initializer_list<QWidget*>{KreisprojektionLabel, KreisprojektionCombobox,
+                                                      KreisBildwinkelLabel, KreisBildwinkelEdit, KreisBildwinkelGrad,
+                                                      BildkreisNeuSuchen, BildkreisAnzeige, SensorCropfaktorEdit,
+                                                      SensorBreiteEdit, SensorMal, SensorHoeheEdit, SensorMm,
+                                                      VorschlagText, VorschlagNeu, VorschlagUebernehmen})
+        w->hide();
+    ordneSpalteAn();
+
 }
 
 void TGrundeinstellungen::passeSchriftAn()
@@ -257,7 +300,7 @@ void TGrundeinstellungen::passeSchriftAn()
     // the captions. Shrink the window's font in small steps until every caption fits its place.
     QList<QPair<QWidget*, QString>> beschriftet;
     for (QLabel* l : findChildren<QLabel*>())
-        if (l != Vorschau && l != noPreview)
+        if (l != Vorschau && l != noPreview && !l->wordWrap())
             beschriftet.append({l, l->text()});
     const int kasten = style()->pixelMetric(QStyle::PM_IndicatorWidth) + style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
     QFont schrift = font();
@@ -306,6 +349,18 @@ void TGrundeinstellungen::setzeHinweise()
                                          "Ansonsten: einfach ausprobieren."}));
     BrennweiteEdit->setToolTip(zeilen({"Brennweite des Fisheye-Objektivs"}));
     SensorComboBox->setToolTip(zeilen({"Größe des Kamera-Sensors"}));
+    SensorangabeCombobox->setToolTip(zeilen({"Woher die Sensorgröße kommt: aus der Liste darüber, aus einem Cropfaktor,",
+                                             "aus Breite und Höhe des Sensors in mm oder aus den Exif-Angaben",
+                                             "jedes Fotos."}));
+    SensorCropfaktorEdit->setToolTip(zeilen({"Cropfaktor des Sensors (Vollformat 1, APS-C 1,5 oder 1,6)"}));
+    SensorBreiteEdit->setToolTip(zeilen({"Breite des Sensors in mm"}));
+    SensorHoeheEdit->setToolTip(zeilen({"Höhe des Sensors in mm"}));
+    KreisprojektionCombobox->setToolTip(zeilen({"Wie das zirkuläre Fischauge den Bildkreis abbildet"}));
+    KreisBildwinkelEdit->setToolTip(zeilen({"Bildwinkel über den ganzen Bildkreis in Grad (meist 180)"}));
+    BildkreisNeuSuchen->setToolTip(zeilen({"Vergisst den von Hand gesetzten Bildkreis für Fotos dieser Größe",
+                                           "und sucht ihn auf dem Foto. Mit der rechten Maustaste auf der",
+                                           "Vorschau lässt sich der Bildkreis verschieben (innen ziehen)",
+                                           "und vergrößern (am Rand ziehen)."}));
     ProjektionCombobox->setToolTip(zeilen({"Wie soll das Fisheye-Bild entzerrt werden? Die Panini-Projektion ",
                                            "liefert meist die natürlichsten Ergebnisse; zudem ist der ",
                                            "Auflösungsverlust in den Ecken gering. Die rektilineare Projektion",
@@ -345,9 +400,12 @@ void TGrundeinstellungen::setzeHinweise()
 
 void TGrundeinstellungen::setzeFokusfolge()
 {
-    const QList<QWidget*> folge = {Auswahldialog,     Bilderauswahl,     ProfileCombobox,   ProfilnameEdit,
-                                   PfadZuNona,        PfadZuExiftool,    ObjektivCombobox,  BrennweiteEdit,
-                                   SensorComboBox,    ProjektionCombobox, StauchungTrackBar, GroesseCombobox,
+    const QList<QWidget*> folge = {Auswahldialog,     Bilderauswahl,     ProfileCombobox,   VorschlagNeu,
+                                   VorschlagUebernehmen, ProfilnameEdit,
+                                   PfadZuNona,        PfadZuExiftool,    ObjektivCombobox,  KreisprojektionCombobox,
+                                   KreisBildwinkelEdit, BildkreisNeuSuchen, BrennweiteEdit,
+                                   SensorComboBox,    SensorangabeCombobox, SensorCropfaktorEdit, SensorBreiteEdit,
+                                   SensorHoeheEdit, ProjektionCombobox, StauchungTrackBar, GroesseCombobox,
                                    RatioTrackBar,     AusgabenameComboBox, BerechneVorschau, DateiListeCombobox,
                                    Einstellungen,     SpeicherParams,    Entzerren};
     for (QWidget* w : folge)
@@ -389,6 +447,17 @@ void TGrundeinstellungen::verbindeEreignisse()
     connect(Einstellungen, &QPushButton::clicked, this, [this] { sicher([this] { EinstellungenClick(); }); });
     connect(SpeicherParams, &QPushButton::clicked, this, [this] { sicher([this] { SpeicherParamsClick(); }); });
     connect(Entzerren, &QPushButton::clicked, this, [this] { sicher([this] { EntzerrenClick(); }); });
+    connect(KreisprojektionCombobox, &QComboBox::activated, this,
+            [this] { sicher([this] { KreisprojektionComboboxChange(); }); });
+    connect(KreisBildwinkelEdit, &QLineEdit::textEdited, this, [this] { sicher([this] { KreisBildwinkelEditChange(); }); });
+    connect(BildkreisNeuSuchen, &QPushButton::clicked, this, [this] { sicher([this] { BildkreisNeuSuchenClick(); }); });
+    connect(SensorangabeCombobox, &QComboBox::activated, this,
+            [this] { sicher([this] { SensorangabeComboboxChange(); }); });
+    for (QLineEdit* feld : {SensorCropfaktorEdit, SensorBreiteEdit, SensorHoeheEdit})
+        connect(feld, &QLineEdit::textEdited, this, [this] { sicher([this] { SensorWertEditChange(); }); });
+    connect(VorschlagNeu, &QPushButton::clicked, this, [this] { sicher([this] { VorschlagNeuClick(); }); });
+    connect(VorschlagUebernehmen, &QPushButton::clicked, this,
+            [this] { sicher([this] { VorschlagUebernehmenClick(); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { sicher([this] { Timer1Timer(); }); });
     connect(m_vorschauArbeit, &QFutureWatcherBase::finished, this, [this] { sicher([this] { vorschauFertig(); }); });
 

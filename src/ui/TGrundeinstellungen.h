@@ -10,16 +10,22 @@
 //   TGrundeinstellungen_Profile.cpp    showing, choosing, creating, renaming, deleting profiles
 //   TGrundeinstellungen_Parameter.cpp  lens and output parameter controls
 //   TGrundeinstellungen_Vorschau.cpp   the preview, its timer and the mouse on the image view
+//   TGrundeinstellungen_Kreis.cpp      a circular fisheye's controls and its circle in the preview, the sensor
+//                                      outside the table, the profile values kept beside the settings lines,
+//                                      the rows of the left column
+//   TGrundeinstellungen_Vorschlag.cpp  the profile a photo's Exif suggests
 //
 // Every handler is connected through sicherAusfuehren, so a handler may throw VorlanFehler;
 // the text reaches the user as a message and never crosses the event loop.
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
 #include "app/Profil.h"
+#include "app/Profilzusatz.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Sicher.h"
 #include "app/Start.h"
 #include "geometry/Orientierung.h"
+#include "geometry/Profilvorschlag.h"
 #include "ui/Steuerung.h"
 #include "ui/Vorschauarbeit.h"
 
@@ -27,11 +33,13 @@
 #include <QImage>
 #include <QLine>
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <map>
 #include <optional>
 
 class Dialoge;
@@ -119,6 +127,8 @@ signals:
     void beendet();
     // A new preview picture is in the view.
     void vorschauGezeigt();
+    // The Exif of the chosen photos has been read and looked up (the suggestion line shows or stays hidden).
+    void vorschlagGeprueft();
 
 protected:
     void showEvent(QShowEvent* ereignis) override;
@@ -170,6 +180,17 @@ private:
     void RatioTrackBarMouseUp();
     void RatioTrackBarMouseWheel(bool& behandelt);
     void RatioWertDblClick();
+
+    // --- circular fisheye, sensor outside the table ---
+    void KreisprojektionComboboxChange();
+    void KreisBildwinkelEditChange();
+    void BildkreisNeuSuchenClick();
+    void SensorangabeComboboxChange();
+    void SensorWertEditChange();
+
+    // --- the profile a photo suggests ---
+    void VorschlagNeuClick();
+    void VorschlagUebernehmenClick();
 
     // --- naming, preview box, command buttons ---
     void AusgabenameComboBoxChange();
@@ -269,6 +290,26 @@ private:
     QLabel* VorschauGrund = nullptr;      // inside noPreview: why there is none
     QLabel* VorschauBerechnung = nullptr; // over the picture while a preview is computed
     QTimer* Timer1 = nullptr; // single shot, 1000 ms, stopped at start
+    // A circular fisheye (shown for "zirkuläres Fischauge" only).
+    QLabel* KreisprojektionLabel = nullptr;
+    QComboBox* KreisprojektionCombobox = nullptr;
+    QLabel* KreisBildwinkelLabel = nullptr;
+    QLineEdit* KreisBildwinkelEdit = nullptr;
+    QLabel* KreisBildwinkelGrad = nullptr;
+    QPushButton* BildkreisNeuSuchen = nullptr;
+    QLabel* BildkreisAnzeige = nullptr;
+    // A sensor outside the table.
+    QLabel* SensorangabeLabel = nullptr;
+    QComboBox* SensorangabeCombobox = nullptr;
+    QLineEdit* SensorCropfaktorEdit = nullptr;
+    QLineEdit* SensorBreiteEdit = nullptr;
+    QLabel* SensorMal = nullptr;
+    QLineEdit* SensorHoeheEdit = nullptr;
+    QLabel* SensorMm = nullptr;
+    // The profile the first photo's Exif suggests.
+    QLabel* VorschlagText = nullptr;
+    QPushButton* VorschlagNeu = nullptr;
+    QPushButton* VorschlagUebernehmen = nullptr;
 
 
     Dialoge& m_dialoge;
@@ -321,6 +362,42 @@ private:
     void setzeBrennweitenFarbe(bool zahl);
     void setzeParameterNachProjektion(::Projektion projektion);
 
+    // The rows of the left column, top to bottom: the circle's and the suggestion's rows appear and go, the
+    // rows below move and the spacing narrows so that all stay above the command buttons.
+    void ordneSpalteAn();
+    // The active profile's values beyond the settings lines.
+    const Profilzusatz& aktiverZusatz() const { return m_aktiverZusatz; }
+    // Changes them, and keeps the entry under the profile's name.
+    template <typename Aenderung>
+    void aendereZusatz(Aenderung&& aenderung);
+    void legeZusatzAb();
+    void ladeZusatz();
+    // The active profile with its values beyond the lines; throws VorlanFehler like leseProfil.
+    Profil profilMitZusatz() const;
+    // The circle, sensor and suggestion controls for the active profile.
+    void zeigeZusatz();
+    void zeigeSensorangabe();
+    void zeigeKreisAnzeige();
+    bool kreisSichtbar() const;
+    // Whether more than the active profile is called `name`.
+    bool nameMehrfach(const QString& name, int ausser) const;
+    // The circle of the photo in the right button's view, in view pixels; nothing when there is none to show.
+    struct Kreisansicht {
+        QPointF mitte;
+        double radius = 0;
+        bool gesetzt = false; // placed by the photographer (else found)
+    };
+    std::optional<Kreisansicht> kreisImOriginal() const;
+    void zeigeOriginal();
+    void speichereGezogenenKreis();
+
+    // The suggestion: one ExifTool run over the chosen photos, on a thread of its own.
+    void starteVorschlag();
+    void beendeVorschlag();
+    void vorschlagFertig(quint64 lauf, const std::optional<Profilvorschlag>& vorschlag);
+    void zeigeVorschlag();
+    void wendeVorschlagAn();
+
     QFutureWatcher<Vorschauergebnis>* m_vorschauArbeit = nullptr;
     QThread* m_vorschauFaden = nullptr; // computes the preview in hand
     bool m_vorschauImGang = false;    // started, and its result not yet taken
@@ -333,10 +410,44 @@ private:
     bool m_bildGezeigt = false;            // the view holds a preview picture, of this photo or the one before
     bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
     QString m_vorschauFehler;              // and the reason
+    QString m_cropfaktorFuer;              // the photo whose Exif crop factor is known (sensor "aus dem Foto")
+    double m_cropfaktorWert = 0;
     QString m_orientierungFuer;            // photo and ExifTool path whose orientation is known
     int m_orientierungWert = 0;
     bool m_brennweiteFertigLaeuft = false;
+
+    // Profile values beyond the settings lines, by profile name, and those of the active profile.
+    Profilzusaetze m_zusaetze;
+    Profilzusatz m_aktiverZusatz;
+    bool m_zusaetzeSpeichern = true; // false when the file could not be read: it is left alone
+    // Circles found on photos, by photo (nothing: searched, none there).
+    std::map<QString, std::optional<Bildkreis>> m_gefundeneKreise;
+    // The photo of the shown preview: its size, and the circle the preview used.
+    QSize m_fotoGroesse;
+    std::optional<Bildkreis> m_vorschauKreis;
+    Kreisherkunft m_kreisHerkunft = Kreisherkunft::Keine;
+    // The right button's view and a drag of the circle in it.
+    bool m_originalGezeigt = false;
+    QImage m_originalAnsicht; // fitted and turned, without the circle
+    enum class Kreiszug { Keiner, Verschieben, Radius };
+    Kreiszug m_kreiszug = Kreiszug::Keiner;
+    QPointF m_zugStart;
+    std::optional<Kreisansicht> m_gezogenerKreis; // while dragging, and after, until stored
+    Kreisansicht m_zugAnfang;
+
+    // The suggestion of the chosen photos.
+    QProzessLaeufer m_vorschlagLaeufer;
+    QThread* m_vorschlagFaden = nullptr;
+    quint64 m_vorschlagLauf = 0;
+    std::optional<Profilvorschlag> m_vorschlag;
 };
+
+template <typename Aenderung>
+void TGrundeinstellungen::aendereZusatz(Aenderung&& aenderung)
+{
+    aenderung(m_aktiverZusatz);
+    legeZusatzAb();
+}
 
 template <typename Arbeit>
 void TGrundeinstellungen::sicher(Arbeit&& arbeit)

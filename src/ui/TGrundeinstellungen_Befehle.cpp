@@ -73,6 +73,7 @@ void TGrundeinstellungen::EntzerrenClick()
     if (!m_fortschritt || m_fortschritt->isVisible())
         return;
     // The progress window blocks this one while it runs; stapelBeendet follows.
+    m_fortschritt->setzeProfilzusaetze(m_zusaetze);
     m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
 }
 

@@ -58,6 +58,7 @@ void TGrundeinstellungen::waehleBilder(const QStringList& gewaehlt)
     Bildindex = 0;
     InitDateiListe();
     aktualisiereSteuerung();
+    starteVorschlag();
     if (BerechneVorschau->isChecked())
         ShowPicture();
 }

@@ -55,6 +55,10 @@ bool TGrundeinstellungen::brennweiteAnnehmbar()
         return false;
     }
     std::optional<Sensorgroesse> sensor;
+    // A sensor outside the table is checked on each photo, by the remap (its size depends on the photo).
+    if (m_aktiverZusatz.sensorangabe.quelle != Sensorquelle::Tabelle &&
+        (*objektiv == Objektivtyp::Orthografisch || *objektiv == Objektivtyp::Equisolid || *objektiv == Objektivtyp::Thoby))
+        return true;
     if (*objektiv == Objektivtyp::Orthografisch || *objektiv == Objektivtyp::Equisolid || *objektiv == Objektivtyp::Thoby) {
         const QString sensorText = profilText(m_ini, Profilfeld::Sensor);
         sensor = sensorAusText(sensorText);
@@ -129,6 +133,9 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelUp(bool& behandelt)
 void TGrundeinstellungen::ObjektivComboboxChange()
 {
     setzeProfilText(m_ini, Profilfeld::Objektiv, ObjektivCombobox->currentText());
+    // The circle's rows appear for a circular fisheye only.
+    zeigeKreisAnzeige();
+    ordneSpalteAn();
     if (brennweiteAnnehmbar())
         ShowPicture();
     else

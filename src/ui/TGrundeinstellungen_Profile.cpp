@@ -44,6 +44,11 @@ void TGrundeinstellungen::ShowProfile()
 
     BrennweiteEdit->setText(profilText(m_ini, Profilfeld::Brennweite));
 
+    // The values beside the settings lines, and whether the first photo's suggestion still differs.
+    ladeZusatz();
+    zeigeZusatz();
+    zeigeVorschlag();
+
     if (const auto projektion = projektionAusText(profilText(m_ini, Profilfeld::Projektion))) {
         waehle(ProjektionCombobox, eintrag(*projektion));
         for (QWidget* w : {static_cast<QWidget*>(Ausgabegroesse), static_cast<QWidget*>(GroesseCombobox),
@@ -80,7 +85,18 @@ void TGrundeinstellungen::ProfileComboboxChange()
 
 void TGrundeinstellungen::ProfilnameEditChange()
 {
+    const QString alt = AktivesProfilVollstaendig(m_ini) ? profilText(m_ini, Profilfeld::Name) : QString();
     BenenneProfil(m_ini, ProfilnameEdit->text());
+    // The values beside the lines go with the name; another profile's entry under either name stays (a name
+    // passed on the way while typing must not take it).
+    const QString neu = ProfilnameEdit->text();
+    if (alt != neu) {
+        const int aktiv = m_ini.aktivesProfil();
+        if (!nameMehrfach(alt, aktiv))
+            m_zusaetze.erase(alt);
+        if (!nameMehrfach(neu, aktiv))
+            legeZusatzAb();
+    }
     const int auswahl = ProfileCombobox->currentIndex();
     if (auswahl >= 0)
         ProfileCombobox->setItemText(auswahl, ProfilnameEdit->text());
@@ -90,15 +106,21 @@ void TGrundeinstellungen::neuClick()
 {
     const int neu = NeuesProfil(m_ini);
     ProfileCombobox->addItem(ProfilNamen(m_ini).value(neu));
+    // The copy takes the active profile's values beside the lines too.
+    if (!nameMehrfach(ProfilNamen(m_ini).value(neu), neu))
+        legeZusatzAb();
     ShowProfile();
 }
 
 void TGrundeinstellungen::LoeschenClick()
 {
     const int k = ProfileCombobox->currentIndex();
+    const QString name = ProfilNamen(m_ini).value(k);
     const ProfilLoeschung loeschung = LoescheProfil(m_ini, k);
     if (!loeschung.geloescht)
         return;
+    if (!ProfilNamen(m_ini).contains(name))
+        m_zusaetze.erase(name);
     if (loeschung.aktiv != k)
         waehle(ProfileCombobox, loeschung.aktiv);
     {

@@ -2,6 +2,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
+#include "app/Fehler.h"
 #include "app/Fensterplatz.h"
 #include "app/Pfade.h"
 #include "app/Profile.h"
@@ -69,6 +70,9 @@ void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeic
         m_startWarnung = m_startWarnung.isEmpty() ? hinweis : m_startWarnung + QStringLiteral("\n\n") + hinweis;
     }
     sicher([this] { ShowProfile(); });
+    // Photos on the command line for the window: their Exif may suggest a profile.
+    if (!m_bildliste.isEmpty() && kopfFlag(m_ini, Kopffeld::Startdialog))
+        sicher([this] { starteVorschlag(); });
 }
 
 void TGrundeinstellungen::LoadIniDaten()
@@ -76,6 +80,18 @@ void TGrundeinstellungen::LoadIniDaten()
     GeladeneEinstellungen geladen = LadeEinstellungen(m_umgebung.iniPfad());
     m_startWarnung = geladen.warnung;
     m_ini = std::move(geladen.daten);
+    // The values beside the settings lines. A file that cannot be read is left as it is: this run goes on with
+    // the defaults and does not write it.
+    m_zusaetze.clear();
+    try {
+        m_zusaetze = LeseProfilzusaetze(ProfilzusatzPfad(m_umgebung.iniPfad()));
+    } catch (const VorlanFehler& fehler) {
+        m_zusaetzeSpeichern = false;
+        const QString hinweis = fehler.text() + QStringLiteral(" Bis dahin gelten für Bildkreis und Sensor die "
+                                                               "Standardwerte, und Änderungen daran werden nicht "
+                                                               "gespeichert.");
+        m_startWarnung = m_startWarnung.isEmpty() ? hinweis : m_startWarnung + QStringLiteral("\n\n") + hinweis;
+    }
 
     // The default content of a first start is shown like a loaded file, so that the controls
     // agree with the lines (the preview box included).
@@ -130,8 +146,10 @@ void TGrundeinstellungen::FormShow()
         m_direktGelaufen = true;
         hide();
         // The run ends when the progress window has closed (stapelBeendet).
-        if (m_fortschritt)
+        if (m_fortschritt) {
+            m_fortschritt->setzeProfilzusaetze(m_zusaetze);
             m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
+        }
         else
             close();
     }
@@ -143,15 +161,28 @@ void TGrundeinstellungen::FormClose()
         return;
     m_geschlossen = true;
     Timer1->stop();
+    beendeVorschlag();
     beendeVorschau();
     DeleteTempFiles();
     setzeKopfText(m_ini, Kopffeld::FensterLinks, QString::number(x()));
     setzeKopfText(m_ini, Kopffeld::FensterOben, QString::number(y()));
+    bool gespeichert = false;
     try {
         m_ini.speichereInDatei(m_umgebung.iniPfad());
+        gespeichert = true;
     } catch (const VorlanFehler& fehler) {
         // The former file is still intact; only this run's changes are lost, and the user must know.
         m_dialoge.meldung(fehler.text() + QStringLiteral("\nDie Änderungen dieser Sitzung wurden nicht gespeichert."));
+    }
+    // The values beside the lines follow the names the lines hold: written only with them.
+    const QString zusatzPfad = ProfilzusatzPfad(m_umgebung.iniPfad());
+    if (gespeichert && m_zusaetzeSpeichern && (!m_zusaetze.empty() || QFileInfo::exists(zusatzPfad))) {
+        try {
+            SchreibeProfilzusaetze(zusatzPfad, m_zusaetze);
+        } catch (const VorlanFehler& fehler) {
+            m_dialoge.meldung(fehler.text() +
+                              QStringLiteral("\nBildkreis und Sensor dieser Sitzung wurden nicht gespeichert."));
+        }
     }
     EntferneArbeitsverzeichnis(m_umgebung);
     emit beendet();

@@ -28,6 +28,7 @@
 #include <QPromise>
 #include <QThread>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -57,6 +58,8 @@ void TGrundeinstellungen::ShowPicture()
 {
     if (geschlossen())
         return;
+    // Every change of the profile ends here: the suggestion may fit it now, or no longer.
+    zeigeVorschlag();
     if (!vorschauVorbedingungen()) {
         m_naechsteVorschau.reset();
         m_bildGezeigt = false;
@@ -67,7 +70,22 @@ void TGrundeinstellungen::ShowPicture()
     Vorschauauftrag auftrag;
     auftrag.foto = aktuellesFoto();
     auftrag.werte = leseArbeitswerte(m_ini);
+    auftrag.werte.profil = profilMitZusatz();
     auftrag.umgebung = m_umgebung;
+    if (auftrag.werte.profil.objektiv == Objektivtyp::Zirkulaer) {
+        // The circle for the photo's size when the window knows it; the worker finds what is missing.
+        const auto gesucht = m_gefundeneKreise.find(auftrag.foto);
+        if (gesucht != m_gefundeneKreise.end()) {
+            auftrag.kreisGesuchtFuer = auftrag.foto;
+            auftrag.gefundenerKreis = gesucht->second;
+        }
+        if (m_vorschauFuer == auftrag.foto && !m_fotoGroesse.isEmpty()) {
+            auftrag.fotoGroesse = m_fotoGroesse;
+            auftrag.bildkreis = auftrag.werte.profil.kreisFuer(m_fotoGroesse.width(), m_fotoGroesse.height());
+            if (!auftrag.bildkreis && gesucht != m_gefundeneKreise.end())
+                auftrag.bildkreis = gesucht->second;
+        }
+    }
     auftrag.laeufer = m_prozesse;
     // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
     if (m_bild)
@@ -85,6 +103,8 @@ void TGrundeinstellungen::starteVorschau(Vorschauauftrag auftrag)
 {
     auftrag.orientierungFuer = m_orientierungFuer;
     auftrag.orientierung = m_orientierungWert;
+    auftrag.cropfaktorFuer = m_cropfaktorFuer;
+    auftrag.cropfaktor = m_cropfaktorWert;
     auftrag.quelle = m_vorschauQuelle;
     m_vorschauFuer = auftrag.foto;
     setWindowTitle(vorschauTitel(QStringLiteral("Berechne Vorschau für Bild #")));
@@ -131,6 +151,10 @@ void TGrundeinstellungen::vorschauFertig()
     m_vorschauImGang = false;
     lasseVorschauFaden();
     const Vorschauergebnis e = m_vorschauArbeit->result();
+    if (!e.kreisGesuchtFuer.isEmpty())
+        m_gefundeneKreise[e.kreisGesuchtFuer] = e.gefundenerKreis;
+    m_cropfaktorFuer = e.cropfaktorFuer;
+    m_cropfaktorWert = e.cropfaktor;
     m_vorschauQuelle = e.quelle;
     m_orientierungFuer = e.orientierungFuer;
     m_orientierungWert = e.orientierung;
@@ -164,6 +188,9 @@ void TGrundeinstellungen::vorschauFertig()
         return;
     }
     m_vorschauFehler.clear();
+    m_fotoGroesse = e.fotoGroesse;
+    m_vorschauKreis = e.bildkreis;
+    m_kreisHerkunft = e.kreisHerkunft;
     VorschauBreite = e.eingabe.width();
     VorschauHoehe = e.eingabe.height();
     BildOrientierung = e.orientierung;
@@ -172,6 +199,7 @@ void TGrundeinstellungen::vorschauFertig()
     zeigeVorschauErgebnis();
     m_bildGezeigt = true;
     m_vorschauFehlgeschlagen = false;
+    zeigeKreisAnzeige();
     aktualisiereSteuerung();
     emit vorschauGezeigt();
 }
@@ -283,6 +311,21 @@ void TGrundeinstellungen::VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardM
             return;
         setzeVorschauBild(QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_unkorrigiert, palette().color(QPalette::Window))));
         richteVorschauAus(Orientierung::ausExif(BildOrientierung));
+        m_originalAnsicht = Vorschau->pixmap().toImage();
+        m_originalGezeigt = true;
+        // A circular fisheye's circle: a press inside it moves it, one on its rim changes the radius.
+        m_kreiszug = Kreiszug::Keiner;
+        m_gezogenerKreis.reset();
+        if (const std::optional<Kreisansicht> k = kreisImOriginal()) {
+            const double abstand = std::hypot(x - k->mitte.x(), y - k->mitte.y());
+            if (std::abs(abstand - k->radius) <= 8)
+                m_kreiszug = Kreiszug::Radius;
+            else if (abstand < k->radius)
+                m_kreiszug = Kreiszug::Verschieben;
+            m_zugStart = QPointF(x, y);
+            m_zugAnfang = *k;
+        }
+        zeigeOriginal();
     }
 }
 
@@ -290,12 +333,30 @@ void TGrundeinstellungen::VorschauMouseUp(Qt::MouseButton knopf, Qt::KeyboardMod
 {
     if (knopf != Qt::RightButton)
         return;
+    m_originalGezeigt = false;
+    const bool gezogen = m_kreiszug != Kreiszug::Keiner && m_gezogenerKreis &&
+                         (m_gezogenerKreis->mitte != m_zugAnfang.mitte || m_gezogenerKreis->radius != m_zugAnfang.radius);
+    m_kreiszug = Kreiszug::Keiner;
+    if (gezogen)
+        speichereGezogenenKreis();
+    m_gezogenerKreis.reset();
     if (BerechneVorschau->isChecked() && !m_vorschauErgebnis.isNull() && aktuellesFoto() == m_vorschauFuer)
         zeigeVorschauErgebnis();
 }
 
 void TGrundeinstellungen::VorschauMouseMove(Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y)
 {
+    if (m_kreiszug != Kreiszug::Keiner && m_originalGezeigt && (knoepfe & Qt::RightButton)) {
+        Kreisansicht k = m_zugAnfang;
+        k.gesetzt = true;
+        if (m_kreiszug == Kreiszug::Verschieben)
+            k.mitte += QPointF(x, y) - m_zugStart;
+        else
+            k.radius = std::max(2.0, std::hypot(x - k.mitte.x(), y - k.mitte.y()));
+        m_gezogenerKreis = k;
+        zeigeOriginal();
+        return;
+    }
     if (knoepfe != Qt::LeftButton || (tasten & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
         return;
     zeichneHilfslinie();

@@ -7,6 +7,10 @@
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
+#include "imaging/FotoExif.h"
+#include "imaging/Kreissuche.h"
+#include "imaging/Linsendatenbank.h"
+#include "geometry/Profilvorschlag.h"
 #include "remap/RemapParameter.h"
 #include "ui/Vorschaubilder.h"
 
@@ -77,8 +81,8 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.breite = groesse.breite;
     auftrag.hoehe = groesse.hoehe;
     auftrag.quellFoto = a.foto;
-    if (a.bildkreis && a.fotoGroesse.width() > 0)
-        auftrag.bildkreis = a.bildkreis->skaliert(static_cast<double>(groesse.breite) / a.fotoGroesse.width());
+    if (e.bildkreis && e.fotoGroesse.width() > 0)
+        auftrag.bildkreis = e.bildkreis->skaliert(static_cast<double>(groesse.breite) / e.fotoGroesse.width());
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
@@ -109,7 +113,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.quellFoto = a.foto;
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
-    auftrag.bildkreis = a.bildkreis;
+    auftrag.bildkreis = e.bildkreis;
     const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, auftrag);
     orientierungVon(a, e);
     const Remap::VorschauBild bild = e.quelle.bild->rendere(parameter, Vorschaubilder::Kante, Vorschaubilder::Kante);
@@ -117,6 +121,62 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     e.bild = QImage(bild.rgba.data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBA8888)
                  .convertToFormat(QImage::Format_RGB32);
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
+}
+
+// A circular fisheye's circle for this preview: the job's, the one placed for the photo's size, the one found
+// on the photo before, else a search now (the search decodes the photo shrunk: about 0.1 s for 24 megapixels).
+void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e)
+{
+    const BildGroesse groesse = ReadImageSize(a.foto);
+    if (groesse.fehler)
+        return; // the remap itself says what is wrong with the photo
+    e.fotoGroesse = QSize(groesse.breite, groesse.hoehe);
+    if (a.werte.profil.objektiv != Objektivtyp::Zirkulaer)
+        return;
+    if (a.bildkreis && a.fotoGroesse == e.fotoGroesse) {
+        e.bildkreis = a.bildkreis;
+        e.kreisHerkunft = a.werte.profil.kreisFuer(groesse.breite, groesse.hoehe) ? Kreisherkunft::Vorgegeben
+                                                                                   : Kreisherkunft::Gefunden;
+        return;
+    }
+    if (const std::optional<Bildkreis> gesetzt = a.werte.profil.kreisFuer(groesse.breite, groesse.hoehe)) {
+        e.bildkreis = gesetzt;
+        e.kreisHerkunft = Kreisherkunft::Vorgegeben;
+        return;
+    }
+    std::optional<Bildkreis> gefunden = a.gefundenerKreis;
+    if (a.kreisGesuchtFuer != a.foto) {
+        PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
+        gefunden = SucheBildkreisImFoto(a.foto);
+        e.kreisGesuchtFuer = a.foto;
+        e.gefundenerKreis = gefunden;
+    }
+    if (gefunden) {
+        e.bildkreis = gefunden;
+        e.kreisHerkunft = Kreisherkunft::Gefunden;
+    }
+}
+
+// A sensor "aus dem Foto": the crop factor the photo's Exif gives, asked once per photo.
+Vorschauauftrag mitSensorAusFoto(const Vorschauauftrag& a, Vorschauergebnis& e)
+{
+    Vorschauauftrag b = a;
+    Sensorangabe& s = b.werte.profil.sensorangabe;
+    if (s.quelle != Sensorquelle::AusFoto || s.cropfaktor > 0)
+        return b;
+    if (a.cropfaktorFuer != a.foto) {
+        const FotoExif exif = ReadFotoExifEinzeln(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
+        const std::optional<Cropfaktor> crop =
+            CropfaktorVon(exif, Linsendatenbank::system().kamera(exif.hersteller, exif.modell));
+        e.cropfaktorFuer = a.foto;
+        e.cropfaktor = crop ? crop->wert : 0;
+    }
+    if (!(e.cropfaktor > 0))
+        throw VorlanFehler(QStringLiteral("Die Exif-Angaben von %1 nennen keine Sensorgröße. Bitte die Sensorgröße "
+                                          "unter „Sensorangabe“ anders angeben.")
+                               .arg(DateiName(a.foto)));
+    s.cropfaktor = e.cropfaktor;
+    return b;
 }
 
 } // namespace
@@ -132,13 +192,17 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
     e.orientierung = auftrag.orientierung;
     e.orientierungFuer = auftrag.orientierungFuer;
     e.quelle = auftrag.quelle;
+    e.cropfaktorFuer = auftrag.cropfaktorFuer;
+    e.cropfaktor = auftrag.cropfaktor;
     try {
         // A pipe under a photo's name would hold the preview for ever.
         PruefeDateiart(auftrag.foto);
-        if (auftrag.werte.profil.nonaPfad == EingebauterRemapperPfad)
-            eingebaut(auftrag, e);
+        const Vorschauauftrag a = mitSensorAusFoto(auftrag, e);
+        bildkreisFuer(a, e);
+        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad)
+            eingebaut(a, e);
         else
-            mitNona(auftrag, e);
+            mitNona(a, e);
     } catch (...) {
         e.fehler = FehlerText(std::current_exception());
     }

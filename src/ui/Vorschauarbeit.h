@@ -15,6 +15,10 @@
 #include <memory>
 #include <optional>
 
+// Where a circular fisheye's circle came from: placed by the photographer for the photo's size, found on the
+// photo, or neither (the lens then goes by focal length and sensor).
+enum class Kreisherkunft { Keine, Vorgegeben, Gefunden };
+
 struct Vorschauquelle {
     QString foto; // the photo it was decoded from
     std::shared_ptr<const Remap::Vorschauquelle> bild;
@@ -26,13 +30,20 @@ struct Vorschauauftrag {
     Arbeitsumgebung umgebung;
     ProzessLaeufer* laeufer = nullptr; // used from the worker
     std::optional<double> scheitelAnteil;
-    // A circular fisheye's circle on the photo (its stored pixels), and the photo's size it belongs to.
+    // A circular fisheye's circle on the photo (its stored pixels), and the photo's size it belongs to. Left
+    // empty, the worker takes the profile's circle for the photo's size, else the one found on the photo: the
+    // window's earlier search of this photo (kreisGesuchtFuer == foto), else a search of its own.
     std::optional<Bildkreis> bildkreis;
     QSize fotoGroesse;
+    QString kreisGesuchtFuer;
+    std::optional<Bildkreis> gefundenerKreis;
     // What the window already knows of this photo.
     QString orientierungFuer;
     int orientierung = 0;
     Vorschauquelle quelle;
+    // The crop factor the photo's Exif gives, for a sensor "aus dem Foto" (cropfaktorFuer: the photo it belongs to).
+    QString cropfaktorFuer;
+    double cropfaktor = 0;
 };
 
 struct Vorschauergebnis {
@@ -42,6 +53,15 @@ struct Vorschauergebnis {
     QString orientierungFuer;
     Vorschauquelle quelle;
     bool defekt = false; // the photo cannot be read: the window tells the user
+    QSize fotoGroesse;   // the photo's stored pixels, when the preview got that far
+    // A circular fisheye's circle the preview used, and where it came from.
+    std::optional<Bildkreis> bildkreis;
+    Kreisherkunft kreisHerkunft = Kreisherkunft::Keine;
+    // The search of this photo's circle, done for this preview (kreisGesuchtFuer empty: none was done).
+    QString kreisGesuchtFuer;
+    std::optional<Bildkreis> gefundenerKreis;
+    QString cropfaktorFuer; // a sensor "aus dem Foto": the photo whose Exif gave this crop factor
+    double cropfaktor = 0;
     QString fehler;      // why there is no picture
 };
 

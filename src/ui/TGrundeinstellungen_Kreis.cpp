@@ -1,0 +1,416 @@
+// A circular fisheye's controls (projection, field of view across the circle, where the circle lies) and its
+// circle in the right button's view; the sensor outside the table; the profile values kept beside the settings
+// lines (Profilzusatz); the rows of the left column.
+#include "ui/TGrundeinstellungen.h"
+
+#include "app/Profile.h"
+#include "geometry/Objektiv.h"
+#include "ui/Auswahl.h"
+#include "ui/Vorschaubild.h"
+#include "ui/Vorschaubilder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The drop-down "Sensorangabe:" lists the sources in the order of the enum.
+constexpr int AnzahlSensorquellen = 4;
+
+// How near the rim (view pixels) a press grabs the rim rather than the circle.
+constexpr double Randgriff = 8;
+
+// The table's sensor as a crop factor: the 35 mm frame's diagonal over the sensor's.
+double tabellenCropfaktor(Sensorgroesse sensor)
+{
+    const double lang = NominaleSensorLaenge(sensor);
+    const double kurz = EffectiveSensorSize(sensor, 1, 1).kurz; // a square photo keeps the short side whole
+    return KleinbildDiagonale / std::hypot(lang, kurz);
+}
+
+void faerbe(QLineEdit* feld, bool gueltig, const QColor& normal)
+{
+    QPalette farben = feld->palette();
+    farben.setColor(QPalette::Base, gueltig ? normal : QColor(Qt::red));
+    feld->setPalette(farben);
+}
+
+std::optional<double> wertIn(const QLineEdit* feld, double von, double bis)
+{
+    if (!Ini::istDezimal(feld->text()))
+        return std::nullopt;
+    const double wert = Ini::zuDezimal(feld->text());
+    if (!(wert >= von && wert <= bis))
+        return std::nullopt;
+    return wert;
+}
+
+} // namespace
+
+// --- the left column ---
+
+void TGrundeinstellungen::ordneSpalteAn()
+{
+    struct Teil {
+        QWidget* w;
+        int dy; // against the row's top, as designed
+    };
+    struct Zeile {
+        int hoehe;
+        std::vector<Teil> teile;
+        bool sichtbar = true;
+        int ueberhang = 0; // a slider reaches below the row's height: at least this much space follows
+    };
+    const bool kreis = kreisSichtbar();
+    const bool vorschlag = !VorschlagText->text().isEmpty();
+    const std::vector<Zeile> zeilen = {
+        {23, {{BildauswahlLabel, 0}, {Bilderauswahl, 0}, {BilderauswahlButton, 1}}},
+        {23, {{ProfilBox, 0}, {ProfileCombobox, 0}, {neu, 1}}},
+        {32, {{VorschlagText, 0}}, vorschlag},
+        {23, {{VorschlagNeu, 0}, {VorschlagUebernehmen, 0}}, vorschlag},
+        {23, {{Profilname, 0}, {ProfilnameEdit, 0}, {Loeschen, 2}}},
+        {23, {{PfadZuNonaLabel, 0}, {PfadZuNona, 0}, {PfadZuNonaButton1, 1}}},
+        {23, {{PfadZuExiftoolLabel, 0}, {PfadZuExiftool, 0}, {PfadZuExiftoolButton1, 1}}},
+        {23, {{Objektiv, 0}, {ObjektivCombobox, 0}}},
+        {23, {{KreisprojektionLabel, 0}, {KreisprojektionCombobox, 0}}, kreis},
+        {23, {{KreisBildwinkelLabel, 0}, {KreisBildwinkelEdit, 0}, {KreisBildwinkelGrad, 0}, {BildkreisNeuSuchen, 0}},
+         kreis},
+        {30, {{BildkreisAnzeige, 0}}, kreis},
+        {23, {{Brennweite, 0}, {BrennweiteEdit, 0}, {mm, 0}}},
+        {23, {{Sensor, 0}, {SensorComboBox, 0}}},
+        {23, {{SensorangabeLabel, 0}, {SensorangabeCombobox, 0}, {SensorCropfaktorEdit, 0}, {SensorBreiteEdit, 0},
+              {SensorMal, 0}, {SensorHoeheEdit, 0}, {SensorMm, 0}}},
+        {23, {{Projektion, 0}, {ProjektionCombobox, 0}}},
+        {23, {{Stauchung, 0}, {StauchungTrackBar, 2}, {StauchungWert, 0}}, true, 4},
+        {23, {{Ausgabegroesse, 0}, {GroesseCombobox, 0}}},
+        {23, {{RatioLabel, 0}, {RatioTrackBar, 3}, {RatioWert, 0}}, true, 5},
+        {23, {{Ausgabename, 0}, {AusgabenameComboBox, 0}}},
+        {23, {{BerechneVorschau, 0}, {lastImage, -1}, {nextImage, -1}}},
+        {23, {{DateiListeCombobox, 0}}},
+    };
+    // Between the photo row and the command buttons; with nothing extra shown the rows keep 34 pixels apart.
+    constexpr int oben = 48;
+    constexpr int unten = 582;
+    auto vorschub = [](const Zeile& z, int abstand) { return z.hoehe + std::max(abstand, z.ueberhang); };
+    int abstand = 11;
+    for (; abstand > 0; --abstand) {
+        int y = oben;
+        const Zeile* letzte = nullptr;
+        for (const Zeile& z : zeilen)
+            if (z.sichtbar) {
+                y += letzte ? vorschub(*letzte, abstand) : 0;
+                letzte = &z;
+            }
+        if (!letzte || y + letzte->hoehe <= unten)
+            break;
+    }
+    int y = oben;
+    for (const Zeile& z : zeilen) {
+        for (const Teil& t : z.teile)
+            t.w->move(t.w->x(), y + t.dy);
+        if (!z.sichtbar) {
+            for (const Teil& t : z.teile)
+                t.w->hide();
+            continue;
+        }
+        y += vorschub(z, abstand);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{KreisprojektionLabel, KreisprojektionCombobox,
+                                                      KreisBildwinkelLabel, KreisBildwinkelEdit, KreisBildwinkelGrad,
+                                                      BildkreisNeuSuchen, BildkreisAnzeige})
+        w->setVisible(kreis);
+    for (QWidget* w : std::initializer_list<QWidget*>{VorschlagText, VorschlagNeu, VorschlagUebernehmen})
+        w->setVisible(vorschlag);
+}
+
+bool TGrundeinstellungen::kreisSichtbar() const
+{
+    return auswahlWert<Objektivtyp>(ObjektivCombobox) == Objektivtyp::Zirkulaer;
+}
+
+// --- the values beside the settings lines ---
+
+bool TGrundeinstellungen::nameMehrfach(const QString& name, int ausser) const
+{
+    const QStringList namen = ProfilNamen(m_ini);
+    for (int i = 0; i < namen.size(); ++i)
+        if (i != ausser && namen.at(i) == name)
+            return true;
+    return false;
+}
+
+void TGrundeinstellungen::ladeZusatz()
+{
+    m_aktiverZusatz = Profilzusatz();
+    if (!AktivesProfilVollstaendig(m_ini))
+        return;
+    const auto eintrag = m_zusaetze.find(profilText(m_ini, Profilfeld::Name));
+    if (eintrag != m_zusaetze.end())
+        m_aktiverZusatz = eintrag->second;
+}
+
+void TGrundeinstellungen::legeZusatzAb()
+{
+    if (!AktivesProfilVollstaendig(m_ini))
+        return;
+    const QString name = profilText(m_ini, Profilfeld::Name);
+    if (m_aktiverZusatz.leer())
+        m_zusaetze.erase(name);
+    else
+        m_zusaetze[name] = m_aktiverZusatz;
+}
+
+Profil TGrundeinstellungen::profilMitZusatz() const
+{
+    Profil profil = leseProfil(m_ini);
+    profil.kreisprojektion = m_aktiverZusatz.kreisprojektion;
+    profil.kreisBildwinkel = m_aktiverZusatz.kreisBildwinkel;
+    profil.kreise = m_aktiverZusatz.kreise;
+    profil.sensorangabe = m_aktiverZusatz.sensorangabe;
+    return profil;
+}
+
+void TGrundeinstellungen::zeigeZusatz()
+{
+    const Profilzusatz& z = m_aktiverZusatz;
+    const int art = int(kreisprojektionen().indexOf(z.kreisprojektion));
+    {
+        const QSignalBlocker stumm(KreisprojektionCombobox);
+        KreisprojektionCombobox->setCurrentIndex(std::max(0, art));
+    }
+    KreisBildwinkelEdit->setText(Ini::alsDezimal(z.kreisBildwinkel));
+    faerbe(KreisBildwinkelEdit, true, palette().color(QPalette::Base));
+    zeigeSensorangabe();
+    zeigeKreisAnzeige();
+    ordneSpalteAn();
+}
+
+void TGrundeinstellungen::zeigeSensorangabe()
+{
+    const Sensorangabe& s = m_aktiverZusatz.sensorangabe;
+    {
+        const QSignalBlocker stumm(SensorangabeCombobox);
+        SensorangabeCombobox->setCurrentIndex(static_cast<int>(s.quelle));
+    }
+    const QColor normal = palette().color(QPalette::Base);
+    SensorCropfaktorEdit->setText(s.cropfaktor > 0 ? Ini::alsDezimal(s.cropfaktor) : QString());
+    SensorBreiteEdit->setText(s.breiteMm > 0 ? Ini::alsDezimal(s.breiteMm) : QString());
+    SensorHoeheEdit->setText(s.hoeheMm > 0 ? Ini::alsDezimal(s.hoeheMm) : QString());
+    for (QLineEdit* feld : {SensorCropfaktorEdit, SensorBreiteEdit, SensorHoeheEdit})
+        faerbe(feld, true, normal);
+    const bool crop = s.quelle == Sensorquelle::Cropfaktor;
+    const bool seiten = s.quelle == Sensorquelle::Seiten;
+    SensorCropfaktorEdit->setVisible(crop);
+    SensorBreiteEdit->setVisible(seiten);
+    SensorMal->setVisible(seiten);
+    SensorHoeheEdit->setVisible(seiten);
+    SensorMm->setVisible(seiten);
+    SensorMm->move(SensorHoeheEdit->x() + SensorHoeheEdit->width() + 2, SensorHoeheEdit->y());
+    // The table's entry stays stored in the settings lines, but only counts when the source is the table.
+    SensorComboBox->setEnabled(s.quelle == Sensorquelle::Tabelle);
+    Sensor->setEnabled(s.quelle == Sensorquelle::Tabelle);
+}
+
+void TGrundeinstellungen::zeigeKreisAnzeige()
+{
+    auto mitte = [](const Bildkreis& k) {
+        return QStringLiteral("Mitte %1, %2; Radius %3 px").arg(qRound(k.mitteX)).arg(qRound(k.mitteY)).arg(qRound(k.radius));
+    };
+    QString text;
+    if (!m_bildGezeigt || m_vorschauFuer != aktuellesFoto() || m_fotoGroesse.isEmpty())
+        text = QStringLiteral("Bildkreis: wird mit der Vorschau eines Fotos gesucht");
+    else if (m_vorschauKreis && m_kreisHerkunft == Kreisherkunft::Vorgegeben)
+        text = QStringLiteral("Bildkreis: von Hand gesetzt (%1)").arg(mitte(*m_vorschauKreis));
+    else if (m_vorschauKreis && m_kreisHerkunft == Kreisherkunft::Gefunden)
+        text = QStringLiteral("Bildkreis: automatisch gefunden (%1)").arg(mitte(*m_vorschauKreis));
+    else
+        text = QStringLiteral("Bildkreis: nicht gefunden – Brennweite und Sensor gelten");
+    BildkreisAnzeige->setText(text);
+}
+
+// --- handlers ---
+
+void TGrundeinstellungen::KreisprojektionComboboxChange()
+{
+    const int i = KreisprojektionCombobox->currentIndex();
+    const QList<Linsenart> arten = kreisprojektionen();
+    if (i < 0 || i >= arten.size())
+        return;
+    aendereZusatz([&](Profilzusatz& z) { z.kreisprojektion = arten.at(i); });
+    ShowPicture();
+}
+
+void TGrundeinstellungen::KreisBildwinkelEditChange()
+{
+    const std::optional<double> winkel = wertIn(KreisBildwinkelEdit, 1, 360);
+    faerbe(KreisBildwinkelEdit, winkel.has_value(), palette().color(QPalette::Base));
+    if (!winkel)
+        return;
+    aendereZusatz([&](Profilzusatz& z) { z.kreisBildwinkel = *winkel; });
+    starteTimer1Neu();
+}
+
+void TGrundeinstellungen::BildkreisNeuSuchenClick()
+{
+    const QString foto = aktuellesFoto();
+    if (m_vorschauFuer == foto && !m_fotoGroesse.isEmpty()) {
+        const QSize groesse = m_fotoGroesse;
+        aendereZusatz([&](Profilzusatz& z) {
+            std::erase_if(z.kreise, [&](const Kreisvorgabe& k) {
+                return k.fotoBreite == groesse.width() && k.fotoHoehe == groesse.height();
+            });
+        });
+    }
+    m_gefundeneKreise.erase(foto);
+    ShowPicture();
+}
+
+void TGrundeinstellungen::SensorangabeComboboxChange()
+{
+    const int i = SensorangabeCombobox->currentIndex();
+    if (i < 0 || i >= AnzahlSensorquellen)
+        return;
+    const auto quelle = static_cast<Sensorquelle>(i);
+    aendereZusatz([&](Profilzusatz& z) {
+        Sensorangabe& s = z.sensorangabe;
+        s.quelle = quelle;
+        // A new source starts from the table's sensor, so that the preview has a size to go by at once.
+        const auto tabelle = sensorAusText(profilText(m_ini, Profilfeld::Sensor)).value_or(Sensorgroesse::FourThirds);
+        if (quelle == Sensorquelle::Cropfaktor && !(s.cropfaktor > 0))
+            s.cropfaktor = std::round(tabellenCropfaktor(tabelle) * 100) / 100;
+        if (quelle == Sensorquelle::Seiten && !(s.breiteMm > 0 && s.hoeheMm > 0)) {
+            s.breiteMm = NominaleSensorLaenge(tabelle);
+            s.hoeheMm = EffectiveSensorSize(tabelle, 1, 1).kurz;
+        }
+        if (quelle == Sensorquelle::Tabelle || quelle == Sensorquelle::AusFoto) {
+            // Nothing of the other sources' values is needed: the profile then has no entry for them.
+            if (quelle == Sensorquelle::Tabelle)
+                s = Sensorangabe();
+            else
+                s = {Sensorquelle::AusFoto, 0, 0, 0};
+        }
+    });
+    zeigeSensorangabe();
+    if (brennweiteAnnehmbar())
+        ShowPicture();
+    else
+        stelleBrennweiteWiederHer();
+}
+
+void TGrundeinstellungen::SensorWertEditChange()
+{
+    const QColor normal = palette().color(QPalette::Base);
+    const Sensorquelle quelle = m_aktiverZusatz.sensorangabe.quelle;
+    if (quelle == Sensorquelle::Cropfaktor) {
+        const std::optional<double> crop = wertIn(SensorCropfaktorEdit, KleinsterCropfaktor, GroessterCropfaktor);
+        faerbe(SensorCropfaktorEdit, crop.has_value(), normal);
+        if (!crop)
+            return;
+        aendereZusatz([&](Profilzusatz& z) { z.sensorangabe.cropfaktor = *crop; });
+    } else if (quelle == Sensorquelle::Seiten) {
+        const std::optional<double> breite = wertIn(SensorBreiteEdit, 0.5, 999);
+        const std::optional<double> hoehe = wertIn(SensorHoeheEdit, 0.5, 999);
+        faerbe(SensorBreiteEdit, breite.has_value(), normal);
+        faerbe(SensorHoeheEdit, hoehe.has_value(), normal);
+        if (!breite || !hoehe)
+            return;
+        aendereZusatz([&](Profilzusatz& z) {
+            z.sensorangabe.breiteMm = *breite;
+            z.sensorangabe.hoeheMm = *hoehe;
+        });
+    } else {
+        return;
+    }
+    starteTimer1Neu();
+}
+
+// --- the circle in the right button's view ---
+
+std::optional<TGrundeinstellungen::Kreisansicht> TGrundeinstellungen::kreisImOriginal() const
+{
+    if (!kreisSichtbar() || m_unkorrigiert.isNull() || m_fotoGroesse.isEmpty() || m_vorschauFuer != aktuellesFoto())
+        return std::nullopt;
+    const QRect r = Vorschaubilder::Einpassung(m_unkorrigiert.width(), m_unkorrigiert.height());
+    const double sx = r.width() / double(m_fotoGroesse.width());
+    const double sy = r.height() / double(m_fotoGroesse.height());
+    Kreisansicht k;
+    Bildkreis kreis;
+    if (m_vorschauKreis) {
+        kreis = *m_vorschauKreis;
+        k.gesetzt = m_kreisHerkunft == Kreisherkunft::Vorgegeben;
+    } else {
+        // None found: a circle inscribed in the frame, for the photographer to place.
+        kreis = {(m_fotoGroesse.width() - 1) / 2.0, (m_fotoGroesse.height() - 1) / 2.0,
+                 std::min(m_fotoGroesse.width(), m_fotoGroesse.height()) / 2.0};
+    }
+    // Pixel centres at integers: the photo's pixel edges run from -0.5 to W - 0.5.
+    const QPointF gespeichert(r.x() + (kreis.mitteX + 0.5) * sx, r.y() + (kreis.mitteY + 0.5) * sy);
+    const QSize kante(Vorschaubilder::Kante, Vorschaubilder::Kante);
+    k.mitte = Orientierung::ausExif(BildOrientierung).punkt(gespeichert, kante);
+    k.radius = kreis.radius * sx;
+    return k;
+}
+
+void TGrundeinstellungen::zeigeOriginal()
+{
+    if (m_originalAnsicht.isNull())
+        return;
+    const std::optional<Kreisansicht> k = m_gezogenerKreis ? m_gezogenerKreis : kreisImOriginal();
+    if (!k) {
+        setzeVorschauBild(QPixmap::fromImage(m_originalAnsicht));
+        return;
+    }
+    QImage bild = m_originalAnsicht.convertToFormat(QImage::Format_RGB32);
+    QPainter maler(&bild);
+    maler.setRenderHint(QPainter::Antialiasing);
+    // Dark under light, so that the rim shows on a bright sky and on the black surround alike.
+    maler.setPen(QPen(QColor(0, 0, 0, 160), 3));
+    maler.drawEllipse(k->mitte, k->radius, k->radius);
+    QPen stift(k->gesetzt || m_gezogenerKreis ? QColor(255, 200, 0) : QColor(0, 220, 255), 1.5);
+    if (!m_vorschauKreis && !m_gezogenerKreis)
+        stift.setStyle(Qt::DashLine); // only a proposal: no circle was found
+    maler.setPen(stift);
+    maler.drawEllipse(k->mitte, k->radius, k->radius);
+    maler.drawLine(k->mitte - QPointF(5, 0), k->mitte + QPointF(5, 0));
+    maler.drawLine(k->mitte - QPointF(0, 5), k->mitte + QPointF(0, 5));
+    maler.end();
+    setzeVorschauBild(QPixmap::fromImage(bild));
+}
+
+void TGrundeinstellungen::speichereGezogenenKreis()
+{
+    if (!m_gezogenerKreis || m_fotoGroesse.isEmpty() || m_unkorrigiert.isNull())
+        return;
+    const QRect r = Vorschaubilder::Einpassung(m_unkorrigiert.width(), m_unkorrigiert.height());
+    const double sx = r.width() / double(m_fotoGroesse.width());
+    const double sy = r.height() / double(m_fotoGroesse.height());
+    const QSize kante(Vorschaubilder::Kante, Vorschaubilder::Kante);
+    const QPointF gespeichert = Orientierung::ausExif(BildOrientierung).invers().punkt(m_gezogenerKreis->mitte, kante);
+    Kreisvorgabe vorgabe;
+    vorgabe.fotoBreite = m_fotoGroesse.width();
+    vorgabe.fotoHoehe = m_fotoGroesse.height();
+    vorgabe.kreis = {(gespeichert.x() - r.x()) / sx - 0.5, (gespeichert.y() - r.y()) / sy - 0.5,
+                     m_gezogenerKreis->radius / sx};
+    aendereZusatz([&](Profilzusatz& z) {
+        std::erase_if(z.kreise, [&](const Kreisvorgabe& k) {
+            return k.fotoBreite == vorgabe.fotoBreite && k.fotoHoehe == vorgabe.fotoHoehe;
+        });
+        // First, so that it counts before a placing for every size.
+        z.kreise.insert(z.kreise.begin(), vorgabe);
+    });
+    m_vorschauKreis = vorgabe.kreis;
+    m_kreisHerkunft = Kreisherkunft::Vorgegeben;
+    zeigeKreisAnzeige();
+    ShowPicture();
+}

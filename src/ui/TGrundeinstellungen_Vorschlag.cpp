@@ -1,0 +1,191 @@
+// The profile the chosen photos suggest: their Exif read in one ExifTool run on a thread of its own, camera and
+// lens looked up in lensfun's database; the line beside the profile drop-down asks before anything is applied.
+#include "ui/TGrundeinstellungen.h"
+
+#include "app/Fehler.h"
+#include "app/Pfade.h"
+#include "app/Profile.h"
+#include "geometry/Objektiv.h"
+#include "imaging/FotoExif.h"
+#include "imaging/Linsendatenbank.h"
+#include "ui/Auswahl.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+// The first photo decides; a few dozen are read, so that one ExifTool run stays short for a long list.
+constexpr int VorschlagsFotos = 36;
+
+double tabellenCrop(Sensorgroesse sensor)
+{
+    const double lang = NominaleSensorLaenge(sensor);
+    const double kurz = EffectiveSensorSize(sensor, 1, 1).kurz;
+    return KleinbildDiagonale / std::hypot(lang, kurz);
+}
+
+// The profile's sensor as a crop factor, as the suggestion compares it.
+double cropfaktorVon(const Profil& profil, const Profilvorschlag& vorschlag)
+{
+    const Sensorangabe& s = profil.sensorangabe;
+    switch (s.quelle) {
+    case Sensorquelle::Tabelle: return tabellenCrop(profil.sensor);
+    case Sensorquelle::Cropfaktor: return s.cropfaktor;
+    case Sensorquelle::Seiten:
+        return s.breiteMm > 0 && s.hoeheMm > 0 ? KleinbildDiagonale / std::hypot(s.breiteMm, s.hoeheMm) : 0;
+    case Sensorquelle::AusFoto:
+        // Each photo's own: the suggestion's, by definition.
+        return vorschlag.cropfaktor ? vorschlag.cropfaktor->wert : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+void TGrundeinstellungen::starteVorschlag()
+{
+    beendeVorschlag();
+    const quint64 lauf = ++m_vorschlagLauf;
+    m_vorschlag.reset();
+    zeigeVorschlag();
+    const QString exiftool = AktivesProfilVollstaendig(m_ini) ? profilText(m_ini, Profilfeld::ExiftoolPfad) : QString();
+    const QStringList fotos = m_bildliste.mid(0, VorschlagsFotos);
+    if (fotos.isEmpty() || exiftool.isEmpty() || exiftool == Ini::Keiner) {
+        emit vorschlagGeprueft();
+        return;
+    }
+    m_vorschlagLaeufer.setzeZurueck();
+    m_vorschlagFaden = QThread::create([this, lauf, exiftool, fotos] {
+        std::optional<Profilvorschlag> vorschlag;
+        try {
+            const QList<FotoExifAntwort> antworten = ReadFotoExif(exiftool, m_vorschlagLaeufer, fotos);
+            if (!antworten.isEmpty() && !antworten.first().exif.leer()) {
+                // Loaded here on first use: lensfun switches LC_NUMERIC while it loads, and this thread formats
+                // no numbers meanwhile.
+                const Linsendatenbank& datenbank = Linsendatenbank::system();
+                const FotoExif& exif = antworten.first().exif;
+                vorschlag = SchlageProfilVor(exif, datenbank.nachschlagen(exif));
+            }
+        } catch (...) {
+            // No suggestion: ExifTool's failures are told where the photos are remapped.
+        }
+        QMetaObject::invokeMethod(
+            this, [this, lauf, vorschlag] { sicher([&] { vorschlagFertig(lauf, vorschlag); }); }, Qt::QueuedConnection);
+    });
+    m_vorschlagFaden->start();
+    if (!m_vorschlagFaden->isRunning() && !m_vorschlagFaden->isFinished()) {
+        // The system refused the thread: no suggestion, the rest of the window works as before.
+        delete m_vorschlagFaden;
+        m_vorschlagFaden = nullptr;
+        emit vorschlagGeprueft();
+    }
+}
+
+void TGrundeinstellungen::beendeVorschlag()
+{
+    if (!m_vorschlagFaden)
+        return;
+    m_vorschlagLaeufer.brichAb();
+    m_vorschlagFaden->wait();
+    delete m_vorschlagFaden;
+    m_vorschlagFaden = nullptr;
+    m_vorschlagLaeufer.setzeZurueck();
+}
+
+void TGrundeinstellungen::vorschlagFertig(quint64 lauf, const std::optional<Profilvorschlag>& vorschlag)
+{
+    if (lauf != m_vorschlagLauf)
+        return; // an earlier choice of photos
+    if (m_vorschlagFaden) {
+        m_vorschlagFaden->wait();
+        delete m_vorschlagFaden;
+        m_vorschlagFaden = nullptr;
+    }
+    m_vorschlag = vorschlag;
+    zeigeVorschlag();
+    emit vorschlagGeprueft();
+}
+
+void TGrundeinstellungen::zeigeVorschlag()
+{
+    QString text;
+    if (m_vorschlag && !m_bildliste.isEmpty() && AktivesProfilVollstaendig(m_ini)) {
+        try {
+            const Profil profil = profilMitZusatz();
+            if (!VorschlagPasst(*m_vorschlag, profil.objektiv, profil.brennweite, cropfaktorVon(profil, *m_vorschlag)))
+                text = VorschlagsFrage(*m_vorschlag);
+        } catch (const VorlanFehler&) {
+            // A profile the window cannot read whole is not compared.
+        }
+    }
+    VorschlagText->setToolTip(text.isEmpty() ? QString()
+                                             : QStringLiteral("Aus den Exif-Angaben von %1").arg(DateiName(m_bildliste.first())));
+    if (text == VorschlagText->text())
+        return;
+    VorschlagText->setText(text);
+    ordneSpalteAn();
+}
+
+void TGrundeinstellungen::wendeVorschlagAn()
+{
+    if (!m_vorschlag)
+        return;
+    const Profilvorschlag v = *m_vorschlag;
+    const std::optional<Objektivtyp> typ = v.objektivtyp();
+    if (typ)
+        setzeProfilText(m_ini, Profilfeld::Objektiv, alsText(*typ));
+    if (v.brennweite && *v.brennweite > 0 && *v.brennweite <= Ini::GroessteBrennweite)
+        setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(*v.brennweite));
+    aendereZusatz([&](Profilzusatz& z) {
+        if (typ == Objektivtyp::Zirkulaer && v.projektion)
+            z.kreisprojektion = *v.projektion;
+        if (!v.cropfaktor)
+            return;
+        // One of the table's sensors when the crop factor is that sensor's, else the crop factor itself.
+        const double crop = v.cropfaktor->wert;
+        for (int i = 0; i < AnzahlWerte<Sensorgroesse>; ++i) {
+            const double tabelle = tabellenCrop(static_cast<Sensorgroesse>(i));
+            if (std::abs(crop - tabelle) <= VorschlagsToleranz * tabelle) {
+                setzeProfilText(m_ini, Profilfeld::Sensor, QString::number(i));
+                z.sensorangabe = Sensorangabe();
+                return;
+            }
+        }
+        z.sensorangabe = {Sensorquelle::Cropfaktor, std::round(crop * 1000) / 1000, 0, 0};
+    });
+    if (!brennweiteAnnehmbar())
+        m_dialoge.meldung(QStringLiteral("Die Brennweite des Fotos ist für dieses Objektiv zu kurz; das Profil "
+                                         "bekommt die kürzeste mögliche (%1 mm).")
+                              .arg(profilText(m_ini, Profilfeld::Brennweite)));
+    ShowProfile();
+}
+
+void TGrundeinstellungen::VorschlagUebernehmenClick()
+{
+    wendeVorschlagAn();
+}
+
+void TGrundeinstellungen::VorschlagNeuClick()
+{
+    if (!m_vorschlag)
+        return;
+    const Profilvorschlag v = *m_vorschlag;
+    neuClick();
+    // Named after the camera and the focal length, when the Exif names them.
+    QString name = v.kamera.trimmed();
+    if (v.brennweite)
+        name = (name.isEmpty() ? QString() : name + QLatin1Char(' ')) + Ini::alsDezimal(*v.brennweite) + QStringLiteral(" mm");
+    if (!name.isEmpty()) {
+        const QString basis = name;
+        for (int n = 2; nameMehrfach(name, m_ini.aktivesProfil()); ++n)
+            name = QStringLiteral("%1 (%2)").arg(basis).arg(n);
+        ProfilnameEdit->setText(name); // renames through its change handler
+    }
+    wendeVorschlagAn();
+}
