@@ -7,11 +7,14 @@
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "geometry/Orientierung.h"
+#include "geometry/Profilvorschlag.h"
 #include "geometry/RemapSkript.h"
 #include "geometry/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
+#include "imaging/FotoExif.h"
+#include "imaging/Linsendatenbank.h"
 #include "imaging/Kreissuche.h"
 
 #include <QDir>
@@ -278,10 +281,21 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     auftrag.breite = w;
     auftrag.hoehe = h;
     auftrag.quellFoto = eingabe;
+    // A sensor "from the photo" is this photo's own crop factor.
+    Profil profil = m_profil;
+    if (profil.sensorangabe.quelle == Sensorquelle::AusFoto && !(profil.sensorangabe.cropfaktor > 0)) {
+        const FotoExif exif = ReadFotoExifEinzeln(profil.exiftoolPfad, m_laeufer, eingabe);
+        const std::optional<Cropfaktor> crop = CropfaktorVon(exif, Linsendatenbank::system().nachschlagen(exif).kamera);
+        if (!crop)
+            throw VorlanAblehnung(QStringLiteral("Die Exif-Daten von %1 nennen keinen Sensor (weder die Kamera noch die "
+                                                 "Kleinbild-Brennweite); bitte im Profil eine Sensorangabe wählen.")
+                                      .arg(QDir::toNativeSeparators(eingabe)));
+        profil.sensorangabe.cropfaktor = crop->wert;
+    }
     Korrekturwerte werte;
-    werte.objektiv = m_profil.objektiv;
-    werte.brennweite = m_profil.brennweite;
-    werte.sensor = SensorText(m_profil);
+    werte.objektiv = profil.objektiv;
+    werte.brennweite = profil.brennweite;
+    werte.sensor = SensorText(profil);
     if (m_profil.objektiv == Objektivtyp::Zirkulaer) {
         auftrag.bildkreis = bildkreisFuer(eingabe, w, h, werte.kreisHerkunft);
         werte.kreisprojektion = m_profil.kreisprojektion;
@@ -300,7 +314,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         const std::lock_guard<std::mutex> halten(m_remapperSperre);
         m_remapper = nullptr;
     });
-    const QSize erwartet = RemapImage(m_profil, m_einstellungen, m_umgebung, *remapper, auftrag);
+    const QSize erwartet = RemapImage(profil, m_einstellungen, m_umgebung, *remapper, auftrag);
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
