@@ -251,6 +251,10 @@ private slots:
                 continue;
             ++gemessen;
             QVERIFY2(messung.abweichung < 1.5, qPrintable(QString::number(messung.abweichung)));
+            // straight within half a pixel, as in landscape
+            const double bogen = Linienmessung::bogenhoehe(Linienmessung::sammle(ergebnis, Fisheye::paniniVerlauf(
+                k, linie, PaniniAbstand(100), k.bildwinkelKurzGrad(), 600, 800, 400, 4)), messung.gerade);
+            QVERIFY2(bogen < 0.5, qPrintable(QString::number(bogen)));
             QVERIFY(std::abs(messung.gerade.richtung.x()) < 0.005);
         }
         QVERIFY2(gemessen >= 6, qPrintable(QString::number(gemessen)));

@@ -51,37 +51,6 @@ Fisheye::Kamera kameraFuer(const Fall& fall)
     return k;
 }
 
-// How far a line through these points bows: the sagitta over their span of the least-squares parabola
-// d(t) = a t^2 + b t + c, t the place along the line, d the distance from it.
-double bogenhoehe(const QVector<QPointF>& punkte, const Linienmessung::Gerade& gerade)
-{
-    double s[5] = {}, sd[3] = {};
-    double tMin = INFINITY, tMax = -INFINITY;
-    for (const QPointF& p : punkte) {
-        const QPointF v = p - gerade.punkt;
-        const double t = v.x() * gerade.richtung.x() + v.y() * gerade.richtung.y();
-        const double d = v.x() * gerade.richtung.y() - v.y() * gerade.richtung.x();
-        double tk = 1;
-        for (int k = 0; k < 5; ++k, tk *= t)
-            s[k] += tk;
-        sd[0] += d;
-        sd[1] += d * t;
-        sd[2] += d * t * t;
-        tMin = std::min(tMin, t);
-        tMax = std::max(tMax, t);
-    }
-    // normal equations of the parabola, solved for its t^2 coefficient by Cramer's rule
-    const double m[3][3] = {{s[4], s[3], s[2]}, {s[3], s[2], s[1]}, {s[2], s[1], s[0]}};
-    auto det = [](const double q[3][3]) {
-        return q[0][0] * (q[1][1] * q[2][2] - q[1][2] * q[2][1]) - q[0][1] * (q[1][0] * q[2][2] - q[1][2] * q[2][0]) +
-               q[0][2] * (q[1][0] * q[2][1] - q[1][1] * q[2][0]);
-    };
-    double ma[3][3] = {{sd[2], s[3], s[2]}, {sd[1], s[2], s[1]}, {sd[0], s[1], s[0]}};
-    const double a = det(ma) / det(m);
-    const double halb = (tMax - tMin) / 2;
-    return std::abs(a) * halb * halb;
-}
-
 Arbeitswerte werteFuer(const Fall& fall, const QString& remapper, Projektion projektion)
 {
     Arbeitswerte w = leseArbeitswerte(TestUmgebung::standardEinstellungen());
@@ -180,7 +149,7 @@ private slots:
             if (messung.laenge < 60)
                 continue;
             ++gemessen;
-            schlechteste = std::max(schlechteste, bogenhoehe(punkte, messung.gerade));
+            schlechteste = std::max(schlechteste, Linienmessung::bogenhoehe(punkte, messung.gerade));
         }
         QVERIFY2(gemessen >= 8, qPrintable(QString::number(gemessen)));
         QVERIFY2(schlechteste < 0.5, qPrintable(QString::number(schlechteste)));

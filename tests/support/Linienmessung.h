@@ -55,6 +55,11 @@ Gerade passeGerade(const QVector<QPointF>& punkte);
 double groessteAbweichung(const QVector<QPointF>& punkte, const Gerade& gerade);
 Ergebnis bewerte(const QVector<QPointF>& punkte);
 
+// How far a line through these points bows: the sagitta over their span of the least-squares parabola
+// d(t) = a t^2 + b t + c (t the place along `gerade`, d the distance from it). Single points' noise of a few tenths
+// of a pixel averages out of it; a line that really bends does not.
+double bogenhoehe(const QVector<QPointF>& punkte, const Gerade& gerade);
+
 // sammle + bewerte.
 Ergebnis miss(const QImage& bild, const QVector<QPointF>& verlauf, double halbBreite = 6);
 
