@@ -172,6 +172,7 @@ void KreisfensterTest::kreisSteuerungUndNeustart()
     QCOMPARE(h.finde<QLineEdit>("KreisBildwinkelEdit")->text(), QStringLiteral("190,5"));
     const QString kopie = h.finde<QLineEdit>("ProfilnameEdit")->text();
     waehle(h.finde<QComboBox>("ProfileCombobox"), 0);
+    h.dialoge.antworten.enqueue(true);
     QTest::mouseClick(h.finde<QToolButton>("Loeschen"), Qt::LeftButton);
     QCOMPARE(h.finde<QLineEdit>("ProfilnameEdit")->text(), kopie);
     g.close();

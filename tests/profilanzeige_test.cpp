@@ -272,6 +272,8 @@ void ProfilanzeigeTest::loeschen_data()
     QTest::newRow("das mittlere") << 3 << 1 << QStringList{"Profil 1", "Profil 3"} << 1;
     QTest::newRow("das letzte") << 3 << 2 << QStringList{"Profil 1", "Profil 2"} << 1;
     QTest::newRow("das einzige bleibt") << 1 << 0 << QStringList{"Profil 1"} << 0;
+    // "Nein" on the question: nothing changes
+    QTest::newRow("nicht bestätigt") << 3 << 1 << QStringList{"Profil 1", "Profil 2", "Profil 3"} << 1;
 }
 
 void ProfilanzeigeTest::loeschen()
@@ -289,7 +291,16 @@ void ProfilanzeigeTest::loeschen()
     einstellungen.setzeZeile(Ini::AktivesProfil, QString::number(aktiv));
     auto& w = f.starte({}, einstellungen);
 
+    // Deleting asks, naming the profile (not for the last one, which stays anyway).
+    const bool bestaetigt = danach.size() < anzahl;
+    f.dialoge.antworten.enqueue(bestaetigt);
     QTest::mouseClick(steuer<QToolButton>(w, "Loeschen"), Qt::LeftButton);
+    if (anzahl > 1)
+        QCOMPARE(f.dialoge.fragen, QStringList{QStringLiteral("Profil löschen?|Soll das Profil „Profil %1“ gelöscht "
+                                                             "werden? Das lässt sich nicht rückgängig machen.")
+                                                  .arg(aktiv + 1)});
+    else
+        QVERIFY(f.dialoge.fragen.isEmpty());
     QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")), danach);
     QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), auswahl);
     QCOMPARE(w.iniDaten().zeile(Ini::AnzahlProfile), QString::number(danach.size()));
@@ -299,13 +310,13 @@ void ProfilanzeigeTest::loeschen()
     const int nummer = danach.at(auswahl).section(QLatin1Char(' '), 1).toInt();
     QCOMPARE(steuer<QSlider>(w, "StauchungTrackBar")->value(), 10 * nummer);
     QCOMPARE(f.dialoge.meldungen, QStringList());
-    QVERIFY(f.dialoge.fragen.isEmpty());
 }
 
 void ProfilanzeigeTest::loeschenUndNeu()
 {
     VorschauFenster f;
     auto& w = f.starte({}, mitProfilen(2));
+    f.dialoge.antworten.enqueue(true);
     QTest::mouseClick(steuer<QToolButton>(w, "Loeschen"), Qt::LeftButton);
     QTest::mouseClick(steuer<QToolButton>(w, "neu"), Qt::LeftButton);
     QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),

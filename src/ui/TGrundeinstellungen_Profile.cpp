@@ -116,6 +116,13 @@ void TGrundeinstellungen::LoeschenClick()
 {
     const int k = ProfileCombobox->currentIndex();
     const QString name = ProfilNamen(m_ini).value(k);
+    // The last profile stays; any other goes only when the photographer says so, as nothing brings it back.
+    if (ProfilNamen(m_ini).size() > 1 &&
+        !m_dialoge.frageJaNein(QStringLiteral("Profil löschen?"),
+                               QStringLiteral("Soll das Profil „%1“ gelöscht werden? Das lässt sich nicht rückgängig "
+                                              "machen.")
+                                   .arg(name)))
+        return;
     const ProfilLoeschung loeschung = LoescheProfil(m_ini, k);
     if (!loeschung.geloescht)
         return;
