@@ -83,6 +83,7 @@ private slots:
     void hilfslinie();
     void hilfslinieNurMitLinkerTasteAllein_data();
     void hilfslinieNurMitLinkerTasteAllein();
+    void radSchritteGebenEineVorschau_data();
     void radSchritteGebenEineVorschau();
     void arbeitskopieBleibtFuerDasFoto();
     void titelUndHinweis();
@@ -310,13 +311,26 @@ void VorschauTest::hilfslinieNurMitLinkerTasteAllein()
     QCOMPARE(w.hilfslinie(), QLine(50, 200, 50, 200));
 }
 
+void VorschauTest::radSchritteGebenEineVorschau_data()
+{
+    QTest::addColumn<int>("taste"); // 0: the wheel
+    QTest::newRow("Mausrad") << 0;
+    QTest::newRow("Pfeiltaste") << int(Qt::Key_Left);
+    QTest::newRow("Bild ab") << int(Qt::Key_PageDown);
+}
+
 void VorschauTest::radSchritteGebenEineVorschau()
 {
+    QFETCH(int, taste);
     VorschauFenster f;
     auto& w = f.starte({f.foto(QStringLiteral("a.jpg"), VorschauFenster::obenRot(640, 480))});
     QCOMPARE(steuer<QSlider>(w, "StauchungTrackBar")->value(), 100);
-    for (int i = 0; i < 5; ++i)
-        rad(steuer<QSlider>(w, "StauchungTrackBar"), -1);
+    for (int i = 0; i < 5; ++i) {
+        if (taste == 0)
+            rad(steuer<QSlider>(w, "StauchungTrackBar"), -1);
+        else
+            QTest::keyClick(steuer<QSlider>(w, "StauchungTrackBar"), Qt::Key(taste));
+    }
     // Each step moved the slider and stored its position; no preview yet.
     QVERIFY(steuer<QSlider>(w, "StauchungTrackBar")->value() < 100);
     const QString stauchung = QString::number(steuer<QSlider>(w, "StauchungTrackBar")->value());

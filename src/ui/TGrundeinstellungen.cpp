@@ -534,6 +534,16 @@ bool TGrundeinstellungen::eventFilter(QObject* objekt, QEvent* ereignis)
             sicher([this] { BrennweiteEditEditingDone(); });
     }
 
+    // Keys move a slider as the wheel does: each press stores the position, the preview follows once they rest.
+    if (art == QEvent::KeyPress && (objekt == StauchungTrackBar || objekt == RatioTrackBar)) {
+        const auto* regler = static_cast<QSlider*>(objekt);
+        const int vorher = regler->value();
+        objekt->event(ereignis);
+        if (regler->value() != vorher)
+            sicher([this] { starteTimer1Neu(); });
+        return true;
+    }
+
     if (art == QEvent::Wheel) {
         const int schritt = static_cast<QWheelEvent*>(ereignis)->angleDelta().y();
         bool behandelt = false;
