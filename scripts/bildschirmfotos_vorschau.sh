@@ -49,11 +49,13 @@ xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
     echo "kein Fenster $1 x $2" >&2
     return 1
   }
+  # The built-in remapper renders the preview in memory (nona leaves Preview_vorlan.jpg): the title says
+  # "Berechne Vorschau …" while it is computed and "Grundeinstellungen" again once it is shown.
   warte_auf_vorschau() {
+    sleep 1
     for _ in $(seq 1 300); do
-      if ls "$TMPORDNER"/temp/*/Preview_vorlan.jpg >/dev/null 2>&1 \
-         && [ "$(xdotool getwindowname "$haupt")" = "Grundeinstellungen" ]; then
-        sleep 0.5; return 0
+      if [ "$(xdotool getwindowname "$haupt")" = "Grundeinstellungen" ]; then
+        sleep 1; return 0
       fi
       sleep 0.1
     done
