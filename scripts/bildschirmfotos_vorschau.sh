@@ -101,7 +101,7 @@ xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
   haupt=$(warte_auf_fenster "^Grundeinstellungen$")
   sleep 1
   klick "$haupt" 163 641
-  bild=$(warte_auf_fenster "^Horizont begradigen$")
+  bild=$(warte_auf_fenster "^Horizont begradigen")
   # Without a window manager "maximised" changes nothing: give the picker the screen by hand.
   xdotool windowmove "$bild" 0 0 windowsize "$bild" 1280 1000
   sleep 1
