@@ -150,7 +150,7 @@ private slots:
         QVERIFY(!f.abbrechen()->isEnabled());
         QCOMPARE(f.dialoge.meldungen,
                  QStringList{QStringLiteral("Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen "
-                                            "Ergebnisse im Ordner %1:\np1_Profil 1.jpg\n\nNicht bearbeitet: 2 von 3 Fotos.")
+                                            "Ergebnisse im Ordner %1:\np1_Profil 1.jpg\n\nNicht bearbeitet (2 von 3 Fotos):\np2.jpg\np3.jpg")
                                  .arg(QDir::toNativeSeparators(QFileInfo(f.fotos).absolutePath()))});
         QCOMPARE(f.laeufer.anzahl(QStringLiteral("nona")), 2);
         QCOMPARE(f.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));

@@ -189,7 +189,7 @@ private slots:
         QTest::newRow("nichts fertig") << QList<Fotoergebnis>{{"/f/a.jpg", {}, "Bilddatei Fehlerhaft!\n/f/a.jpg"}}
                                        << QStringList{"/f/a.jpg", "/f/b.jpg", "/g/c.jpg"}
                                        << "Verarbeitung vom Nutzer abgebrochen!\n\nEs wurde kein Foto entfischt; kein Original "
-                                          "wurde verändert.\n\nNicht bearbeitet: 2 von 3 Fotos."
+                                          "wurde verändert.\n\nNicht bearbeitet (2 von 3 Fotos):\nb.jpg\nc.jpg"
                                        << "0 von 3 Fotos entfischt.\n\n1 nicht entfischt:\na.jpg: Bilddatei Fehlerhaft!"
                                           "\n\n2 nicht bearbeitet:\nb.jpg\nc.jpg";
         QTest::newRow("zwei Ordner") << QList<Fotoergebnis>{fertig("a"), {"/g/b.jpg", "/g/b_P.jpg", {}}}
@@ -208,7 +208,7 @@ private slots:
                                    {"/g/x.jpg", {}, "Fehler bei Bild /g/x.jpg im Schritt „Entfische Bild“:\nkein Speicher"}}
             << QStringList{"/f/x.jpg", "/g/x.jpg", "/f/y.jpg"}
             << "Verarbeitung vom Nutzer abgebrochen!\n\nEs wurde kein Foto entfischt; kein Original wurde verändert."
-               "\n\nNicht bearbeitet: 1 von 3 Fotos."
+               "\n\nNicht bearbeitet (1 von 3 Fotos):\ny.jpg"
             << "0 von 3 Fotos entfischt.\n\n2 nicht entfischt:\n/f/x.jpg: Die JPEG-Datei ist fehlerhaft: die Bilddaten "
                "sind beschädigt\n/g/x.jpg: Fehler bei Bild /g/x.jpg im Schritt „Entfische Bild“: kein Speicher"
                "\n\n1 nicht bearbeitet:\ny.jpg";

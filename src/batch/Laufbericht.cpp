@@ -100,9 +100,14 @@ QString Laufbericht::abbruchText() const
         teile.append(QStringLiteral("Es wurde kein Foto entfischt; kein Original wurde verändert."));
     else
         teile.append(ausgabeZeilen(fertig).join(QLatin1Char('\n')));
-    const int offen = anzahl() - static_cast<int>(ergebnisse.size());
-    if (offen > 0)
-        teile.append(QStringLiteral("Nicht bearbeitet: %1 von %2 Fotos.").arg(offen).arg(anzahl()));
+    // The photos the cancel left untouched, by name: the photographer knows which to start again.
+    const QStringList offen = nichtBearbeitet();
+    if (!offen.isEmpty()) {
+        QStringList namen;
+        for (const QString& foto : offen)
+            namen.append(fotoName(fotos, foto));
+        teile.append(liste(QStringLiteral("Nicht bearbeitet (%1 von %2 Fotos):").arg(offen.size()).arg(anzahl()), namen));
+    }
     return teile.join(QStringLiteral("\n\n"));
 }
 
