@@ -312,13 +312,14 @@ void ParameterTest::stauchungRegler()
     auto& w = f.starte(mitFotos(f, 1));
     QSlider* regler = steuer<QSlider>(w, "StauchungTrackBar");
 
-    // The keyboard stores without a preview.
+    // The keyboard stores at once; the preview follows once the keys rest, as with the wheel.
     regler->setFocus();
     QTest::keyClick(regler, Qt::Key_Left);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("99"));
     QCOMPARE(steuer<QLabel>(w, "StauchungWert")->text(), QStringLiteral("99"));
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
-    QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
+    QVERIFY(steuer<QTimer>(w, "Timer1")->isActive());
+    QTRY_COMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
 
     // Dragging the handle stores every position; the preview follows the release.
     QStyleOptionSlider option;
@@ -338,10 +339,10 @@ void ParameterTest::stauchungRegler()
         QApplication::sendEvent(regler, &bewegung);
         werte.append(w.iniDaten().profilWert(Ini::Profil::Stauchung));
     }
-    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
     QVERIFY(werte.at(0) != QStringLiteral("99") && werte.at(1) != werte.at(0) && werte.at(2) != werte.at(1));
     QTest::mouseRelease(regler, Qt::LeftButton, {}, griff.center() + QPoint(-60, 0));
-    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+    QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 2);
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QString::number(regler->value()));
 }
 
