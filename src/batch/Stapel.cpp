@@ -13,8 +13,6 @@
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
-#include "imaging/FotoExif.h"
-#include "imaging/Linsendatenbank.h"
 #include "imaging/Kreissuche.h"
 
 #include <QDir>
@@ -257,7 +255,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     RemapAuftrag auftrag;
     auftrag.orientierung = [this, eingabe, &tag] {
         if (!tag)
-            tag = orientierungVon(eingabe);
+            tag = LeseOrientierung(m_profil.exiftoolPfad, m_laeufer, eingabe);
         return *tag;
     };
     return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
@@ -284,8 +282,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     // A sensor "from the photo" is this photo's own crop factor.
     Profil profil = m_profil;
     if (profil.sensorangabe.quelle == Sensorquelle::AusFoto && !(profil.sensorangabe.cropfaktor > 0)) {
-        const FotoExif exif = ReadFotoExifEinzeln(profil.exiftoolPfad, m_laeufer, eingabe);
-        const std::optional<Cropfaktor> crop = CropfaktorVon(exif, Linsendatenbank::system().nachschlagen(exif).kamera);
+        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(profil.exiftoolPfad, m_laeufer, eingabe);
         if (!crop)
             throw VorlanAblehnung(QStringLiteral("Die Exif-Daten von %1 nennen keinen Sensor (weder die Kamera noch die "
                                                  "Kleinbild-Brennweite); bitte im Profil eine Sensorangabe wählen.")
@@ -330,14 +327,6 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     return FotoAusgang::Fertig;
 }
 
-int Stapel::orientierungVon(const QString& eingabe)
-{
-    // The photo's own headers answer without an ExifTool start; ExifTool where they cannot be read.
-    if (const std::optional<int> selbst = LeseOrientierungSelbst(eingabe))
-        return *selbst;
-    return ReadOrientation(m_profil.exiftoolPfad, m_laeufer, eingabe);
-}
-
 std::optional<Bildkreis> Stapel::bildkreisFuer(const QString& eingabe, int w, int h, QString& herkunft)
 {
     if (const std::optional<Bildkreis> vorgegeben = m_profil.kreisFuer(w, h)) {
@@ -365,7 +354,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     // The landscape rule and the straightening both go by the photo as it is shown.
     schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);
-    const int tag = orientierungVon(eingabe);
+    const int tag = LeseOrientierung(m_profil.exiftoolPfad, m_laeufer, eingabe);
     const Orientierung original = Orientierung::ausExif(tag);
     const QSize gezeigt = original.angezeigt(QSize(w, h));
     if (gezeigt.height() >= gezeigt.width()) {
@@ -411,7 +400,7 @@ void Stapel::schreibeAusrichtung(const QString& eingabe, const QString& ziel, in
     // that turn back out, or viewers would show the output sideways, upside down or mirrored.
     if (!tag && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
         return; // not turned: the copied tag is right as it is
-    const int wert = tag ? *tag : orientierungVon(eingabe);
+    const int wert = tag ? *tag : LeseOrientierung(m_profil.exiftoolPfad, m_laeufer, eingabe);
     if (wert == 0)
         return; // no ExifTool: nothing was copied and nothing can be written
     const Orientierung original = Orientierung::ausExif(wert);

@@ -106,8 +106,6 @@ private:
     FotoAusgang entfischeUndLegeAb(const QString& eingabe, const QString& ausgabe, int w, int h, int k, int n,
                                    int zwanzigstel, RemapAuftrag auftrag, const std::optional<int>& tag);
     QString schrittTitel(int k, int n, const QString& schritt) const;
-    // The photo's Exif orientation, 1..8.
-    int orientierungVon(const QString& eingabe);
     // A circular fisheye's circle on this photo: placed by the photographer for its size, else found on it;
     // nothing (the lens then goes by focal length and sensor, with a note) when it shows none.
     std::optional<Bildkreis> bildkreisFuer(const QString& eingabe, int w, int h, QString& herkunft);

@@ -68,31 +68,31 @@ bool NonaLiestRichtig(const QString& foto)
            && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben && proben <= farben + 1;
 }
 
-void SchreibeNonaKopie(const QString& foto, const QString& kopie)
+namespace {
+
+// The photo's pixels for a work copy; pixels nobody here can read refuse the photo, and the batch goes on.
+Remap::Quellbild liesFuerKopie(const QString& foto)
 {
-    Remap::Quellbild bild;
     try {
-        bild = Remap::LiesQuellbild(dateiname(foto));
+        return Remap::LiesQuellbild(dateiname(foto));
     } catch (const VorlanAblehnung&) {
         throw;
     } catch (const VorlanFehler& e) {
-        // pixels nobody here can read: the photo is refused, the batch goes on
         throw VorlanAblehnung(e.text());
     }
-    Remap::SchreibeTiffKopie(bild, dateiname(kopie));
+}
+
+} // namespace
+
+void SchreibeNonaKopie(const QString& foto, const QString& kopie)
+{
+    Remap::SchreibeTiffKopie(liesFuerKopie(foto), dateiname(kopie));
 }
 
 void SchreibeKreisKopie(const QString& foto, const QString& kopie, const Bildkreis& kreis, int links, int oben,
                         int breite, int hoehe)
 {
-    Remap::Quellbild bild;
-    try {
-        bild = Remap::LiesQuellbild(dateiname(foto));
-    } catch (const VorlanAblehnung&) {
-        throw;
-    } catch (const VorlanFehler& e) {
-        throw VorlanAblehnung(e.text());
-    }
+    const Remap::Quellbild bild = liesFuerKopie(foto);
     if (links < 0 || oben < 0 || breite <= 0 || hoehe <= 0 || links + breite > bild.breite || oben + hoehe > bild.hoehe)
         throw VorlanFehler(QStringLiteral("Der Ausschnitt des Bildkreises liegt nicht auf dem Foto."));
     Remap::Quellbild teil;

@@ -22,6 +22,11 @@ const Sensor& sensorVon(Sensorgroesse sensor) { return Sensoren[static_cast<int>
 
 double NominaleSensorLaenge(Sensorgroesse sensor) { return sensorVon(sensor).lang; }
 
+double TabellenCropfaktor(Sensorgroesse sensor)
+{
+    return KleinbildDiagonale / std::hypot(sensorVon(sensor).lang, sensorVon(sensor).kurz);
+}
+
 SensorSeiten EffectiveSensorSize(Sensorgroesse sensor, int breite, int hoehe)
 {
     if (breite <= 0 || hoehe <= 0)
@@ -89,9 +94,6 @@ std::optional<double> CheckFocalLength(Objektivtyp objektiv, double f, Sensorgro
 }
 
 namespace {
-
-// The diagonal of the 36 x 24 mm frame that crop factors are measured against.
-const double KleinbildDiagonale = std::hypot(36.0, 24.0);
 
 // The widest image circle (degrees) a projection draws: where its radius stops growing (orthographic at 90
 // degrees off axis, Thoby at 126), or where the circle wraps around behind the camera.

@@ -9,6 +9,9 @@
 
 #include <optional>
 
+// The diagonal of the 36 x 24 mm frame that crop factors are measured against, mm.
+constexpr double KleinbildDiagonale = 43.266615305567875;
+
 struct SensorSeiten {
     double lang = 0; // mm, belongs to the photo's long side
     double kurz = 0; // mm
@@ -24,6 +27,8 @@ struct Bildwinkel {
 Linsenart LinsenartVon(Objektivtyp objektiv);
 // Nominal (untrimmed) long side of a sensor, mm.
 double NominaleSensorLaenge(Sensorgroesse sensor);
+// The crop factor of one of the table's sensors (2.0 Four Thirds, 1.6 and 1.53 APS-C, 1 full frame).
+double TabellenCropfaktor(Sensorgroesse sensor);
 // Sensor sides trimmed to the photo's aspect ratio. Throws VorlanFehler for a size that is no picture.
 SensorSeiten EffectiveSensorSize(Sensorgroesse sensor, int breite, int hoehe);
 // Code and fields of view of a lens. Throws for a focal length that is no length or an arcsine argument above 1.

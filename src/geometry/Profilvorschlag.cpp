@@ -224,17 +224,6 @@ bool VorschlagPasst(const Profilvorschlag& vorschlag, Objektivtyp objektiv, doub
     return true;
 }
 
-double TabellenCropfaktor(Sensorgroesse sensor)
-{
-    switch (sensor) {
-    case Sensorgroesse::FourThirds: return KleinbildDiagonale / std::hypot(17.31, 12.98);
-    case Sensorgroesse::ApscCanon: return KleinbildDiagonale / std::hypot(22.4, 15.0);
-    case Sensorgroesse::ApscNikon: return KleinbildDiagonale / std::hypot(23.5, 15.7);
-    case Sensorgroesse::Vollformat: break;
-    }
-    return 1.0;
-}
-
 double CropfaktorVon(const Profil& profil)
 {
     switch (profil.sensorangabe.quelle) {
@@ -261,7 +250,7 @@ void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil)
         // a fisheye of unknown projection: equidistant, the usual one
         profil.objektiv = *vorschlag.bildfeld == Bildfeld::Zirkulaer ? Objektivtyp::Zirkulaer : Objektivtyp::Vollbild;
     }
-    if (vorschlag.brennweite && *vorschlag.brennweite > 0)
+    if (vorschlag.brennweite && *vorschlag.brennweite > 0 && *vorschlag.brennweite <= Ini::GroessteBrennweite)
         profil.brennweite = *vorschlag.brennweite;
     if (vorschlag.cropfaktor) {
         const double crop = vorschlag.cropfaktor->wert;
@@ -273,6 +262,12 @@ void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil)
                 return;
             }
         }
-        profil.sensorangabe = Sensorangabe{Sensorquelle::Cropfaktor, crop, 0, 0};
+        profil.sensorangabe = Sensorangabe{Sensorquelle::Cropfaktor, std::round(crop * 1000) / 1000, 0, 0};
     }
+}
+
+std::optional<Cropfaktor> CropfaktorDesFotos(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+{
+    const FotoExif exif = ReadFotoExifEinzeln(exiftool, laeufer, foto);
+    return CropfaktorVon(exif, Linsendatenbank::system().nachschlagen(exif).kamera);
 }

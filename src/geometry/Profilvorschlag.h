@@ -1,9 +1,10 @@
 #pragma once
 // A profile suggested by a photo's Exif: its sensor (crop factor), lens and focal length. Pure logic on plain
-// values: the Exif as ExifTool read it (FotoExif) and lensfun's answers (Datenbankantwort) come in, nothing here
-// starts a program or asks the database.
+// values: the Exif as ExifTool read it (FotoExif) and lensfun's answers (Datenbankantwort) come in; only
+// CropfaktorDesFotos, at the end, starts ExifTool and asks the database itself.
 #include "app/Profil.h"
 #include "geometry/Linse.h"
+#include "geometry/Objektiv.h"
 #include "imaging/FotoExif.h"
 #include "imaging/Linsendatenbank.h"
 
@@ -24,8 +25,6 @@ struct Cropfaktor {
     bool operator==(const Cropfaktor&) const = default;
 };
 
-// The diagonal of the 36 x 24 mm frame, mm.
-constexpr double KleinbildDiagonale = 43.2666;
 // Crop factors outside these bounds are no camera's (0.2: beyond 4 x 5 inch sheet film; 20: a sensor under
 // 2.2 mm across). A photo made smaller after the camera wrote FocalPlaneXResolution gives such values: the
 // resolution then belongs to pixels the photo no longer has.
@@ -91,11 +90,15 @@ constexpr double VorschlagsToleranz = 0.03;
 bool VorschlagPasst(const Profilvorschlag& vorschlag, Objektivtyp objektiv, double brennweite, double cropfaktor,
                     double toleranz = VorschlagsToleranz);
 
-// The crop factor of one of the table's four sensors (2.0 Four Thirds, 1.6 and 1.53 APS-C, 1 full frame).
-double TabellenCropfaktor(Sensorgroesse sensor);
 // The profile's crop factor: the table sensor's or the one it gives.
 double CropfaktorVon(const Profil& profil);
-// Puts what the suggestion knows into the profile: the lens (a circular fisheye with its projection), the focal
-// length, the sensor (the table's entry when the crop factor is one of its four within VorschlagsToleranz, else
-// the crop factor itself). Values the suggestion does not know stay.
+// Puts what the suggestion knows into the profile, for the window's two buttons and vorlan-batch
+// --profil-aus-exif alike: the lens (a circular fisheye with its projection), the focal length (up to the
+// settings' largest), the sensor (the table's entry when the crop factor is one of its four within
+// VorschlagsToleranz, else the crop factor itself, to three decimals). Values the suggestion does not know stay.
 void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil);
+
+// One photo's crop factor, for a sensor "aus dem Foto" in the batch and the preview: its Exif read through
+// ExifTool, its camera looked up in lensfun's database. Nothing when neither names a sensor. Throws VorlanFehler
+// (naming the photo) when ExifTool cannot read it.
+std::optional<Cropfaktor> CropfaktorDesFotos(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);

@@ -225,3 +225,9 @@ void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QStrin
                                .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
 }
 
+int LeseOrientierung(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+{
+    if (const std::optional<int> selbst = LeseOrientierungSelbst(foto))
+        return *selbst;
+    return ReadOrientation(exiftool, laeufer, foto);
+}

@@ -25,6 +25,9 @@ int ParseOrientierung(const QByteArray& ausgabe, const QString& foto = QString()
 // The functions below take the profile's ExifTool path; "<keiner>" turns them off.
 // 0 when the path names no existing file; throws when it exists but cannot be started.
 int ReadOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+// The photo's orientation as the batch and the preview take it: from its own headers (no process start), by
+// ExifTool only where they cannot be read (see LeseOrientierungSelbst).
+int LeseOrientierung(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // Nothing for "<keiner>". Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
 void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);

@@ -31,14 +31,6 @@ constexpr int AnzahlSensorquellen = 4;
 // How near the rim (view pixels) a press grabs the rim rather than the circle.
 constexpr double Randgriff = 8;
 
-// The table's sensor as a crop factor: the 35 mm frame's diagonal over the sensor's.
-double tabellenCropfaktor(Sensorgroesse sensor)
-{
-    const double lang = NominaleSensorLaenge(sensor);
-    const double kurz = EffectiveSensorSize(sensor, 1, 1).kurz; // a square photo keeps the short side whole
-    return KleinbildDiagonale / std::hypot(lang, kurz);
-}
-
 void faerbe(QLineEdit* feld, bool gueltig, const QColor& normal)
 {
     QPalette farben = feld->palette();
@@ -288,7 +280,7 @@ void TGrundeinstellungen::SensorangabeComboboxChange()
         // A new source starts from the table's sensor, so that the preview has a size to go by at once.
         const auto tabelle = sensorAusText(profilText(m_ini, Profilfeld::Sensor)).value_or(Sensorgroesse::FourThirds);
         if (quelle == Sensorquelle::Cropfaktor && !(s.cropfaktor > 0))
-            s.cropfaktor = std::round(tabellenCropfaktor(tabelle) * 100) / 100;
+            s.cropfaktor = std::round(TabellenCropfaktor(tabelle) * 100) / 100;
         if (quelle == Sensorquelle::Seiten && !(s.breiteMm > 0 && s.hoeheMm > 0)) {
             s.breiteMm = NominaleSensorLaenge(tabelle);
             s.hoeheMm = EffectiveSensorSize(tabelle, 1, 1).kurz;

@@ -23,27 +23,16 @@ namespace {
 // The first photo decides; a few dozen are read, so that one ExifTool run stays short for a long list.
 constexpr int VorschlagsFotos = 36;
 
-double tabellenCrop(Sensorgroesse sensor)
-{
-    const double lang = NominaleSensorLaenge(sensor);
-    const double kurz = EffectiveSensorSize(sensor, 1, 1).kurz;
-    return KleinbildDiagonale / std::hypot(lang, kurz);
-}
-
-// The profile's sensor as a crop factor, as the suggestion compares it.
+// The profile's sensor as a crop factor, as the suggestion compares it: a sensor "aus dem Foto" is the
+// suggestion's own, by definition.
 double cropfaktorVon(const Profil& profil, const Profilvorschlag& vorschlag)
 {
-    const Sensorangabe& s = profil.sensorangabe;
-    switch (s.quelle) {
-    case Sensorquelle::Tabelle: return tabellenCrop(profil.sensor);
-    case Sensorquelle::Cropfaktor: return s.cropfaktor;
-    case Sensorquelle::Seiten:
-        return s.breiteMm > 0 && s.hoeheMm > 0 ? KleinbildDiagonale / std::hypot(s.breiteMm, s.hoeheMm) : 0;
-    case Sensorquelle::AusFoto:
-        // Each photo's own: the suggestion's, by definition.
+    if (profil.sensorangabe.quelle == Sensorquelle::AusFoto)
         return vorschlag.cropfaktor ? vorschlag.cropfaktor->wert : 0;
-    }
-    return 0;
+    const Sensorangabe& s = profil.sensorangabe;
+    if (s.quelle == Sensorquelle::Seiten && !(s.breiteMm > 0 && s.hoeheMm > 0))
+        return 0;
+    return CropfaktorVon(profil);
 }
 
 } // namespace
@@ -136,28 +125,13 @@ void TGrundeinstellungen::wendeVorschlagAn()
 {
     if (!m_vorschlag)
         return;
-    const Profilvorschlag v = *m_vorschlag;
-    const std::optional<Objektivtyp> typ = v.objektivtyp();
-    if (typ)
-        setzeProfilText(m_ini, Profilfeld::Objektiv, alsText(*typ));
-    if (v.brennweite && *v.brennweite > 0 && *v.brennweite <= Ini::GroessteBrennweite)
-        setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(*v.brennweite));
+    // The same rule as vorlan-batch --profil-aus-exif; values that stay keep their stored texts.
+    Profil profil = profilMitZusatz();
+    WendeVorschlagAn(*m_vorschlag, profil);
+    schreibeProfil(m_ini, profil);
     aendereZusatz([&](Profilzusatz& z) {
-        if (typ == Objektivtyp::Zirkulaer && v.projektion)
-            z.kreisprojektion = *v.projektion;
-        if (!v.cropfaktor)
-            return;
-        // One of the table's sensors when the crop factor is that sensor's, else the crop factor itself.
-        const double crop = v.cropfaktor->wert;
-        for (int i = 0; i < AnzahlWerte<Sensorgroesse>; ++i) {
-            const double tabelle = tabellenCrop(static_cast<Sensorgroesse>(i));
-            if (std::abs(crop - tabelle) <= VorschlagsToleranz * tabelle) {
-                setzeProfilText(m_ini, Profilfeld::Sensor, QString::number(i));
-                z.sensorangabe = Sensorangabe();
-                return;
-            }
-        }
-        z.sensorangabe = {Sensorquelle::Cropfaktor, std::round(crop * 1000) / 1000, 0, 0};
+        z.kreisprojektion = profil.kreisprojektion;
+        z.sensorangabe = profil.sensorangabe;
     });
     if (!brennweiteAnnehmbar())
         m_dialoge.meldung(QStringLiteral("Die Brennweite des Fotos ist für dieses Objektiv zu kurz; das Profil "

@@ -7,9 +7,7 @@
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
-#include "imaging/FotoExif.h"
 #include "imaging/Kreissuche.h"
-#include "imaging/Linsendatenbank.h"
 #include "geometry/Profilvorschlag.h"
 #include "remap/RemapParameter.h"
 #include "ui/Vorschaubilder.h"
@@ -39,8 +37,7 @@ int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
     // Read once per photo, from its own headers (no ExifTool start), by ExifTool where they cannot be read.
     const QString schluessel = OrientierungsSchluessel(a.foto, a.werte.profil);
     if (schluessel != e.orientierungFuer) {
-        const std::optional<int> selbst = LeseOrientierungSelbst(a.foto);
-        e.orientierung = selbst ? *selbst : ReadOrientation(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
+        e.orientierung = LeseOrientierung(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
         e.orientierungFuer = schluessel;
     }
     return e.orientierung;
@@ -165,9 +162,7 @@ Vorschauauftrag mitSensorAusFoto(const Vorschauauftrag& a, Vorschauergebnis& e)
     if (s.quelle != Sensorquelle::AusFoto || s.cropfaktor > 0)
         return b;
     if (a.cropfaktorFuer != a.foto) {
-        const FotoExif exif = ReadFotoExifEinzeln(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
-        const std::optional<Cropfaktor> crop =
-            CropfaktorVon(exif, Linsendatenbank::system().kamera(exif.hersteller, exif.modell));
+        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
         e.cropfaktorFuer = a.foto;
         e.cropfaktor = crop ? crop->wert : 0;
     }
