@@ -1,11 +1,12 @@
 // How long finding the image circle takes for a 24-megapixel circular fisheye JPEG: the shrunk decode, the
 // search on the shrunk photo, and both together as SucheBildkreisImFoto does them, against the whole photo's
-// decode. The photo is written at run time: a circle off the frame's centre, a textured scene darkened towards
+// decode; and the search as the window makes it, on the reduced decode its preview holds anyway. The photo is written at run time: a circle off the frame's centre, a textured scene darkened towards
 // the rim, sensor-like noise, baseline JPEG at quality 95 (a camera file's size, so its entropy decoding costs
 // what a real one costs).
 //
 //   kreissuche_bench [repetitions=9] [width=6000] [height=4000]
 #include "imaging/Kreissuche.h"
+#include "remap/Vorschau.h"
 
 #include "Messung.h"
 
@@ -75,7 +76,9 @@ int main(int argc, char** argv)
 
     const std::string pfad = QFile::encodeName(foto).toStdString();
     const int nenner = Remap::NennerFuer(breite, hoehe, KreissucheLangeSeite);
-    std::vector<double> tGanz, tKlein, tSuche, tZusammen;
+    std::vector<double> tGanz, tKlein, tSuche, tZusammen, tVorschau, tSucheVorschau;
+    // The window's preview decodes the photo for a 640-pixel view (Vorschaubilder::Kante).
+    constexpr int VorschauKante = 640;
     std::optional<Bildkreis> kreis;
     for (int i = 0; i < wiederholungen; ++i) {
         tGanz.push_back(sekunden([&] { Remap::LiesQuellbild(pfad, 1); }));
@@ -83,6 +86,12 @@ int main(int argc, char** argv)
         tKlein.push_back(sekunden([&] { klein = Remap::LiesQuellbild(pfad, nenner); }));
         tSuche.push_back(sekunden([&] { SucheBildkreis(klein); }));
         tZusammen.push_back(sekunden([&] { kreis = SucheBildkreisImFoto(foto); }));
+        std::optional<Remap::Vorschauquelle> vorschau;
+        tVorschau.push_back(sekunden([&] { vorschau.emplace(pfad, VorschauKante); }));
+        tSucheVorschau.push_back(sekunden([&] {
+            if (const auto k = SucheBildkreis(vorschau->bild()))
+                (void)k->skaliert(vorschau->nenner());
+        }));
     }
     if (!kreis) {
         std::fprintf(stderr, "no circle found\n");
@@ -102,7 +111,10 @@ int main(int argc, char** argv)
     zeile(QString::asprintf("verkleinert dekodieren (1/%d, %d x %d)", nenner, kleinBreite, kleinHoehe), tKlein);
     zeile(QStringLiteral("Kreissuche auf dem verkleinerten Foto"), tSuche);
     zeile(QStringLiteral("SucheBildkreisImFoto (Dekodieren und Suche)"), tZusammen);
+    zeile(QStringLiteral("Vorschau des Fensters dekodieren"), tVorschau);
+    zeile(QStringLiteral("Kreissuche auf der Dekodierung der Vorschau"), tSucheVorschau);
     std::printf("\nVerhältnis Suche / verkleinertes Dekodieren:  %.2f\n", median(tSuche) / median(tKlein));
+    std::printf("Verhältnis Suche auf der Vorschau / 50 ms:     %.2f\n", median(tSucheVorschau) / 0.050);
     std::printf("Verhältnis zusammen / ganzes Dekodieren:      %.2f\n", median(tZusammen) / median(tGanz));
     std::printf("Verhältnis zusammen / 50 ms:                   %.2f\n", median(tZusammen) / 0.050);
     return 0;

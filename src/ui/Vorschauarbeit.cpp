@@ -87,13 +87,13 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     e.bild = LadeBild(d);
 }
 
-// Built in: the photo decoded once at the preview's scale; the script is the batch's, for the whole photo.
-void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
+// Built in: the photo decoded once at the preview's scale (false: its header is damaged, nothing decoded).
+bool dekodiereEinmal(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
     const BildGroesse groesse = ReadImageSize(a.foto);
     if (groesse.fehler) {
         e.defekt = true;
-        return;
+        return false;
     }
     PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe);
     if (e.quelle.foto != a.foto || !e.quelle.bild) {
@@ -103,6 +103,13 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
                                                                       Vorschaubilder::Kante);
         e.quelle.foto = a.foto;
     }
+    return true;
+}
+
+// Built in: the script is the batch's, for the whole photo, rendered from the reduced decode.
+void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
+{
+    const BildGroesse groesse = ReadImageSize(a.foto);
     RemapAuftrag auftrag;
     auftrag.eingabe = a.foto;
     auftrag.breite = groesse.breite;
@@ -121,8 +128,10 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
 }
 
 // A circular fisheye's circle for this preview: the job's, the one placed for the photo's size, the one found
-// on the photo before, else a search now (the search decodes the photo shrunk: about 0.1 s for 24 megapixels).
-void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e)
+// on the photo before, else a search now. `dekodiert`: the preview's own reduced decode of the photo, searched
+// directly (a few milliseconds); without it the search decodes the photo shrunk itself (about 0.1 s for 24
+// megapixels, nearly all of it the JPEG's entropy decoding).
+void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e, const Remap::Vorschauquelle* dekodiert)
 {
     const BildGroesse groesse = ReadImageSize(a.foto);
     if (groesse.fehler)
@@ -144,7 +153,13 @@ void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e)
     std::optional<Bildkreis> gefunden = a.gefundenerKreis;
     if (a.kreisGesuchtFuer != a.foto) {
         PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
-        gefunden = SucheBildkreisImFoto(a.foto);
+        if (dekodiert) {
+            gefunden = SucheBildkreis(dekodiert->bild());
+            if (gefunden)
+                gefunden = gefunden->skaliert(dekodiert->nenner());
+        } else {
+            gefunden = SucheBildkreisImFoto(a.foto);
+        }
         e.kreisGesuchtFuer = a.foto;
         e.gefundenerKreis = gefunden;
     }
@@ -193,11 +208,16 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
         // A pipe under a photo's name would hold the preview for ever.
         PruefeDateiart(auftrag.foto);
         const Vorschauauftrag a = mitSensorAusFoto(auftrag, e);
-        bildkreisFuer(a, e);
-        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad)
-            eingebaut(a, e);
-        else
+        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad) {
+            // The circle is searched on the decode the preview needs anyway.
+            if (dekodiereEinmal(a, e)) {
+                bildkreisFuer(a, e, e.quelle.bild.get());
+                eingebaut(a, e);
+            }
+        } else {
+            bildkreisFuer(a, e, nullptr);
             mitNona(a, e);
+        }
     } catch (...) {
         e.fehler = FehlerText(std::current_exception());
     }
