@@ -11,6 +11,7 @@
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
+#include "geometry/Brennweitengrenze.h"
 #include "geometry/Objektiv.h"
 #include "geometry/Profilvorschlag.h"
 #include "geometry/Remapper.h"
@@ -552,35 +553,6 @@ struct Foto {
     QJsonObject exif;             // what its Exif named, for --json
 };
 
-// The remap takes a field of view of at most 360 degrees. A lens that images every radius (the
-// equidistant model of a full-frame or circular fisheye) passes CheckFocalLength from 1 mm on, yet below
-// about a sixth of the sensor's long side it sees more than a full turn across it, which the remapper and
-// nona's script reader refuse only when the first photo is remapped. Nothing when the focal length is
-// short enough for the sensor's long side, otherwise the shortest that is, rounded up to 0.01 mm.
-std::optional<double> kuerzesteFuerVollenUmlauf(Objektivtyp objektiv, double f, Sensorgroesse sensor)
-{
-    const double halbeLaenge = NominaleSensorLaenge(sensor) / 2;
-    const auto zuKurz = [&](double brennweite) {
-        const double theta = LensThetaOderNaN(objektiv, brennweite, halbeLaenge);
-        return std::isnan(theta) || 2 * theta > 2 * M_PI;
-    };
-    if (!zuKurz(f))
-        return std::nullopt;
-    // The angle falls as the focal length grows: halve the interval between one too short and one long enough.
-    double kurz = f;
-    double lang = std::max(f, 1.0);
-    while (zuKurz(lang))
-        lang *= 2;
-    for (int i = 0; i < 60; ++i) {
-        const double mitte = (kurz + lang) / 2;
-        (zuKurz(mitte) ? kurz : lang) = mitte;
-    }
-    double kuerzeste = std::ceil(lang * 100) / 100;
-    while (zuKurz(kuerzeste))
-        kuerzeste += 0.01;
-    return kuerzeste;
-}
-
 QStringList profilNamen(const IniDaten& daten)
 {
     QStringList namen;
@@ -663,25 +635,15 @@ int lauf(const Optionen& o)
     Profilzusaetze lauf;
     Uebernimm(lauf, fuerDenLauf);
     WendeAn(lauf, profil);
-    // The table's sensor is checked here; any other, and a circle's lens, on each photo.
-    std::optional<double> kuerzeste;
-    if (profil.sensorangabe.quelle == Sensorquelle::Tabelle)
-        kuerzeste = CheckFocalLength(profil.objektiv, profil.brennweite, profil.sensor);
-    QString warum;
-    if (!kuerzeste && profil.sensorangabe.quelle == Sensorquelle::Tabelle) {
-        kuerzeste = kuerzesteFuerVollenUmlauf(profil.objektiv, profil.brennweite, profil.sensor);
-        if (kuerzeste)
-            warum = QStringLiteral(" Mit einer kürzeren wäre der Bildwinkel über die lange Seite des Sensors größer "
-                                   "als 360°.");
-    }
-    if (kuerzeste)
-        throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist für „%2“ mit der Sensorgröße „%3“ zu kurz; "
-                                          "die kürzeste mögliche ist %4 mm%5.%6")
-                               .arg(Ini::alsDezimal(profil.brennweite), alsText(profil.objektiv),
-                                    Ini::Sensoren.at(static_cast<int>(profil.sensor)), Ini::alsDezimal(*kuerzeste),
-                                    o.vorgaben.brennweite.isNull() ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
-                                                                   : QString(),
-                                    warum));
+    // A focal length too short for the sensor is a wrong profile value: refused before the first photo, by the
+    // window's rule. A sensor known only on each photo (a crop factor, the Exif) is checked there. A circular
+    // fisheye's focal length stands in for a photo whose circle is not found, so it counts unless the run names
+    // the circle for every photo.
+    if (const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, profil.kreisFuer(0, 0).has_value()))
+        throw VorlanFehler(BrennweiteZuKurzText(profil.brennweite, profil.objektiv, SensorBeschreibung(profil), *grenze,
+                                                o.vorgaben.brennweite.isNull()
+                                                    ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
+                                                    : QString()));
     const Einstellungen einstellungen = leseEinstellungen(daten);
 
     // Photos: JPEG and TIFF names only.
