@@ -29,7 +29,7 @@ struct Brennweitengrenze {
 // `quer`: the photo is stored wider than tall, so that its image line goes across the long side. Decided
 // by the very values the script writer computes.
 bool BrennweiteMoeglich(Objektivtyp objektiv, double f, const SensorSeiten& seiten, bool quer);
-// The shortest focal length that is möglich for these sides: the lens formula's limit as its exact quotient
+// The shortest focal length that works for these sides: the lens formula's limit as its exact quotient
 // (lang / 2 / largest radius), the full turn's rounded up to 0.01 mm. Not below `untergrenze`.
 Brennweitengrenze KuerzesteBrennweite(Objektivtyp objektiv, const SensorSeiten& seiten, bool quer,
                                       double untergrenze = 0);
