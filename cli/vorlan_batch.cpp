@@ -1,4 +1,5 @@
 // vorlan-batch: corrects photos with the stored settings, without any window.
+#include "Optionstabelle.h"
 #include "app/Arbeitsumgebung.h"
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
@@ -11,6 +12,7 @@
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
+#include "geometry/Brennweitengrenze.h"
 #include "geometry/Objektiv.h"
 #include "geometry/Profilvorschlag.h"
 #include "geometry/Remapper.h"
@@ -39,49 +41,17 @@
 
 namespace {
 
-const char* const Hilfe =
+// --help: this text around the option table's lines.
+const char* const HilfeKopf =
     "Aufruf: vorlan-batch [OPTIONEN] [--] FOTO …\n"
     "\n"
     "Entfischt JPEG- und TIFF-Fotos ohne Fenster, mit den gespeicherten Einstellungen (vorlan.ini)\n"
     "und dem aktiven oder dem gewählten Profil. Die Ergebnisse liegen neben den Fotos, im selben Format,\n"
     "benannt nach dem eingestellten Ausgabenamen. Für jedes Foto erscheint eine Zeile, am Ende eine Summe.\n"
     "\n"
-    "Optionen:\n"
-    "  --profile NAME        dieses Profil statt des aktiven verwenden\n"
-    "  --objektiv TYP        vollbild, zirkulaer, orthografisch, stereografisch, equisolid oder thoby\n"
-    "  --brennweite MM       Brennweite in mm, mit Komma oder Punkt\n"
-    "  --sensor GRÖSSE       0 bis 3 oder fourthirds, apsc-canon, apsc-nikon, vollformat\n"
-    "  --projektion ART      panini, horizont (Horizont begradigen) oder rektilinear\n"
-    "  --stauchung WERT      Stauchung der Panini-Projektion, 0 bis 150\n"
-    "  --ausgabegroesse MODUS  eingang (wie Eingangsgröße), maximal oder benutzerdefiniert\n"
-    "  --seitenverhaeltnis WERT  für „benutzerdefiniert“: 1,5 oder 3:2, oder in Prozent 50 bis 200\n"
-    "  --kreisprojektion ART  Projektion eines zirkulären Fischauges: equidistant, equisolid,\n"
-    "                        stereografisch, orthografisch oder thoby\n"
-    "  --bildwinkel-kreis GRAD  Bildwinkel über den Bildkreis (Standard 180, etwa 183 oder 190)\n"
-    "  --bildkreis auto|X,Y,R  Bildkreis des zirkulären Fischauges: auf jedem Foto suchen (auto) oder\n"
-    "                        Mitte X,Y und Radius R in Pixeln des Fotos, mit Punkt (1130.5,850,640)\n"
-    "  --cropfaktor F        Sensor mit diesem Cropfaktor (etwa 1,5 oder 5,6) statt --sensor;\n"
-    "                        „foto“: aus den Exif-Daten jedes Fotos\n"
-    "  --sensor-mm B×H       Sensor mit diesen Seiten in mm (etwa 6,17×4,55) statt --sensor\n"
-    "  --profil-aus-exif     Objektiv, Brennweite und Sensor für jedes Foto aus seinen Exif-Daten\n"
-    "                        (Kamera und Objektiv in der Datenbank von lensfun); was sie nicht\n"
-    "                        sagen, bleibt wie im Profil\n"
-    "                        Profilwerte gelten nur für diesen Lauf und werden nicht gespeichert;\n"
-    "                        statt der kurzen Namen gehen auch die Namen aus dem Fenster.\n"
-    "  -j, --jobs N          N Fotos gleichzeitig bearbeiten, 1 bis 256 (Standard 1); lassen sich nicht\n"
-    "                        so viele Threads starten, arbeiten weniger (mindestens einer)\n"
-    "  --horizon-row ANTEIL  für „Horizont begradigen“: Höhe des Horizont-Scheitelpunkts in jedem Foto,\n"
-    "                        0 = oberste Zeile, 0,5 = Mitte, 1 = unterste Zeile. Ohne diese Angabe\n"
-    "                        werden Fotos mit dieser Projektion abgelehnt.\n"
-    "  --yes                 erlaubt das Überschreiben der Originale, wenn als Ausgabename\n"
-    "                        „Originaldatei überschreiben“ eingestellt ist (sonst wird nichts verändert)\n"
-    "  --config PFAD         vorlan.ini oder das Verzeichnis mit ihr (Standard: ~/.config/vorlan/)\n"
-    "  -q, --quiet           nur Fehler ausgeben\n"
-    "  --json                für jedes Foto eine Zeile JSON mit foto, ausgabe, status (entfischt,\n"
-    "                        abgelehnt, fehlgeschlagen) und meldung\n"
-    "  -h, --help            diese Hilfe\n"
-    "  --version             die Version\n"
-    "  --                    alles danach ist ein Foto, auch ein Name, der mit - beginnt\n"
+    "Optionen:\n";
+
+const char* const HilfeFuss =
     "\n"
     "Fehlt vorlan.ini am Standardort, wird sie mit den Standardwerten angelegt (der eingebaute Remapper,\n"
     "exiftool aus dem Suchpfad); fehlt die mit --config genannte, ist das ein Fehler. Sonst wird sie nur\n"
@@ -201,34 +171,39 @@ Optionen leseOptionen(const QList<Argument>& argumente)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    const QCommandLineOption hilfe(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption ja(QStringLiteral("yes"));
-    const QCommandLineOption leise(QStringList{QStringLiteral("q"), QStringLiteral("quiet")});
-    const QCommandLineOption json(QStringLiteral("json"));
-    auto mitWert = [](const QStringList& namen) { return QCommandLineOption(namen, QString(), QStringLiteral("WERT")); };
-    const QCommandLineOption profil = mitWert({QStringLiteral("profile")});
-    const QCommandLineOption konfig = mitWert({QStringLiteral("config")});
-    const QCommandLineOption jobs = mitWert({QStringLiteral("j"), QStringLiteral("jobs")});
-    const QCommandLineOption horizont = mitWert({QStringLiteral("horizon-row")});
-    const QCommandLineOption objektiv = mitWert({QStringLiteral("objektiv")});
-    const QCommandLineOption brennweite = mitWert({QStringLiteral("brennweite")});
-    const QCommandLineOption sensor = mitWert({QStringLiteral("sensor")});
-    const QCommandLineOption projektion = mitWert({QStringLiteral("projektion")});
-    const QCommandLineOption stauchung = mitWert({QStringLiteral("stauchung")});
-    const QCommandLineOption groesse = mitWert({QStringLiteral("ausgabegroesse")});
-    const QCommandLineOption verhaeltnis = mitWert({QStringLiteral("seitenverhaeltnis")});
-    const QCommandLineOption kreisprojektion = mitWert({QStringLiteral("kreisprojektion")});
-    const QCommandLineOption bildkreis = mitWert({QStringLiteral("bildkreis")});
-    const QCommandLineOption kreisWinkel = mitWert({QStringLiteral("bildwinkel-kreis")});
-    const QCommandLineOption cropfaktor = mitWert({QStringLiteral("cropfaktor")});
-    const QCommandLineOption sensorMm = mitWert({QStringLiteral("sensor-mm")});
-    const QCommandLineOption ausExif(QStringLiteral("profil-aus-exif"));
-    const QList<QCommandLineOption> alle = {hilfe,      version,     ja,         leise,           json,
-                                            profil,     konfig,      jobs,       horizont,        objektiv,
-                                            brennweite, sensor,      projektion, stauchung,       groesse,
-                                            verhaeltnis, kreisprojektion, bildkreis, kreisWinkel, cropfaktor,
-                                            sensorMm,   ausExif};
+    // Every option of the table; each is taken by one of its names.
+    QList<QCommandLineOption> alle;
+    for (const Optionsangabe& angabe : Optionstabelle())
+        if (angabe.imParser)
+            alle.append(QCommandLineOption(angabe.namen, QString(), angabe.wert));
+    auto option = [&alle](const char* name) {
+        for (const QCommandLineOption& o : alle)
+            if (o.names().contains(QLatin1String(name)))
+                return o;
+        throw VorlanFehler(QStringLiteral("Die Option --%1 fehlt in der Optionstabelle.").arg(QLatin1String(name)));
+    };
+    const QCommandLineOption hilfe = option("help");
+    const QCommandLineOption version = option("version");
+    const QCommandLineOption ja = option("yes");
+    const QCommandLineOption leise = option("quiet");
+    const QCommandLineOption json = option("json");
+    const QCommandLineOption profil = option("profile");
+    const QCommandLineOption konfig = option("config");
+    const QCommandLineOption jobs = option("jobs");
+    const QCommandLineOption horizont = option("horizon-row");
+    const QCommandLineOption objektiv = option("objektiv");
+    const QCommandLineOption brennweite = option("brennweite");
+    const QCommandLineOption sensor = option("sensor");
+    const QCommandLineOption projektion = option("projektion");
+    const QCommandLineOption stauchung = option("stauchung");
+    const QCommandLineOption groesse = option("ausgabegroesse");
+    const QCommandLineOption verhaeltnis = option("seitenverhaeltnis");
+    const QCommandLineOption kreisprojektion = option("kreisprojektion");
+    const QCommandLineOption bildkreis = option("bildkreis");
+    const QCommandLineOption kreisWinkel = option("bildwinkel-kreis");
+    const QCommandLineOption cropfaktor = option("cropfaktor");
+    const QCommandLineOption sensorMm = option("sensor-mm");
+    const QCommandLineOption ausExif = option("profil-aus-exif");
     parser.addOptions(alle);
 
     // A value option at the very end: the parser's own message would be English without Qt's translation.
@@ -552,35 +527,6 @@ struct Foto {
     QJsonObject exif;             // what its Exif named, for --json
 };
 
-// The remap takes a field of view of at most 360 degrees. A lens that images every radius (the
-// equidistant model of a full-frame or circular fisheye) passes CheckFocalLength from 1 mm on, yet below
-// about a sixth of the sensor's long side it sees more than a full turn across it, which the remapper and
-// nona's script reader refuse only when the first photo is remapped. Nothing when the focal length is
-// short enough for the sensor's long side, otherwise the shortest that is, rounded up to 0.01 mm.
-std::optional<double> kuerzesteFuerVollenUmlauf(Objektivtyp objektiv, double f, Sensorgroesse sensor)
-{
-    const double halbeLaenge = NominaleSensorLaenge(sensor) / 2;
-    const auto zuKurz = [&](double brennweite) {
-        const double theta = LensThetaOderNaN(objektiv, brennweite, halbeLaenge);
-        return std::isnan(theta) || 2 * theta > 2 * M_PI;
-    };
-    if (!zuKurz(f))
-        return std::nullopt;
-    // The angle falls as the focal length grows: halve the interval between one too short and one long enough.
-    double kurz = f;
-    double lang = std::max(f, 1.0);
-    while (zuKurz(lang))
-        lang *= 2;
-    for (int i = 0; i < 60; ++i) {
-        const double mitte = (kurz + lang) / 2;
-        (zuKurz(mitte) ? kurz : lang) = mitte;
-    }
-    double kuerzeste = std::ceil(lang * 100) / 100;
-    while (zuKurz(kuerzeste))
-        kuerzeste += 0.01;
-    return kuerzeste;
-}
-
 QStringList profilNamen(const IniDaten& daten)
 {
     QStringList namen;
@@ -663,25 +609,15 @@ int lauf(const Optionen& o)
     Profilzusaetze lauf;
     Uebernimm(lauf, fuerDenLauf);
     WendeAn(lauf, profil);
-    // The table's sensor is checked here; any other, and a circle's lens, on each photo.
-    std::optional<double> kuerzeste;
-    if (profil.sensorangabe.quelle == Sensorquelle::Tabelle)
-        kuerzeste = CheckFocalLength(profil.objektiv, profil.brennweite, profil.sensor);
-    QString warum;
-    if (!kuerzeste && profil.sensorangabe.quelle == Sensorquelle::Tabelle) {
-        kuerzeste = kuerzesteFuerVollenUmlauf(profil.objektiv, profil.brennweite, profil.sensor);
-        if (kuerzeste)
-            warum = QStringLiteral(" Mit einer kürzeren wäre der Bildwinkel über die lange Seite des Sensors größer "
-                                   "als 360°.");
-    }
-    if (kuerzeste)
-        throw VorlanFehler(QStringLiteral("Die Brennweite %1 mm ist für „%2“ mit der Sensorgröße „%3“ zu kurz; "
-                                          "die kürzeste mögliche ist %4 mm%5.%6")
-                               .arg(Ini::alsDezimal(profil.brennweite), alsText(profil.objektiv),
-                                    Ini::Sensoren.at(static_cast<int>(profil.sensor)), Ini::alsDezimal(*kuerzeste),
-                                    o.vorgaben.brennweite.isNull() ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
-                                                                   : QString(),
-                                    warum));
+    // A focal length too short for the sensor is a wrong profile value: refused before the first photo, by the
+    // window's rule. A sensor known only on each photo (a crop factor, the Exif) is checked there. A circular
+    // fisheye's focal length stands in for a photo whose circle is not found, so it counts unless the run names
+    // the circle for every photo.
+    if (const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, profil.kreisFuer(0, 0).has_value()))
+        throw VorlanFehler(BrennweiteZuKurzText(profil.brennweite, profil.objektiv, SensorBeschreibung(profil), *grenze,
+                                                o.vorgaben.brennweite.isNull()
+                                                    ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
+                                                    : QString()));
     const Einstellungen einstellungen = leseEinstellungen(daten);
 
     // Photos: JPEG and TIFF names only.
@@ -912,7 +848,7 @@ int main(int argc, char** argv)
     try {
         const Optionen o = leseOptionen(leseArgumente(argc, argv));
         if (o.hilfe) {
-            std::fputs(Hilfe, stdout);
+            std::fputs((QString::fromUtf8(HilfeKopf) + Optionshilfe() + QString::fromUtf8(HilfeFuss)).toUtf8().constData(), stdout);
             return 0;
         }
         if (o.version) {

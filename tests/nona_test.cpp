@@ -529,7 +529,7 @@ private slots:
                                      << "" << QByteArray() << "" << false << "unbekannte Ausgabegröße \"doppelt\"";
         // Too wide for the projection is drawn as far as it goes; a lens formula without an angle is refused.
         QTest::newRow("Objektivformel ohne Winkel") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Objektiv, "equisolides Fischauge"); d.setzeProfilWert(Ini::Profil::Brennweite, "3"); })
-                                                    << "" << QByteArray() << "" << false << "Die Brennweite 3 mm ist für \"equisolides Fischauge\" mit dieser Sensorgröße zu klein";
+                                                    << "" << QByteArray() << "" << false << "Die Brennweite 3 mm ist für „equisolides Fischauge“ mit der Sensorgröße „(micro-) FourThirds“ zu kurz; die kürzeste mögliche ist 4,32666666666667 mm.";
         QTest::newRow("Brennweite kein Wert") << Aenderung([](IniDaten& d) { d.setzeProfilWert(Ini::Profil::Brennweite, "weit"); })
                                               << "" << QByteArray() << "" << false << "\"weit\" is an invalid float";
     }

@@ -1,5 +1,6 @@
 // The parameter controls of the main window, driven like a user would: each value is stored in the
 // active profile at once, the focal length is guarded, and the preview follows (real Nona).
+#include "SynthetischesFisheye.h"
 #include "VorschauFenster.h"
 
 #include <QCheckBox>
@@ -63,6 +64,9 @@ private slots:
     void projektion();
     void brennweiteAusserhalbDerGrenzen_data();
     void brennweiteAusserhalbDerGrenzen();
+    void brennweiteAnDerGrenze_data();
+    void brennweiteAnDerGrenze();
+    void brennweiteMitGefundenemKreis();
     void brennweiteKeineZahl();
     void brennweiteRadAufwaerts();
     void brennweiteRadAbwaertsUnterDieGrenze();
@@ -175,6 +179,107 @@ void ParameterTest::brennweiteAusserhalbDerGrenzen()
     QTRY_VERIFY(steuer<QComboBox>(w, "SensorComboBox")->hasFocus());
 }
 
+// The shortest focal length the remap takes, for each lens type and sensor: at it the preview is computed
+// (real Nona, a photo of the sensor's own 3:2 shape, whose image line spans the whole long side); just below
+// it the field is refused in words once it is left, and shows the shortest.
+void ParameterTest::brennweiteAnDerGrenze_data()
+{
+    QTest::addColumn<int>("objektiv");
+    QTest::addColumn<int>("sensor");
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QString>("grenze");
+    QTest::addColumn<QString>("meldung"); // empty: taken
+    const auto zeile = [](const char* name, Objektivtyp objektiv, Sensorgroesse sensor, const QString& grenze,
+                          const QString& darunter, bool umlauf) {
+        const int o = static_cast<int>(objektiv);
+        const int s = static_cast<int>(sensor);
+        QTest::newRow(qPrintable(QStringLiteral("%1 an der Grenze").arg(QLatin1String(name)))) << o << s << grenze << grenze << QString();
+        QString meldung = QStringLiteral("Die Brennweite %1 mm ist für „%2“ mit der Sensorgröße „%3“ zu kurz; die kürzeste "
+                                         "mögliche ist %4 mm.")
+                              .arg(darunter, Ini::Objektive.at(o), Ini::Sensoren.at(s), grenze);
+        if (umlauf)
+            meldung += QStringLiteral(" Mit einer kürzeren wäre der Bildwinkel über die lange Seite des Sensors größer als 360°.");
+        meldung += QStringLiteral(" Das Profil bekommt %1 mm.").arg(grenze);
+        QTest::newRow(qPrintable(QStringLiteral("%1 darunter").arg(QLatin1String(name)))) << o << s << darunter << grenze << meldung;
+    };
+    // equidistant: a full turn across the long side below long / 2 pi
+    zeile("Vollbild Four Thirds", Objektivtyp::Vollbild, Sensorgroesse::FourThirds, "2,76", "2,75", true);
+    zeile("zirkulär APS-C Canon", Objektivtyp::Zirkulaer, Sensorgroesse::ApscCanon, "3,57", "3,56", true);
+    zeile("zirkulär APS-C Nikon", Objektivtyp::Zirkulaer, Sensorgroesse::ApscNikon, "3,75", "3,74", true);
+    zeile("Vollbild Vollformat", Objektivtyp::Vollbild, Sensorgroesse::Vollformat, "5,73", "5,72", true);
+    // the lens formula's largest radius: long / 2, long / 4, long / 2.94
+    zeile("orthografisch Four Thirds", Objektivtyp::Orthografisch, Sensorgroesse::FourThirds, "8,655", "8,65", false);
+    zeile("equisolid APS-C Nikon", Objektivtyp::Equisolid, Sensorgroesse::ApscNikon, "5,875", "5,87", false);
+    zeile("Thoby Vollformat", Objektivtyp::Thoby, Sensorgroesse::Vollformat, "12,2448979591837", "12,24", false);
+    // no limit of its own: the window's least focal length
+    zeile("stereografisch APS-C Canon", Objektivtyp::Stereografisch, Sensorgroesse::ApscCanon, "1", "0,99", false);
+}
+
+void ParameterTest::brennweiteAnDerGrenze()
+{
+    QFETCH(int, objektiv);
+    QFETCH(int, sensor);
+    QFETCH(QString, getippt);
+    QFETCH(QString, grenze);
+    QFETCH(QString, meldung);
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::Objektiv, Ini::Objektive.at(objektiv));
+    einstellungen.setzeProfilWert(Ini::Profil::Sensor, QString::number(sensor));
+    einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("20"));
+    auto& w = f.starte({f.foto(QStringLiteral("foto.jpg"), VorschauFenster::obenRot(300, 200))}, einstellungen);
+    f.laeufer.vergiss();
+    QLineEdit* feld = steuer<QLineEdit>(w, "BrennweiteEdit");
+
+    // Typing alone refuses nothing.
+    feld->setFocus(Qt::MouseFocusReason);
+    feld->selectAll();
+    QTest::keyClicks(feld, getippt);
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("20"));
+
+    QTest::keyClick(feld, Qt::Key_Tab);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), grenze);
+    QCOMPARE(feld->text(), grenze);
+    QVERIFY(!istRot(feld));
+    if (meldung.isEmpty()) {
+        QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);
+        QCOMPARE(f.dialoge.meldungen, QStringList());
+        QVERIFY(!steuer<QLabel>(w, "noPreview")->isVisible());
+    } else {
+        QCOMPARE(f.dialoge.meldungen, QStringList{meldung});
+        QTRY_VERIFY(feld->hasFocus());
+        QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);
+    }
+}
+
+// A circular fisheye whose circle is found on the photo is placed by the circle: its focal length is not
+// used, and a short one is taken as typed.
+void ParameterTest::brennweiteMitGefundenemKreis()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = TestUmgebung::standardEinstellungen();
+    einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+    einstellungen.setzeProfilWert(Ini::Profil::Objektiv, alsText(Objektivtyp::Zirkulaer));
+    einstellungen.setzeProfilWert(Ini::Profil::Sensor, QString::number(static_cast<int>(Sensorgroesse::ApscCanon)));
+    SynthetischesFisheye::Kamera k;
+    k.breite = 300;
+    k.hoehe = 200;
+    k.ueberabtastung = 1;
+    k.kreisRadiusPx = 85;
+    k.brennweitePx = 85 / LinsenRadius(Linsenart::Aequidistant, M_PI / 2);
+    const QString kreis = f.foto(QStringLiteral("kreis.jpg"), SynthetischesFisheye::raum(k));
+    auto& w = f.starte({kreis}, einstellungen);
+    QVERIFY2(steuer<QLabel>(w, "BildkreisAnzeige")->text().startsWith(QStringLiteral("Bildkreis: automatisch gefunden")),
+             qPrintable(steuer<QLabel>(w, "BildkreisAnzeige")->text()));
+
+    tippeUndVerlasse(steuer<QLineEdit>(w, "BrennweiteEdit"), QStringLiteral("2"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("2"));
+    QVERIFY(warteAufVorschau(w));
+    QCOMPARE(f.dialoge.meldungen, QStringList());
+    QVERIFY(!steuer<QLabel>(w, "noPreview")->isVisible());
+}
+
 void ParameterTest::brennweiteKeineZahl()
 {
     VorschauFenster f;
@@ -219,15 +324,17 @@ void ParameterTest::brennweiteRadAbwaertsUnterDieGrenze()
 {
     VorschauFenster f;
     IniDaten einstellungen = TestUmgebung::standardEinstellungen();
-    einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("1,05"));
+    einstellungen.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("2,8"));
     auto& w = f.starte(mitFotos(f, 1), einstellungen);
-    f.dialoge.meldungen.clear(); // such a short lens gives no usable preview at all
+    f.laeufer.vergiss();
     steuer<QComboBox>(w, "SensorComboBox")->setFocus();
     QTRY_VERIFY(steuer<QComboBox>(w, "SensorComboBox")->hasFocus());
 
-    rad(steuer<QLineEdit>(w, "BrennweiteEdit"), -1); // 0,95 is stored, then raised to the lens's limit
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("1"));
-    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("1"));
+    // 2,7 is stored, then raised to the lens's limit: below it the full-frame lens sees more than a full turn
+    // across the Four Thirds sensor. The wheel says nothing; the field shows it.
+    rad(steuer<QLineEdit>(w, "BrennweiteEdit"), -1);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("2,76"));
+    QCOMPARE(steuer<QLineEdit>(w, "BrennweiteEdit")->text(), QStringLiteral("2,76"));
     QTRY_VERIFY(steuer<QLineEdit>(w, "BrennweiteEdit")->hasFocus());
     QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 0);

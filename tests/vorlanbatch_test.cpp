@@ -1,12 +1,16 @@
 // vorlan-batch as a user runs it: the real program, the real Nona and ExifTool, no display.
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
+#include "app/Profil.h"
 #include "imaging/BildDatei.h"
+#include "../cli/Optionstabelle.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QImageReader>
@@ -176,6 +180,69 @@ private slots:
         QVERIFY(!QFileInfo::exists(u.ini()));
     }
 
+    // One option table: the parser's options and --help come from it; the man page and the bash completion
+    // name the same options, no more and no fewer.
+    void optionenUeberall()
+    {
+        QSet<QString> tabelle;
+        for (const Optionsangabe& angabe : Optionstabelle())
+            for (const QString& name : Optionsnamen(angabe).split(QStringLiteral(", ")))
+                tabelle.insert(name);
+
+        // --help: the names at the start of each option line
+        Umgebung u;
+        const Ergebnis e = u.starte({QStringLiteral("--help")});
+        QCOMPARE(e.status, 0);
+        QSet<QString> hilfe;
+        static const QRegularExpression optionszeile(QStringLiteral("^  (-[^\\s,]*)(?:, (--[^\\s,]+))?(?:\\s|$)"));
+        for (const QString& zeile : e.aus.split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = optionszeile.match(zeile);
+            for (int i = 1; m.hasMatch() && i <= 2; ++i)
+                if (!m.captured(i).isEmpty())
+                    hilfe.insert(m.captured(i));
+        }
+
+        // the man page: the names on each tagged paragraph's first line under OPTIONEN
+        const QString quelle = QStringLiteral(VORLAN_TESTDATA "/../../packaging/");
+        QFile man(quelle + QStringLiteral("vorlan-batch.1"));
+        QVERIFY(man.open(QIODevice::ReadOnly));
+        QSet<QString> handbuch;
+        static const QRegularExpression name(QStringLiteral("(?:^|[\\s\"])(--?[A-Za-z0-9][A-Za-z0-9-]*|--)(?=[\\s\"]|$)"));
+        bool optionen = false, marke = false;
+        for (QString zeile : QString::fromUtf8(man.readAll()).split(QLatin1Char('\n'))) {
+            if (zeile.startsWith(QLatin1String(".SH")))
+                optionen = zeile.trimmed() == QLatin1String(".SH OPTIONEN");
+            if (optionen && marke) {
+                zeile.replace(QLatin1String("\\-"), QLatin1String("-"));
+                for (auto treffer = name.globalMatch(zeile.section(QLatin1Char(' '), 1)); treffer.hasNext();)
+                    handbuch.insert(treffer.next().captured(1));
+            }
+            marke = zeile.trimmed() == QLatin1String(".TP");
+        }
+
+        // the completion: the words it offers for "-"
+        QFile vervollstaendigung(quelle + QStringLiteral("vorlan-batch.bash-completion"));
+        QVERIFY(vervollstaendigung.open(QIODevice::ReadOnly));
+        QSet<QString> bash;
+        static const QRegularExpression liste(QStringLiteral("^\\s*(?:local )?optionen\\+?='([^']*)'"));
+        for (const QString& zeile : QString::fromUtf8(vervollstaendigung.readAll()).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = liste.match(zeile);
+            if (m.hasMatch())
+                for (const QString& wort : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    bash.insert(wort);
+        }
+
+        auto sortiert = [](const QSet<QString>& menge) {
+            QStringList l(menge.begin(), menge.end());
+            l.sort();
+            return l.join(QLatin1Char(' '));
+        };
+        QVERIFY(tabelle.contains(QStringLiteral("--jobs")) && tabelle.contains(QStringLiteral("--")));
+        QCOMPARE(sortiert(hilfe), sortiert(tabelle));
+        QCOMPARE(sortiert(handbuch), sortiert(tabelle));
+        QCOMPARE(sortiert(bash), sortiert(tabelle));
+    }
+
     void aufrufFehler_data()
     {
         QTest::addColumn<QStringList>("argumente");
@@ -286,6 +353,74 @@ private slots:
         QVERIFY2(e.fehler.contains(text), qPrintable(e.fehler));
         QCOMPARE(u.dateien(), QStringList{"a.jpg"});
         QCOMPARE(inhalt(u.ini()), ini);
+    }
+
+    // The shortest focal length, by the window's rule, for each lens type and sensor: at it the photo (3:2, the
+    // shape whose image line spans the sensor's whole long side) is corrected by the real Nona; just below it
+    // the run ends with status 2 before any photo, naming the shortest in German.
+    void brennweiteAnDerGrenze_data()
+    {
+        QTest::addColumn<QStringList>("argumente");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text"); // on stderr
+        const auto zeile = [](const char* name, const char* objektiv, const char* sensor, const QString& grenze,
+                              const QString& darunter, const QString& sensorText) {
+            const QStringList werte{"--objektiv", objektiv, "--sensor", sensor, "--brennweite"};
+            QTest::newRow(qPrintable(QStringLiteral("%1 an der Grenze").arg(QLatin1String(name))))
+                << (werte + QStringList{grenze}) << 0 << QString();
+            QTest::newRow(qPrintable(QStringLiteral("%1 darunter").arg(QLatin1String(name))))
+                << (werte + QStringList{darunter}) << 2
+                << QStringLiteral("Die Brennweite %1 mm ist für „%2“ mit der Sensorgröße „%3“ zu kurz; die kürzeste "
+                                  "mögliche ist %4 mm.")
+                       .arg(darunter, Ini::Objektive.at(int(objektivAusName(QLatin1String(objektiv)).value())),
+                            sensorText, grenze);
+        };
+        zeile("Vollbild Four Thirds", "vollbild", "fourthirds", "2,76", "2,75", Ini::Sensoren.at(0));
+        zeile("zirkulär APS-C Canon", "zirkulaer", "apsc-canon", "3,57", "3,56", Ini::Sensoren.at(1));
+        zeile("zirkulär APS-C Nikon", "zirkulaer", "apsc-nikon", "3,75", "3,74", Ini::Sensoren.at(2));
+        zeile("Vollbild Vollformat", "vollbild", "vollformat", "5,73", "5,72", Ini::Sensoren.at(3));
+        zeile("orthografisch Four Thirds", "orthografisch", "fourthirds", "8,655", "8,65", Ini::Sensoren.at(0));
+        zeile("equisolid APS-C Nikon", "equisolid", "apsc-nikon", "5,875", "5,87", Ini::Sensoren.at(2));
+        zeile("Thoby Vollformat", "thoby", "vollformat", "12,2448979591837", "12,24", Ini::Sensoren.at(3));
+        zeile("stereografisch APS-C Canon", "stereografisch", "apsc-canon", "1", "0,99", Ini::Sensoren.at(1));
+        // The output projection adds no limit of its own.
+        QTest::newRow("rektilinear an der Grenze")
+            << QStringList{"--objektiv", "zirkulaer", "--sensor", "apsc-nikon", "--brennweite", "3,75", "--projektion",
+                           "rektilinear"}
+            << 0 << QString();
+        QTest::newRow("Horizont an der Grenze")
+            << QStringList{"--objektiv", "vollbild", "--sensor", "vollformat", "--brennweite", "5,73", "--projektion",
+                           "horizont", "--horizon-row", "0,4"}
+            << 0 << QString();
+        // A sensor given by its sides is known before the photo; a crop factor only on it (its shape decides
+        // the long side), where the photo is refused by name in the same words.
+        QTest::newRow("Sensor in mm darunter")
+            << QStringList{"--objektiv", "vollbild", "--sensor-mm", "23,5x15,6", "--brennweite", "3,74"} << 2
+            << "Die Brennweite 3,74 mm ist für „Vollbild-Fischauge“ mit dem Sensor 23,5 × 15,6 mm zu kurz; die "
+               "kürzeste mögliche ist 3,75 mm.";
+        QTest::newRow("Cropfaktor darunter")
+            << QStringList{"--objektiv", "zirkulaer", "--cropfaktor", "1,5", "--brennweite", "2"} << 1
+            << "Die Brennweite 2 mm ist für „zirkuläres Fischauge“ mit dem Cropfaktor 1,5 zu kurz; die kürzeste "
+               "mögliche ist 3,82 mm.";
+        // A circle named for every photo places the lens: the focal length is not used.
+        QTest::newRow("zirkulär mit Bildkreis")
+            << QStringList{"--objektiv", "zirkulaer", "--sensor", "apsc-canon", "--brennweite", "2", "--bildkreis",
+                           "74.5,49.5,45"}
+            << 0 << QString();
+    }
+    void brennweiteAnDerGrenze()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 150, 100);
+        const Ergebnis e = u.starte(argumente << foto);
+        QVERIFY2(e.status == status, qPrintable(e.fehler + e.aus));
+        QVERIFY2(e.fehler.contains(text) || e.aus.contains(text), qPrintable(e.fehler + e.aus));
+        QVERIFY2(!(e.fehler + e.aus).contains(QStringLiteral("Bildwinkel v")), qPrintable(e.fehler + e.aus));
+        QCOMPARE(u.dateien(), status == 0 ? (QStringList{"a.jpg", "a_Profil 1.jpg"}) : QStringList{"a.jpg"});
     }
 
     // A circular fisheye corrected by its circle alone, found on the photo; a photo's own Exif choosing lens,

@@ -1,6 +1,7 @@
 #include "geometry/Objektiv.h"
 
 #include "app/Fehler.h"
+#include "geometry/Brennweitengrenze.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,8 @@ const Sensor& sensorVon(Sensorgroesse sensor) { return Sensoren[static_cast<int>
 } // namespace
 
 double NominaleSensorLaenge(Sensorgroesse sensor) { return sensorVon(sensor).lang; }
+
+SensorSeiten NominaleSensorSeiten(Sensorgroesse sensor) { return {sensorVon(sensor).lang, sensorVon(sensor).kurz}; }
 
 double TabellenCropfaktor(Sensorgroesse sensor)
 {
@@ -188,6 +191,12 @@ FotoLinse LinseAufFoto(const Profil& profil, int breite, int hoehe, const std::o
     if (profil.objektiv == Objektivtyp::Zirkulaer && kreis)
         return KreisLinse(profil.kreisprojektion, profil.kreisBildwinkel, *kreis, breite, hoehe);
     const SensorSeiten seiten = SensorSeitenVon(profil.sensorangabe, profil.sensor, breite, hoehe);
+    // Refused here in words, before a script the remapper would refuse in its own: this photo's sides decide
+    // (a sensor given by its crop factor or the photo's Exif is known only now).
+    const bool quer = breite > hoehe;
+    if (!BrennweiteMoeglich(profil.objektiv, profil.brennweite, seiten, quer))
+        throw VorlanFehler(BrennweiteZuKurzText(profil.brennweite, profil.objektiv, SensorBeschreibung(profil),
+                                                KuerzesteBrennweite(profil.objektiv, seiten, quer)));
     const Bildwinkel winkel = LensFieldOfView(profil.objektiv, profil.brennweite, seiten.kurz, seiten.lang);
     FotoLinse l;
     l.linse = Linse{LinsenartVon(profil.objektiv), profil.brennweite * std::max(breite, hoehe) / seiten.lang};

@@ -27,6 +27,8 @@ struct Bildwinkel {
 Linsenart LinsenartVon(Objektivtyp objektiv);
 // Nominal (untrimmed) long side of a sensor, mm.
 double NominaleSensorLaenge(Sensorgroesse sensor);
+// Both nominal sides of a sensor, mm: what a photo of the sensor's own shape has.
+SensorSeiten NominaleSensorSeiten(Sensorgroesse sensor);
 // The crop factor of one of the table's sensors (2.0 Four Thirds, 1.6 and 1.53 APS-C, 1 full frame).
 double TabellenCropfaktor(Sensorgroesse sensor);
 // Sensor sides trimmed to the photo's aspect ratio. Throws VorlanFehler for a size that is no picture.

@@ -357,8 +357,11 @@ private:
     void folgeDemRegler(const QSlider* regler);
     void stelleBrennweiteWiederHer();
     // True when the profile's lens and sensor take its focal length; otherwise the shortest they take is
-    // stored and false returned.
-    bool brennweiteAnnehmbar();
+    // stored and false returned, and `warum` (when given) says why in a sentence for the photographer.
+    bool brennweiteAnnehmbar(QString* warum = nullptr);
+    // A circular fisheye's circle is known on the shown photo (found there or placed for its size): its
+    // focal length is then not used.
+    bool kreisDesFotosBekannt() const;
     void setzeBrennweitenFarbe(bool zahl);
     void setzeParameterNachProjektion(::Projektion projektion);
 

@@ -3,6 +3,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Fehler.h"
+#include "geometry/Brennweitengrenze.h"
 #include "geometry/Objektiv.h"
 #include "geometry/Remapper.h"
 #include "ui/Auswahl.h"
@@ -18,6 +19,8 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -41,7 +44,7 @@ void TGrundeinstellungen::setzeBrennweitenFarbe(bool zahl)
     BrennweiteEdit->setPalette(farben);
 }
 
-bool TGrundeinstellungen::brennweiteAnnehmbar()
+bool TGrundeinstellungen::brennweiteAnnehmbar(QString* warum)
 {
     // Only what the check needs is read: the window also shows a profile with other values it cannot hold.
     const QString objektivText = profilText(m_ini, Profilfeld::Objektiv);
@@ -54,24 +57,45 @@ bool TGrundeinstellungen::brennweiteAnnehmbar()
         setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(Ini::GroessteBrennweite));
         return false;
     }
-    std::optional<Sensorgroesse> sensor;
-    // A sensor outside the table is checked on each photo, by the remap (its size depends on the photo).
-    if (m_aktiverZusatz.sensorangabe.quelle != Sensorquelle::Tabelle &&
-        (*objektiv == Objektivtyp::Orthografisch || *objektiv == Objektivtyp::Equisolid || *objektiv == Objektivtyp::Thoby))
-        return true;
-    if (*objektiv == Objektivtyp::Orthografisch || *objektiv == Objektivtyp::Equisolid || *objektiv == Objektivtyp::Thoby) {
+    Profil profil;
+    profil.objektiv = *objektiv;
+    profil.brennweite = f;
+    // A sensor given by its crop factor or each photo's Exif is checked on each photo, by the remap (the
+    // photo's shape decides its long side).
+    profil.sensorangabe = m_aktiverZusatz.sensorangabe;
+    if (profil.sensorangabe.quelle == Sensorquelle::Tabelle) {
         const QString sensorText = profilText(m_ini, Profilfeld::Sensor);
-        sensor = sensorAusText(sensorText);
-        if (!sensor)
+        const auto sensor = sensorAusText(sensorText);
+        if (!sensor && std::isfinite(GroessterLinsenradius(LinsenartVon(*objektiv))))
             throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Sensorgröße \"%1\" (erlaubt sind 0 bis 3).")
                                    .arg(sensorText));
+        if (!sensor)
+            return true; // the remap refuses it with its own message
+        profil.sensor = *sensor;
     }
-    // The other lenses' limit needs no sensor.
-    const auto kuerzeste = CheckFocalLength(*objektiv, f, sensor.value_or(Sensorgroesse::FourThirds));
-    if (!kuerzeste)
+    const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, kreisDesFotosBekannt());
+    if (!grenze)
         return true;
-    setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(*kuerzeste));
+    setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(grenze->kuerzeste));
+    if (warum)
+        *warum = BrennweiteZuKurzText(f, *objektiv, SensorBeschreibung(profil), *grenze) +
+                 QStringLiteral(" Das Profil bekommt %1 mm.").arg(Ini::alsDezimal(grenze->kuerzeste));
     return false;
+}
+
+bool TGrundeinstellungen::kreisDesFotosBekannt() const
+{
+    const QString foto = aktuellesFoto();
+    if (foto.isEmpty())
+        return false;
+    const auto gesucht = m_gefundeneKreise.find(foto);
+    if (gesucht != m_gefundeneKreise.end() && gesucht->second)
+        return true;
+    if (m_vorschauFuer != foto || m_fotoGroesse.isEmpty())
+        return false;
+    Profil platziert;
+    platziert.kreise = m_aktiverZusatz.kreise;
+    return platziert.kreisFuer(m_fotoGroesse.width(), m_fotoGroesse.height()).has_value();
 }
 
 void TGrundeinstellungen::stelleBrennweiteWiederHer()
@@ -100,10 +124,16 @@ void TGrundeinstellungen::BrennweiteEditEditingDone()
     else
         QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 
-    if (brennweiteAnnehmbar())
+    // A value too short is refused in words once the field is left (not while it is typed), and the field
+    // shows the shortest that works.
+    QString warum;
+    if (brennweiteAnnehmbar(&warum)) {
         ShowPicture();
-    else
+    } else {
         stelleBrennweiteWiederHer();
+        if (!warum.isEmpty())
+            m_dialoge.meldung(warum);
+    }
 }
 
 void TGrundeinstellungen::BrennweiteEditMouseWheelDown(bool& behandelt)
