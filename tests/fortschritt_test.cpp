@@ -14,6 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace StapelHilfen;
@@ -422,6 +424,52 @@ private slots:
         f.lauf({foto});
         QVERIFY(f.dialoge.meldungen.isEmpty());
         QCOMPARE(f.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
+    }
+
+    // The window and vorlan-batch run photos through the same runner: for the same photos and settings
+    // they make the same files under the same names, byte for byte, and refuse the same damaged photo.
+    void fensterUndBefehlszeileGleich()
+    {
+        // Nona's own threads round differently from run to run; one thread makes its output reproducible.
+        qputenv("OMP_NUM_THREADS", "1");
+        Fenster f;
+        QTemporaryDir anderer;
+        QVERIFY(anderer.isValid());
+        QDir(anderer.path()).mkpath(QStringLiteral("fotos"));
+        QDir(anderer.path()).mkpath(QStringLiteral("temp"));
+        const QString fotos2 = anderer.filePath(QStringLiteral("fotos/"));
+        QStringList liste;
+        QStringList liste2;
+        for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.tif"), QStringLiteral("c.jpg")}) {
+            liste << schreibeFoto(f.foto(name), 96 + 8 * static_cast<int>(liste.size()), 64);
+            QVERIFY(QFile::copy(liste.last(), fotos2 + name));
+            liste2 << fotos2 + name;
+        }
+        liste.insert(1, schreibeKeinBild(f.foto(QStringLiteral("kaputt.jpg"))));
+        liste2.insert(1, schreibeKeinBild(fotos2 + QStringLiteral("kaputt.jpg")));
+        liste << liste.first(); // named twice: corrected once by both
+        liste2 << liste2.first();
+        f.daten.speichereInDatei(anderer.filePath(QStringLiteral("vorlan.ini")));
+
+        f.lauf(liste);
+        QCOMPARE(f.dialoge.meldungen, QStringList());
+
+        QProcess batch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), anderer.filePath(QStringLiteral("temp")));
+        batch.setProcessEnvironment(env);
+        batch.start(TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-batch"),
+                    QStringList{QStringLiteral("--config"), anderer.filePath(QStringLiteral("vorlan.ini"))} + liste2);
+        QVERIFY(batch.waitForFinished(-1));
+        QCOMPARE(batch.exitCode(), 1); // the damaged photo
+        const QStringList dateien = QDir(fotos2).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(dateien, f.dateien());
+        QCOMPARE(dateien, (QStringList{"a.jpg", "a_Profil 1.jpg", "b.tif", "b_Profil 1.tif", "c.jpg", "c_Profil 1.jpg",
+                                       "kaputt.jpg"}));
+        for (const QString& name : dateien)
+            QVERIFY2(inhalt(f.foto(name)) == inhalt(fotos2 + name), qPrintable(name));
+        QCOMPARE(f.fortschritt.bericht().entfischt(), 3);
+        QVERIFY(f.fortschritt.bericht().zusammenfassung().contains(QStringLiteral("kaputt.jpg: Bilddatei Fehlerhaft!")));
     }
 
     void einLaufJeAnzeige()
