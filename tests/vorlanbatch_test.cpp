@@ -173,7 +173,8 @@ private slots:
             const Ergebnis e = u.starte({option});
             QCOMPARE(e.status, 0);
             for (const char* wort : {"Aufruf: vorlan-batch", "--profile", "--jobs", "--horizon-row", "--yes", "--config",
-                                     "--objektiv", "--seitenverhaeltnis", "--quiet", "--json", "Rückgabewert"})
+                                     "--objektiv", "--seitenverhaeltnis", "--quiet", "--json", "Rückgabewert", "--liste",
+                                     "  -0 ", "--weiter", "--teil K/N"})
                 QVERIFY2(e.aus.contains(QString::fromUtf8(wort)), wort);
         }
         const Ergebnis e = u.starte({QStringLiteral("--version")});
