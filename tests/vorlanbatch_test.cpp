@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 using namespace StapelHilfen;
@@ -59,6 +61,7 @@ struct Umgebung {
     // A thread stack larger than the address space: the system refuses every thread beyond the first.
     bool keineThreads = false;
     QByteArray eingabe; // standard input of the program
+    int fehlerTerminal = -1; // a terminal for the program's stderr (the slave side of a pty)
 
     Ergebnis starte(const QStringList& argumente) const
     {
@@ -76,12 +79,18 @@ struct Umgebung {
             env.insert(it.key(), it.value());
         QProcess p;
         p.setProcessEnvironment(env);
-        if (keineThreads)
-            p.setChildProcessModifier([] {
-                rlimit grenze {};
-                ::getrlimit(RLIMIT_STACK, &grenze);
-                grenze.rlim_cur = std::min<rlim_t>(grenze.rlim_max, rlim_t(1) << 46);
-                ::setrlimit(RLIMIT_STACK, &grenze);
+        const bool ohneThreads = keineThreads;
+        const int terminal = fehlerTerminal;
+        if (keineThreads || terminal >= 0)
+            p.setChildProcessModifier([ohneThreads, terminal] {
+                if (ohneThreads) {
+                    rlimit grenze {};
+                    ::getrlimit(RLIMIT_STACK, &grenze);
+                    grenze.rlim_cur = std::min<rlim_t>(grenze.rlim_max, rlim_t(1) << 46);
+                    ::setrlimit(RLIMIT_STACK, &grenze);
+                }
+                if (terminal >= 0)
+                    ::dup2(terminal, STDERR_FILENO);
             });
         if (!arbeitsverzeichnis.isEmpty())
             p.setWorkingDirectory(arbeitsverzeichnis);
@@ -1057,6 +1066,43 @@ private slots:
         QCOMPARE(ganz.dateien().size(), 14);
         for (const QString& name : ganz.dateien())
             QVERIFY2(inhalt(ganz.foto(name)) == inhalt(geteilt.foto(name)), qPrintable(name));
+    }
+
+    // The progress line: on a terminal one line on stderr, rewritten with CR, with photos per second;
+    // nothing of it when stderr is a pipe (the result lines stay as they are).
+    void fortschrittNurAufTerminal()
+    {
+        Umgebung u;
+        const QStringList fotos{schreibeFoto(u.foto(QStringLiteral("a.jpg")), 64, 48),
+                                schreibeFoto(u.foto(QStringLiteral("b.jpg")), 64, 48)};
+        const Ergebnis ohne = u.starte(fotos);
+        QCOMPARE(ohne.status, 0);
+        QVERIFY2(!ohne.fehler.contains(QLatin1Char('\r')) && !ohne.fehler.contains(QStringLiteral("Fotos/s")),
+                 qPrintable(ohne.fehler));
+        QVERIFY(!ohne.aus.contains(QLatin1Char('\r')));
+
+        int meister = -1;
+        int terminal = -1;
+        QCOMPARE(::openpty(&meister, &terminal, nullptr, nullptr, nullptr), 0);
+        u.fehlerTerminal = terminal;
+        const Ergebnis mit = u.starte({schreibeFoto(u.foto(QStringLiteral("c.jpg")), 64, 48),
+                                       schreibeFoto(u.foto(QStringLiteral("d.jpg")), 64, 48),
+                                       schreibeFoto(u.foto(QStringLiteral("e.jpg")), 64, 48)});
+        ::close(terminal);
+        QCOMPARE(mit.status, 0);
+        QByteArray gezeigt;
+        ::fcntl(meister, F_SETFL, O_NONBLOCK);
+        char puffer[4096];
+        for (ssize_t n; (n = ::read(meister, puffer, sizeof puffer)) > 0;)
+            gezeigt.append(puffer, n);
+        ::close(meister);
+        const QString text = QString::fromUtf8(gezeigt);
+        QVERIFY2(text.contains(QStringLiteral("\r3 von 3 Fotos, ")) && text.contains(QStringLiteral("Fotos/s")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\r1 von 3 Fotos, ")) && text.contains(QStringLiteral("noch etwa")), qPrintable(text));
+        // The result lines on stdout are untouched by it.
+        QVERIFY(!mit.aus.contains(QLatin1Char('\r')));
+        QCOMPARE(mit.aus.count(QStringLiteral(" -> ")), 3);
     }
 
     void keineWeiterenThreads()
