@@ -12,6 +12,7 @@
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
+#include "batch/Stapellauf.h"
 #include "geometry/Brennweitengrenze.h"
 #include "geometry/Objektiv.h"
 #include "geometry/Profilvorschlag.h"
@@ -21,6 +22,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLocale>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -36,8 +40,8 @@
 #include <mutex>
 #include <memory>
 #include <optional>
-#include <thread>
-#include <vector>
+#include <utility>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +57,9 @@ const char* const HilfeKopf =
 
 const char* const HilfeFuss =
     "\n"
+    "Auf einem Terminal zeigt eine Zeile auf stderr den Fortschritt: Fotos je Sekunde und die\n"
+    "verbleibende Zeit.\n"
+    "\n"
     "Fehlt vorlan.ini am Standardort, wird sie mit den Standardwerten angelegt (der eingebaute Remapper,\n"
     "exiftool aus dem Suchpfad); fehlt die mit --config genannte, ist das ein Fehler. Sonst wird sie nur\n"
     "gelesen.\n"
@@ -61,12 +68,13 @@ const char* const HilfeFuss =
     "genannt ist (auch über ./ oder eine Verknüpfung), wird einmal entfischt.\n"
     "\n"
     "Strg+C (oder SIGTERM, SIGHUP) startet kein weiteres Foto mehr; halbfertige Dateien werden entfernt.\n"
-    "Ein zweites Strg+C beendet sofort; was dabei liegen bleibt, räumt der nächste Lauf auf.\n"
+    "Ein zweites Strg+C beendet sofort; was dabei liegen bleibt, räumt der nächste Lauf auf. Ein Ergebnis\n"
+    "erscheint erst fertig unter seinem Namen, auch wenn das Programm hart beendet wird (kill -9).\n"
     "\n"
     "Nur gewöhnliche Dateien (oder Verknüpfungen auf sie) sind Fotos; eine Pipe, ein Ordner oder ein Gerät\n"
     "unter einem Fotonamen wird abgelehnt, ohne es zu öffnen.\n"
     "\n"
-    "Rückgabewert: 0 wenn alle Fotos entfischt wurden, 1 wenn ein Foto abgelehnt wurde oder misslang,\n"
+    "Rückgabewert: 0 wenn alle Fotos entfischt wurden (oder mit --weiter schon fertig waren), 1 wenn ein Foto abgelehnt wurde oder misslang,\n"
     "2 bei falschem Aufruf, ungültigem Profilwert oder unbrauchbaren Einstellungen.\n";
 
 std::mutex ausgabeSperre;
@@ -76,18 +84,67 @@ std::mutex ausgabeSperre;
 // program at once; the work folder it leaves carries the process id, and the next run removes it.
 volatile std::sig_atomic_t unterbrochen = 0;
 
+// The run in progress, for the signal handler: halting it only sets an atomic flag.
+Stapellauf* volatile laufGlobal = nullptr;
+
 extern "C" void beiSignal(int signal)
 {
     unterbrochen = 1;
+    if (Stapellauf* lauf = laufGlobal)
+        lauf->halteAn();
     std::signal(signal, SIG_DFL);
 }
 
+// The progress line on a terminal (stderr), rewritten in place; empty while none is shown.
+QByteArray fortschrittsZeile;
+
+void loescheFortschritt()
+{
+    if (fortschrittsZeile.isEmpty())
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+}
+
+void zeigeFortschritt()
+{
+    if (fortschrittsZeile.isEmpty())
+        return;
+    std::fputc('\r', stderr);
+    std::fputs(fortschrittsZeile.constData(), stderr);
+    std::fputs("\033[K", stderr);
+    std::fflush(stderr);
+}
+
+// A whole line; a progress line on the terminal goes away for it and comes back below it.
 void schreibe(FILE* ziel, const QString& text)
 {
     std::lock_guard<std::mutex> sperre(ausgabeSperre);
+    loescheFortschritt();
     std::fputs(text.toLocal8Bit().constData(), ziel);
     std::fputc('\n', ziel);
     std::fflush(ziel);
+    zeigeFortschritt();
+}
+
+void setzeFortschritt(const QString& text)
+{
+    std::lock_guard<std::mutex> sperre(ausgabeSperre);
+    fortschrittsZeile = text.toLocal8Bit();
+    if (fortschrittsZeile.isEmpty())
+        std::fputs("\r\033[K", stderr), std::fflush(stderr);
+    else
+        zeigeFortschritt();
+}
+
+// "2 h 05 min", "3 min 20 s", "45 s".
+QString dauer(qint64 sekunden)
+{
+    if (sekunden >= 3600)
+        return QStringLiteral("%1 h %2 min").arg(sekunden / 3600).arg((sekunden % 3600) / 60, 2, 10, QLatin1Char('0'));
+    if (sekunden >= 60)
+        return QStringLiteral("%1 min %2 s").arg(sekunden / 60).arg(sekunden % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1 s").arg(sekunden);
 }
 
 // A command-line argument: its text, or (when the bytes are not UTF-8) the bytes as they can be shown.
@@ -126,6 +183,35 @@ QList<Argument> leseArgumente(int argc, char** argv)
     return argumente;
 }
 
+// The names in a list file ("-": standard input), one a line or NUL-separated, each byte-exact as the
+// arguments are. A line's closing CR goes (a list written on Windows); empty lines are no names.
+QList<Argument> leseListe(const QString& pfad, bool nul)
+{
+    QFile datei;
+    const bool ok = pfad == QLatin1String("-") ? datei.open(stdin, QIODevice::ReadOnly)
+                                               : (datei.setFileName(pfad), datei.open(QIODevice::ReadOnly));
+    if (!ok)
+        throw VorlanFehler(QStringLiteral("Die Liste %1 lässt sich nicht lesen: %2").arg(pfad, datei.errorString()));
+    const QByteArray inhalt = datei.readAll();
+    if (datei.error() != QFileDevice::NoError)
+        throw VorlanFehler(QStringLiteral("Die Liste %1 lässt sich nicht ganz lesen: %2").arg(pfad, datei.errorString()));
+    QList<Argument> namen;
+    for (QByteArray roh : inhalt.split(nul ? '\0' : '\n')) {
+        if (!nul && roh.endsWith('\r'))
+            roh.chop(1);
+        if (roh.isEmpty())
+            continue;
+        const QString text = QFile::decodeName(roh);
+        if (!nul && roh.contains('\0'))
+            namen.append({alsAnzeige(roh), false});
+        else if (QFile::encodeName(text) == roh)
+            namen.append({text, true});
+        else
+            namen.append({alsAnzeige(roh), false});
+    }
+    return namen;
+}
+
 const QString NichtUtf8 = QStringLiteral("abgelehnt: Der Name ist nicht in UTF-8 kodiert (hier mit \\x und den Bytes "
                                          "gezeigt) und kann nicht sicher weitergegeben werden. Bitte die Datei umbenennen.");
 
@@ -150,6 +236,10 @@ struct Optionen {
     Profilvorgaben vorgaben;
     bool profilAusExif = false;
     QList<Argument> fotos;
+    QString liste;          // --liste, "-" for standard input; empty: none
+    bool listeNul = false;  // -0
+    bool weiter = false;
+    int teilK = 1, teilN = 1; // --teil K/N
 };
 
 // Stands in for an argument whose bytes are not UTF-8 while the parser sees the arguments as text.
@@ -204,6 +294,10 @@ Optionen leseOptionen(const QList<Argument>& argumente)
     const QCommandLineOption cropfaktor = option("cropfaktor");
     const QCommandLineOption sensorMm = option("sensor-mm");
     const QCommandLineOption ausExif = option("profil-aus-exif");
+    const QCommandLineOption liste = option("liste");
+    const QCommandLineOption nul = option("0");
+    const QCommandLineOption weiter = option("weiter");
+    const QCommandLineOption teil = option("teil");
     parser.addOptions(alle);
 
     // A value option at the very end: the parser's own message would be English without Qt's translation.
@@ -267,6 +361,24 @@ Optionen leseOptionen(const QList<Argument>& argumente)
                   wert(stauchung),       wert(groesse),    wert(verhaeltnis), wert(kreisprojektion),
                   wert(bildkreis),       wert(kreisWinkel), wert(cropfaktor), wert(sensorMm)};
     o.profilAusExif = parser.isSet(ausExif);
+    o.liste = wert(liste);
+    if (parser.isSet(liste) && o.liste.isEmpty())
+        throw VorlanFehler(QStringLiteral("--liste braucht einen Dateinamen oder - für die Standardeingabe."));
+    o.listeNul = parser.isSet(nul);
+    if (o.listeNul && !parser.isSet(liste))
+        throw VorlanFehler(QStringLiteral("-0 gilt für die Namen in einer Liste; bitte --liste DATEI angeben."));
+    o.weiter = parser.isSet(weiter);
+    if (parser.isSet(teil)) {
+        const QString text = wert(teil);
+        static const QRegularExpression muster(QStringLiteral("^\\s*([0-9]{1,9})\\s*/\\s*([0-9]{1,9})\\s*$"));
+        const QRegularExpressionMatch m = muster.match(text);
+        o.teilK = m.hasMatch() ? m.captured(1).toInt() : 0;
+        o.teilN = m.hasMatch() ? m.captured(2).toInt() : 0;
+        if (o.teilN < 1 || o.teilK < 1 || o.teilK > o.teilN)
+            throw VorlanFehler(QStringLiteral("--teil erwartet K/N mit 1 ≤ K ≤ N (etwa 2/8: jedes achte Foto ab dem "
+                                              "zweiten), nicht „%1“.")
+                                   .arg(text));
+    }
     for (const QString& foto : parser.positionalArguments()) {
         if (foto.startsWith(Platzhalter))
             o.fotos.append(argumente.at(foto.mid(Platzhalter.size()).toInt()));
@@ -419,21 +531,15 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
     return profil;
 }
 
-// Reports of one photo, kept for its single line.
+// The reports of all jobs' photos: only what a photo's line needs (the values it was corrected with, by
+// photo; the messages are Stapel's notes) and the answers for the horizon. Called from every job's thread.
 class ZeilenMelder : public StapelMelder {
 public:
     explicit ZeilenMelder(std::optional<double> anteil) : m_anteil(anteil) {}
-    QString meldungen;
-    QString fehler;
 
     void titel(const QString&) override {}
     void fortschritt(int, int) override {}
-    void meldung(const QString& text) override
-    {
-        if (!meldungen.isEmpty())
-            meldungen += QLatin1Char(' ');
-        meldungen += text;
-    }
+    void meldung(const QString&) override {}
     bool frage(const QString&, const QString&) override { return false; }
     std::optional<int> horizontScheitel(const QImage& bild, const QString&) override
     {
@@ -441,12 +547,27 @@ public:
             return std::nullopt;
         return ScheitelAusAnteil(*m_anteil, bild.height());
     }
-    void fotoFertig(const QString&, const QString&, const QString& f) override { fehler = f; }
-    void korrekturwerte(const QString&, const Korrekturwerte& w) override { werte = w; }
-    std::optional<Korrekturwerte> werte;
+    void korrekturwerte(const QString& eingabe, const Korrekturwerte& w) override
+    {
+        const std::lock_guard<std::mutex> halten(m_sperre);
+        m_werte.insert(eingabe, w);
+    }
+    // The photo's values, taken out (each photo is done once).
+    std::optional<Korrekturwerte> nimmWerte(const QString& eingabe)
+    {
+        const std::lock_guard<std::mutex> halten(m_sperre);
+        const auto it = m_werte.constFind(eingabe);
+        if (it == m_werte.constEnd())
+            return std::nullopt;
+        const Korrekturwerte w = *it;
+        m_werte.erase(it);
+        return w;
+    }
 
 private:
     std::optional<double> m_anteil;
+    std::mutex m_sperre;
+    QHash<QString, Korrekturwerte> m_werte;
 };
 
 // A notice on stderr, which --quiet keeps off the terminal (stdout stays for the results).
@@ -455,8 +576,6 @@ void melde(const Optionen& o, const QString& text)
     if (o.ausgabe != Ausgabeart::Leise)
         schreibe(stderr, text);
 }
-
-enum class Status { Entfischt, Abgelehnt, Fehlgeschlagen };
 
 // The result of one photo: a line on the terminal, a JSON object per line for pipelines, or with --quiet
 // only what went wrong (on stderr).
@@ -482,17 +601,17 @@ QJsonObject alsJson(const Korrekturwerte& w)
     return o;
 }
 
-void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const QString& ausgabe, Status status,
+void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const QString& ausgabe, Laufstatus status,
                       const QString& meldung, const std::optional<Korrekturwerte>& werte = {},
                       const QJsonObject& exif = {})
 {
     switch (art) {
     case Ausgabeart::Json: {
-        static const char* const namen[] = {"entfischt", "abgelehnt", "fehlgeschlagen"};
+        static const char* const namen[] = {"entfischt", "übersprungen", "abgelehnt", "fehlgeschlagen"};
         QJsonObject zeile;
         zeile.insert(QStringLiteral("foto"), foto);
         zeile.insert(QStringLiteral("ausgabe"), ausgabe.isEmpty() ? QJsonValue() : QJsonValue(ausgabe));
-        zeile.insert(QStringLiteral("status"), QLatin1String(namen[static_cast<int>(status)]));
+        zeile.insert(QStringLiteral("status"), QString::fromUtf8(namen[static_cast<int>(status)]));
         zeile.insert(QStringLiteral("meldung"), meldung);
         if (werte) {
             QJsonObject w = alsJson(*werte);
@@ -504,11 +623,13 @@ void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const Q
         break;
     }
     case Ausgabeart::Leise:
-        if (status != Status::Entfischt)
+        if (status != Laufstatus::Entfischt && status != Laufstatus::Uebersprungen)
             schreibe(stderr, QStringLiteral("%1: %2").arg(foto, meldung));
         break;
     case Ausgabeart::Zeilen:
-        if (status == Status::Entfischt)
+        if (status == Laufstatus::Uebersprungen)
+            schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4 (schon fertig, übersprungen)").arg(k).arg(n).arg(foto, ausgabe));
+        else if (status == Laufstatus::Entfischt)
             schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4%5")
                                  .arg(k)
                                  .arg(n)
@@ -519,13 +640,6 @@ void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const Q
     }
 }
 
-struct Foto {
-    QString eingabe;
-    QString ausgabe;
-    QString abgelehnt; // refused before any work, with this reason
-    std::optional<Profil> profil; // this photo's own, from its Exif
-    QJsonObject exif;             // what its Exif named, for --json
-};
 
 QStringList profilNamen(const IniDaten& daten)
 {
@@ -620,14 +734,26 @@ int lauf(const Optionen& o)
                                                     : QString()));
     const Einstellungen einstellungen = leseEinstellungen(daten);
 
-    // Photos: JPEG and TIFF names only.
+    // --weiter needs a name each photo's result always gets: only then does a file under it say the photo is done.
+    if (o.weiter && !FesterAusgabename(einstellungen, profil.name, QStringLiteral("x.jpg")).size()) {
+        schreibe(stderr, QStringLiteral("--weiter geht nur mit dem Ausgabenamen „%1“: nur dort hat jedes Ergebnis einen "
+                                        "festen Namen, an dem ein fertiges Foto zu erkennen ist. Eingestellt ist „%2“.")
+                             .arg(alsText(Ausgabenamensart::ProfilnameAnhaengen), einstellungen.ausgabenameText));
+        return 2;
+    }
+
+    // Photos: JPEG and TIFF names only, from the command line and then from the list.
+    QList<Argument> genannt = o.fotos;
+    if (!o.liste.isEmpty())
+        genannt += leseListe(o.liste, o.listeNul);
     QList<Argument> fotos;
-    for (const Argument& arg : o.fotos) {
+    for (const Argument& arg : std::as_const(genannt)) {
         if (InitialisiereBildliste({arg.text}).isEmpty())
             schreibe(stderr, QStringLiteral("Übergangen (kein JPEG- oder TIFF-Name): %1").arg(arg.text));
         else
             fotos.append(arg);
     }
+    genannt.clear();
     if (fotos.isEmpty()) {
         schreibe(stderr, QStringLiteral("Keine Fotos angegeben (siehe --help)."));
         return 2;
@@ -650,40 +776,37 @@ int lauf(const Optionen& o)
                                         "der Wert bleibt unbenutzt.")
                              .arg(alsText(Projektion::HorizontBegradigen), profil.name, alsText(profil.projektion)));
 
-    // Output names are reserved one after the other before any job starts, so parallel jobs never pick
-    // the same name; names are compared as the system resolves them ("x.jpg", "./x.jpg", "s/../x.jpg").
-    // Each photo is corrected once, however often and by whatever path it is named.
-    std::vector<Foto> auftraege;
-    QSet<QString> reserviert;
-    QSet<QString> schonDa;
-    for (const Argument& arg : fotos) {
-        const QString& eingabe = arg.text;
-        if (!arg.lesbar) {
-            auftraege.push_back({eingabe, QString(), NichtUtf8});
-            continue;
-        }
-        const QString schluessel = KanonischerPfad(eingabe);
-        if (schonDa.contains(schluessel)) {
-            melde(o, QStringLiteral("Doppelt angegeben, wird einmal entfischt: %1").arg(eingabe));
-            continue;
-        }
-        schonDa.insert(schluessel);
-        const QString ausgabe = AusgabePfad(einstellungen, profil.name, eingabe, reserviert);
-        reserviert.insert(KanonischerPfad(ausgabe));
-        auftraege.push_back({eingabe, ausgabe, QString()});
-    }
+    // The plan of the whole list, then this run's share of it: every share reserves the same names, so
+    // shares on several machines give exactly the outputs of one run.
+    QList<Laufeintrag> eintraege;
+    eintraege.reserve(fotos.size());
+    for (const Argument& arg : std::as_const(fotos))
+        eintraege.append({arg.text, QString(), arg.lesbar ? QString() : NichtUtf8, std::nullopt, false});
+    fotos.clear();
+    Laufplan plan = PlaneLauf(eintraege, einstellungen, profil.name, o.weiter);
+    eintraege.clear();
+    for (const QString& doppelt : std::as_const(plan.doppelt))
+        melde(o, QStringLiteral("Doppelt angegeben, wird einmal entfischt: %1").arg(doppelt));
+    if (o.teilN > 1)
+        plan = plan.teil(o.teilK, o.teilN);
+    for (Laufeintrag& foto : plan.fotos)
+        if (foto.abgelehnt.isEmpty() && !foto.fertigWennGanz && horizont && !o.horizontAnteil)
+            foto.abgelehnt = QStringLiteral("abgelehnt: „Horizont begradigen“ braucht den Scheitelpunkt des Horizonts; "
+                                            "bitte --horizon-row ANTEIL angeben (0 oben, 1 unten).");
 
     // Profiles from each photo's Exif: one ExifTool run for the whole list, lensfun's database loaded here, before
     // any job's thread formats numbers (loading it switches the process's number format for a moment).
+    QHash<QString, QJsonObject> ausExif; // what a photo's Exif named, for --json
     if (o.profilAusExif || profil.sensorangabe.quelle == Sensorquelle::AusFoto) {
         QStringList namen;
-        for (const Foto& foto : auftraege)
-            if (foto.abgelehnt.isEmpty())
+        for (const Laufeintrag& foto : std::as_const(plan.fotos))
+            if (foto.abgelehnt.isEmpty() && !foto.fertigWennGanz)
                 namen.append(foto.eingabe);
         QList<FotoExifAntwort> antworten;
         try {
             QProzessLaeufer laeufer;
-            antworten = ReadFotoExif(profil.exiftoolPfad, laeufer, namen);
+            if (!namen.isEmpty())
+                antworten = ReadFotoExif(profil.exiftoolPfad, laeufer, namen);
         } catch (const VorlanFehler& fehler) {
             schreibe(stderr, fehler.text());
             return 1;
@@ -692,8 +815,8 @@ int lauf(const Optionen& o)
         if (!datenbank.geladen())
             melde(o, datenbank.meldung());
         qsizetype k = 0;
-        for (Foto& foto : auftraege) {
-            if (!foto.abgelehnt.isEmpty())
+        for (Laufeintrag& foto : plan.fotos) {
+            if (!foto.abgelehnt.isEmpty() || foto.fertigWennGanz)
                 continue;
             const FotoExifAntwort& antwort = antworten.at(k++);
             if (!antwort.meldung.isEmpty()) {
@@ -705,8 +828,8 @@ int lauf(const Optionen& o)
             if (o.profilAusExif) {
                 if (const std::optional<Profilvorschlag> v = SchlageProfilVor(antwort.exif, gefunden)) {
                     WendeVorschlagAn(*v, eigen);
-                    foto.exif.insert(QStringLiteral("kamera"), v->kamera);
-                    foto.exif.insert(QStringLiteral("objektiv"), v->objektiv);
+                    ausExif.insert(foto.eingabe, QJsonObject{{QStringLiteral("kamera"), v->kamera},
+                                                             {QStringLiteral("objektiv"), v->objektiv}});
                 }
             }
             if (eigen.sensorangabe.quelle == Sensorquelle::AusFoto) {
@@ -737,97 +860,94 @@ int lauf(const Optionen& o)
         return 2;
     }
 
-    const int n = static_cast<int>(auftraege.size());
-    const int jobs = std::min(o.jobs, n);
-    std::atomic<int> naechster{0};
-    std::atomic<int> erledigt{0};
-    std::atomic<int> gelungen{0};
+    const int n = static_cast<int>(plan.fotos.size());
+    ZeilenMelder melder(o.horizontAnteil);
 
-    // Runs on each job's thread: nothing may leave it (an exception escaping a thread ends the program
-    // without cleaning up), so whatever goes wrong is told on the photo's line or once for the job.
-    auto arbeiter = [&](int nummer) noexcept {
-        std::unique_ptr<QProzessLaeufer> laeufer;
+    // Each job's tools, made on its thread: its own work directory (fixed work-file names), runner and Stapel.
+    struct Werkzeug : Stapellauf::Auftrag {
         Arbeitsumgebung umgebung;
+        QProzessLaeufer laeufer;
+        std::unique_ptr<Stapel> eigener;
+        Stapel& stapel() override { return *eigener; }
+    };
+    const QString konfigOrdner = QFileInfo(iniPfad).absolutePath() + QLatin1Char('/');
+    Stapellauf stapellauf(profil, o.jobs, [&](int nummer) -> std::unique_ptr<Stapellauf::Auftrag> {
         try {
-            // Each job has its own work directory (fixed work-file names) and runner.
-            umgebung.konfigVerzeichnis = QFileInfo(iniPfad).absolutePath() + QLatin1Char('/');
-            umgebung.tempVerzeichnis = arbeit->ort() + QStringLiteral("job%1/").arg(nummer);
-            umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
-            QDir().mkpath(umgebung.tempVerzeichnis);
-            laeufer = std::make_unique<QProzessLaeufer>();
+            auto w = std::make_unique<Werkzeug>();
+            w->umgebung.konfigVerzeichnis = konfigOrdner;
+            w->umgebung.tempVerzeichnis = arbeit->ort() + QStringLiteral("job%1/").arg(nummer);
+            w->umgebung.programmVerzeichnis = vorgaben.programmVerzeichnis;
+            QDir().mkpath(w->umgebung.tempVerzeichnis);
+            w->eigener = std::make_unique<Stapel>(profil, einstellungen, w->umgebung, w->laeufer, melder);
+            return w;
         } catch (...) {
             schreibe(stderr, QStringLiteral("Fehler: Auftrag %1 kann nicht beginnen: %2")
                                  .arg(nummer)
                                  .arg(FehlerText(std::current_exception())));
-            return;
+            return nullptr;
         }
-        for (int i = naechster++; i < n && !unterbrochen; i = naechster++) {
-            const Foto& foto = auftraege[static_cast<size_t>(i)];
-            try {
-                ZeilenMelder melder(o.horizontAnteil);
-                QString fehler;
-                bool fertig = false;
-                bool abgelehnt = false;
-                if (!foto.abgelehnt.isEmpty()) {
-                    fehler = foto.abgelehnt;
-                    abgelehnt = true;
-                } else if (horizont && !o.horizontAnteil) {
-                    fehler = QStringLiteral("abgelehnt: „Horizont begradigen“ braucht den Scheitelpunkt des Horizonts; "
-                                            "bitte --horizon-row ANTEIL angeben (0 oben, 1 unten).");
-                    abgelehnt = true;
-                } else {
-                    try {
-                        Stapel stapel(foto.profil ? *foto.profil : profil, einstellungen, umgebung, *laeufer, melder);
-                        const FotoAusgang ausgang = stapel.verarbeite(foto.eingabe, foto.ausgabe, i + 1, n);
-                        fertig = ausgang == FotoAusgang::Fertig;
-                        abgelehnt = ausgang == FotoAusgang::Abgelehnt;
-                        if (!fertig)
-                            fehler = melder.meldungen.isEmpty() ? melder.fehler : melder.meldungen;
-                    } catch (...) {
-                        fehler = FehlerText(std::current_exception());
-                    }
-                }
-                const int k = ++erledigt;
-                if (fertig)
-                    ++gelungen;
-                // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
-                const QString meldung = (fertig ? melder.meldungen : fehler).simplified();
-                const Status status = fertig ? Status::Entfischt : abgelehnt ? Status::Abgelehnt : Status::Fehlgeschlagen;
-                schreibeErgebnis(o.ausgabe, k, n, foto.eingabe, fertig ? foto.ausgabe : QString(), status, meldung,
-                                 melder.werte, foto.exif);
-            } catch (...) {
-                // Not even the line could be made (no memory left): the photo counts as not corrected.
-                std::fputs("vorlan-batch: Fehler beim Melden eines Ergebnisses\n", stderr);
-            }
-        }
-    };
+    });
 
-    std::signal(SIGINT, beiSignal);
-    std::signal(SIGTERM, beiSignal);
-    std::signal(SIGHUP, beiSignal);
-    // Jobs beyond the first run on threads of their own. When the system refuses a thread (no memory
-    // for its stack, a limit on threads), the jobs started so far do the work; this thread is always one.
-    std::vector<std::thread> faeden;
-    try {
-        faeden.reserve(static_cast<size_t>(jobs));
-        for (int j = 1; j < jobs; ++j)
-            faeden.emplace_back(arbeiter, j + 1);
-    } catch (const std::exception&) {
+    // Photos per second and the time left, on a terminal only; photos skipped as done take no time and
+    // do not count for the rate.
+    const bool fortschrittZeigen = o.ausgabe != Ausgabeart::Leise && ::isatty(STDERR_FILENO);
+    QElapsedTimer uhr;
+    uhr.start();
+    int gerechnet = 0;
+    int gelungen = 0;
+    stapellauf.setzeBeobachter([&](const Stapellauf::Rueckmeldung& r) {
+        const Fotoergebnis& e = r.ergebnis;
+        const bool fertig = r.status == Laufstatus::Entfischt || r.status == Laufstatus::Uebersprungen;
+        gelungen += fertig;
+        // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
+        const bool notizen = r.status == Laufstatus::Entfischt || (r.status == Laufstatus::Abgelehnt && !e.meldungen.isEmpty());
+        const QString meldung = (notizen ? e.meldungen.join(QLatin1Char(' ')) : e.fehler).simplified();
+        schreibeErgebnis(o.ausgabe, r.erledigt, r.n, e.eingabe, fertig ? e.ausgabe : QString(), r.status,
+                         r.status == Laufstatus::Uebersprungen ? QString() : meldung, melder.nimmWerte(e.eingabe),
+                         ausExif.value(e.eingabe));
+        if (!fortschrittZeigen)
+            return;
+        if (r.status != Laufstatus::Uebersprungen)
+            ++gerechnet;
+        const double sekunden = uhr.elapsed() / 1000.0;
+        const double rate = sekunden > 0 ? gerechnet / sekunden : 0;
+        QString zeile = QStringLiteral("%1 von %2 Fotos").arg(r.erledigt).arg(r.n);
+        if (gerechnet > 0 && rate > 0) {
+            zeile += QStringLiteral(", %1 Fotos/s").arg(QLocale(QLocale::German).toString(rate, 'f', rate < 10 ? 2 : 1));
+            if (r.erledigt < r.n)
+                zeile += QStringLiteral(", noch etwa %1").arg(dauer(std::llround((r.n - r.erledigt) / rate)));
+        }
+        setzeFortschritt(zeile);
+    });
+
+    stapellauf.setzeBeiWenigerAuftraegen([](int gewuenscht, int gestartet) {
         schreibe(stderr, QStringLiteral("Warnung: Von %1 Aufträgen laufen nur %2 gleichzeitig, weil das System keinen "
                                         "weiteren Thread startet (zu wenig Speicher oder zu viele Threads). Alle Fotos "
                                         "werden trotzdem bearbeitet.")
-                             .arg(jobs)
-                             .arg(faeden.size() + 1));
-    }
-    arbeiter(1);
-    for (auto& faden : faeden)
-        faden.join();
+                             .arg(gewuenscht)
+                             .arg(gestartet));
+    });
+    laufGlobal = &stapellauf;
+    std::signal(SIGINT, beiSignal);
+    std::signal(SIGTERM, beiSignal);
+    std::signal(SIGHUP, beiSignal);
+    if (fortschrittZeigen)
+        setzeFortschritt(QStringLiteral("0 von %1 Fotos").arg(n));
+    const Laufbericht bericht = stapellauf.lauf(plan);
+    if (fortschrittZeigen)
+        setzeFortschritt(QString());
+    laufGlobal = nullptr;
 
-    const int fehlend = n - gelungen.load();
-    const QString summe = QStringLiteral("%1: %2 von %3 Fotos entfischt%4.")
+    int uebersprungen = 0;
+    for (const Fotoergebnis& e : bericht.ergebnisse)
+        uebersprungen += e.uebersprungen;
+    const int fehlend = n - gelungen;
+    const QString summe = QStringLiteral("%1: %2 von %3 Fotos entfischt%4%5.")
                               .arg(unterbrochen ? QStringLiteral("Abgebrochen") : QStringLiteral("Fertig"))
-                              .arg(gelungen.load())
+                              .arg(gelungen - uebersprungen)
                               .arg(n)
+                              .arg(uebersprungen > 0 ? QStringLiteral(", %1 waren schon fertig").arg(uebersprungen)
+                                                     : QString())
                               .arg(fehlend > 0 && !unterbrochen ? QStringLiteral(", %1 abgelehnt oder misslungen").arg(fehlend)
                                                                 : QString());
     // Pipelines read only result lines on stdout; scripts asked for silence unless something went wrong.
@@ -835,7 +955,7 @@ int lauf(const Optionen& o)
         schreibe(stdout, summe);
     else if (o.ausgabe == Ausgabeart::Json || unterbrochen)
         schreibe(stderr, summe);
-    return gelungen.load() == n ? 0 : 1;
+    return gelungen == n ? 0 : 1;
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace StapelHilfen;
@@ -65,26 +67,32 @@ private slots:
         QStringList liste;
         for (int i = 1; i <= 3; ++i)
             liste << schreibeFoto(f.foto(QStringLiteral("p%1.jpg").arg(i)), 160, 120);
-        QStringList beiNona;
-        QStringList beiExiftool;
+        // What the window shows each time the bar moves; the worker does not wait for the window, so the
+        // states are taken in the window's own thread.
+        QStringList gezeigt;
         bool sichtbarUndModal = true;
         QRect prozentFlaeche;
-        f.laeufer.vorStart = [&](const QString& programm, const QStringList&) {
+        QObject::connect(f.balken(), &QProgressBar::valueChanged, &f.fortschritt, [&] {
             sichtbarUndModal &= f.fortschritt.isVisible() && f.fortschritt.isModal();
-            (programm == QLatin1String("nona") ? beiNona : beiExiftool) << f.zustand();
+            gezeigt << f.zustand();
             if (f.prozent())
                 prozentFlaeche = f.prozent()->geometry();
-        };
+        });
         f.lauf(liste);
 
         QVERIFY(sichtbarUndModal);
         // The bar moves by photos and by the steps inside each; the label in the window names both.
-        QCOMPARE(beiNona, (QStringList{"3 3% #1/3: Entfische Bild | Foto 1 von 3: Entfische Bild",
-                                       "37 37% #2/3: Entfische Bild | Foto 2 von 3: Entfische Bild",
-                                       "70 70% #3/3: Entfische Bild | Foto 3 von 3: Entfische Bild"}));
-        QCOMPARE(beiExiftool, (QStringList{"27 27% #1/3: Kopiere Exif-Daten | Foto 1 von 3: Kopiere Exif-Daten",
-                                           "60 60% #2/3: Kopiere Exif-Daten | Foto 2 von 3: Kopiere Exif-Daten",
-                                           "93 93% #3/3: Kopiere Exif-Daten | Foto 3 von 3: Kopiere Exif-Daten"}));
+        const QStringList erwartet{"3 3% #1/3: Entfische Bild | Foto 1 von 3: Entfische Bild",
+                                   "27 27% #1/3: Kopiere Exif-Daten | Foto 1 von 3: Kopiere Exif-Daten",
+                                   "37 37% #2/3: Entfische Bild | Foto 2 von 3: Entfische Bild",
+                                   "60 60% #2/3: Kopiere Exif-Daten | Foto 2 von 3: Kopiere Exif-Daten",
+                                   "70 70% #3/3: Entfische Bild | Foto 3 von 3: Entfische Bild",
+                                   "93 93% #3/3: Kopiere Exif-Daten | Foto 3 von 3: Kopiere Exif-Daten"};
+        qsizetype stelle = 0;
+        for (const QString& zustand : std::as_const(gezeigt))
+            if (stelle < erwartet.size() && zustand == erwartet.at(stelle))
+                ++stelle;
+        QVERIFY2(stelle == erwartet.size(), qPrintable(gezeigt.join(QLatin1Char('\n'))));
         QCOMPARE(prozentFlaeche.size(), f.balken()->size());
         // At the end the bar stands at 100, the label is gone and the window is closed.
         QCOMPARE(f.balken()->value(), 100);
@@ -105,14 +113,20 @@ private slots:
         QVERIFY(f.dialoge.meldungen.isEmpty());
     }
 
+    // A damaged photo among good ones: the run goes to its end without a question or a message (an
+    // unattended run must not wait for a click); the summary names the photo and its reason.
     void defektesFotoUndWeiter()
     {
         Fenster f;
         const QString kaputt = schreibeKeinBild(f.foto(QStringLiteral("kaputt.jpg")));
-        f.lauf({kaputt, schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120)});
-        QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Bilddatei Fehlerhaft!\n") + kaputt});
-        QCOMPARE(f.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "kaputt.jpg"}));
+        f.lauf({schreibeFoto(f.foto(QStringLiteral("a.jpg")), 160, 120), kaputt,
+                schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120)});
+        QCOMPARE(f.dialoge.meldungen, QStringList());
+        QCOMPARE(f.dialoge.fragen, QStringList());
+        QCOMPARE(f.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "gut.jpg", "gut_Profil 1.jpg", "kaputt.jpg"}));
         QCOMPARE(f.balken()->value(), 100);
+        QCOMPARE(f.fortschritt.bericht().zusammenfassung(),
+                 QStringLiteral("2 von 3 Fotos entfischt.\n\n1 nicht entfischt:\nkaputt.jpg: Bilddatei Fehlerhaft!"));
     }
 
     void abbrechenWaehrendNonaLaeuft_data()
@@ -331,13 +345,16 @@ private slots:
         const QString tiff = abschneiden(schreibeTiffMitVerzeichnisVorn(f.foto(QStringLiteral("kaputt.tif")), 400, 300), 0.5);
         const QString gut = schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120);
         f.lauf({halb, verdorben, tiff, gut});
-        QCOMPARE(f.dialoge.meldungen.size(), 3);
-        QVERIFY2(f.dialoge.meldungen.at(0).contains(halb) && f.dialoge.meldungen.at(0).contains(QStringLiteral("brechen vorzeitig ab")),
-                 qPrintable(f.dialoge.meldungen.at(0)));
-        QVERIFY2(f.dialoge.meldungen.at(1).contains(verdorben) && f.dialoge.meldungen.at(1).contains(QStringLiteral("beschädigt")),
-                 qPrintable(f.dialoge.meldungen.at(1)));
-        QVERIFY2(f.dialoge.meldungen.at(2).contains(tiff) && f.dialoge.meldungen.at(2).contains(QStringLiteral("brechen vorzeitig ab")),
-                 qPrintable(f.dialoge.meldungen.at(2)));
+        // Nothing during the run; the report holds each with its full message.
+        QCOMPARE(f.dialoge.meldungen, QStringList());
+        const QList<Fotoergebnis> ergebnisse = f.fortschritt.bericht().ergebnisse;
+        QCOMPARE(ergebnisse.size(), 4);
+        QVERIFY2(ergebnisse.at(0).fehler.contains(halb) && ergebnisse.at(0).fehler.contains(QStringLiteral("brechen vorzeitig ab")),
+                 qPrintable(ergebnisse.at(0).fehler));
+        QVERIFY2(ergebnisse.at(1).fehler.contains(verdorben) && ergebnisse.at(1).fehler.contains(QStringLiteral("beschädigt")),
+                 qPrintable(ergebnisse.at(1).fehler));
+        QVERIFY2(ergebnisse.at(2).fehler.contains(tiff) && ergebnisse.at(2).fehler.contains(QStringLiteral("brechen vorzeitig ab")),
+                 qPrintable(ergebnisse.at(2).fehler));
         QCOMPARE(f.dateien(), (QStringList{"gut.jpg", "gut_Profil 1.jpg", "halb.jpg", "kaputt.tif", "verdorben.jpg"}));
         // The summary at the end names each photo with its reason.
         // (the decoders' own words in brackets after it are theirs, not checked here)
@@ -372,11 +389,12 @@ private slots:
             vorher.insert(foto, inhalt(foto));
         const QString gut = schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120);
         f.lauf(unbrauchbar + QStringList{gut});
-        QCOMPARE(f.dialoge.meldungen.size(), unbrauchbar.size());
+        QCOMPARE(f.dialoge.meldungen, QStringList());
+        const QList<Fotoergebnis> ergebnisse = f.fortschritt.bericht().ergebnisse;
         for (int i = 0; i < unbrauchbar.size(); ++i)
-            QVERIFY2(f.dialoge.meldungen.at(i).contains(QStringLiteral("„%1“").arg(unbrauchbar.at(i)))
-                         && f.dialoge.meldungen.at(i).contains(grund.at(i)),
-                     qPrintable(f.dialoge.meldungen.at(i)));
+            QVERIFY2(ergebnisse.at(i).fehler.contains(QStringLiteral("„%1“").arg(unbrauchbar.at(i)))
+                         && ergebnisse.at(i).fehler.contains(grund.at(i)),
+                     qPrintable(ergebnisse.at(i).fehler));
         for (auto it = vorher.begin(); it != vorher.end(); ++it)
             QCOMPARE(inhalt(it.key()), it.value());
         QCOMPARE(f.dateien(), (QStringList{"cmyk.jpg", "gleitkomma.tif", "gut.jpg", "gut_Profil 1.jpg", "kopf.jpg"}));
@@ -406,6 +424,52 @@ private slots:
         f.lauf({foto});
         QVERIFY(f.dialoge.meldungen.isEmpty());
         QCOMPARE(f.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
+    }
+
+    // The window and vorlan-batch run photos through the same runner: for the same photos and settings
+    // they make the same files under the same names, byte for byte, and refuse the same damaged photo.
+    void fensterUndBefehlszeileGleich()
+    {
+        // Nona's own threads round differently from run to run; one thread makes its output reproducible.
+        qputenv("OMP_NUM_THREADS", "1");
+        Fenster f;
+        QTemporaryDir anderer;
+        QVERIFY(anderer.isValid());
+        QDir(anderer.path()).mkpath(QStringLiteral("fotos"));
+        QDir(anderer.path()).mkpath(QStringLiteral("temp"));
+        const QString fotos2 = anderer.filePath(QStringLiteral("fotos/"));
+        QStringList liste;
+        QStringList liste2;
+        for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.tif"), QStringLiteral("c.jpg")}) {
+            liste << schreibeFoto(f.foto(name), 96 + 8 * static_cast<int>(liste.size()), 64);
+            QVERIFY(QFile::copy(liste.last(), fotos2 + name));
+            liste2 << fotos2 + name;
+        }
+        liste.insert(1, schreibeKeinBild(f.foto(QStringLiteral("kaputt.jpg"))));
+        liste2.insert(1, schreibeKeinBild(fotos2 + QStringLiteral("kaputt.jpg")));
+        liste << liste.first(); // named twice: corrected once by both
+        liste2 << liste2.first();
+        f.daten.speichereInDatei(anderer.filePath(QStringLiteral("vorlan.ini")));
+
+        f.lauf(liste);
+        QCOMPARE(f.dialoge.meldungen, QStringList());
+
+        QProcess batch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), anderer.filePath(QStringLiteral("temp")));
+        batch.setProcessEnvironment(env);
+        batch.start(TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-batch"),
+                    QStringList{QStringLiteral("--config"), anderer.filePath(QStringLiteral("vorlan.ini"))} + liste2);
+        QVERIFY(batch.waitForFinished(-1));
+        QCOMPARE(batch.exitCode(), 1); // the damaged photo
+        const QStringList dateien = QDir(fotos2).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(dateien, f.dateien());
+        QCOMPARE(dateien, (QStringList{"a.jpg", "a_Profil 1.jpg", "b.tif", "b_Profil 1.tif", "c.jpg", "c_Profil 1.jpg",
+                                       "kaputt.jpg"}));
+        for (const QString& name : dateien)
+            QVERIFY2(inhalt(f.foto(name)) == inhalt(fotos2 + name), qPrintable(name));
+        QCOMPARE(f.fortschritt.bericht().entfischt(), 3);
+        QVERIFY(f.fortschritt.bericht().zusammenfassung().contains(QStringLiteral("kaputt.jpg: Bilddatei Fehlerhaft!")));
     }
 
     void einLaufJeAnzeige()

@@ -272,7 +272,12 @@ private slots:
         l.lauf({hoch, quadrat, gedreht});
         QCOMPARE(angezeigt.count(), 0);
         const QString text = QStringLiteral("Fehler! Bild muss im Querformat vorliegen!");
-        QCOMPARE(l.dialoge.meldungen, (QStringList{text, text, text}));
+        // No message box stops the run; the report holds the reason for each photo.
+        QCOMPARE(l.dialoge.meldungen, QStringList());
+        QStringList gruende;
+        for (const Fotoergebnis& e : l.fortschritt.bericht().ergebnisse)
+            gruende << e.fehler;
+        QCOMPARE(gruende, (QStringList{text, text, text}));
         QCOMPARE(l.dateien(), (QStringList{"gedreht.jpg", "hoch.jpg", "quadrat.jpg"}));
         QCOMPARE(l.fortschritt.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 100);
     }

@@ -212,6 +212,18 @@ private slots:
             << "0 von 3 Fotos entfischt.\n\n2 nicht entfischt:\n/f/x.jpg: Die JPEG-Datei ist fehlerhaft: die Bilddaten "
                "sind beschädigt\n/g/x.jpg: Fehler bei Bild /g/x.jpg im Schritt „Entfische Bild“: kein Speicher"
                "\n\n1 nicht bearbeitet:\ny.jpg";
+        // Notes on corrected photos came during the run without a message box; the summary tells them once.
+        Fotoergebnis seiten{"/f/s.tif", "/f/s_P.tif", {}};
+        seiten.meldungen = QStringList{"Hinweis: s.tif hat 3 Seiten; entfischt wird nur die erste Seite."};
+        Fotoergebnis kreis{"/f/k.jpg", "/f/k_P.jpg", {}};
+        kreis.meldungen = QStringList{"Auf /f/k.jpg ist kein Bildkreis zu finden; das Objektiv wird nach Brennweite "
+                                      "und Sensor des Profils angenommen, mittig."};
+        QTest::newRow("Hinweise") << QList<Fotoergebnis>{seiten, kreis} << QStringList{"/f/s.tif", "/f/k.jpg"}
+                                  << "Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen Ergebnisse im "
+                                     "Ordner /f:\ns_P.tif\nk_P.jpg"
+                                  << "2 von 2 Fotos entfischt.\n\nHinweise:\ns.tif: Hinweis: s.tif hat 3 Seiten; "
+                                     "entfischt wird nur die erste Seite.\nk.jpg: Auf k.jpg ist kein Bildkreis zu finden; "
+                                     "das Objektiv wird nach Brennweite und Sensor des Profils angenommen, mittig.";
     }
     void laufbericht()
     {

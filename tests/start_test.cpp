@@ -571,7 +571,13 @@ void StartTest::direkterStapel()
     zeilen[Ini::FensterOben] = QStringLiteral("100");
     h.schreibeIni(zeilen);
     const QString foto = h.foto(QStringLiteral("direkt.jpg"), 320, 240);
-    TGrundeinstellungen& f = h.starte({foto, QStringLiteral("notiz.txt")}, true);
+    const QString kaputt = h.ordner.pfad(QStringLiteral("kaputt.jpg"));
+    {
+        QFile datei(kaputt);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write("kein Bild");
+    }
+    TGrundeinstellungen& f = h.starte({kaputt, foto, QStringLiteral("notiz.txt")}, true);
     QSignalSpy beendet(&f, &TGrundeinstellungen::beendet);
     f.show();
     QTRY_COMPARE_WITH_TIMEOUT(beendet.count(), 1, 120000);
@@ -582,9 +588,13 @@ void StartTest::direkterStapel()
     const QStringList gespeichert = h.gespeicherteZeilen();
     QCOMPARE(gespeichert.at(19), QStringLiteral("200"));
     QCOMPARE(gespeichert.at(20), QStringLiteral("100"));
-    // What is no photo is named, not skipped in silence.
-    QCOMPARE(h.dialoge.meldungen.size(), 1);
+    // What is no photo is named, not skipped in silence; a refused photo did not stop the run, and the
+    // summary names it before the program ends.
+    QCOMPARE(h.dialoge.meldungen.size(), 2);
     QVERIFY2(h.dialoge.meldungen.first().contains(QStringLiteral("notiz.txt")), qPrintable(h.dialoge.meldungen.first()));
+    QVERIFY2(h.dialoge.meldungen.last().startsWith(QStringLiteral("1 von 2 Fotos entfischt."))
+                 && h.dialoge.meldungen.last().contains(QStringLiteral("kaputt.jpg: Bilddatei Fehlerhaft!")),
+             qPrintable(h.dialoge.meldungen.last()));
 }
 
 int main(int argc, char** argv)

@@ -1,6 +1,8 @@
 // vorlan-batch as a user runs it: the real program, the real Nona and ExifTool, no display.
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
+#include "app/Fehler.h"
+#include "app/Pfade.h"
 #include "app/Profil.h"
 #include "imaging/BildDatei.h"
 #include "../cli/Optionstabelle.h"
@@ -20,6 +22,9 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <unistd.h>
 
 using namespace StapelHilfen;
@@ -59,6 +64,8 @@ struct Umgebung {
     QStringList ohne;              // variables taken out of the environment
     // A thread stack larger than the address space: the system refuses every thread beyond the first.
     bool keineThreads = false;
+    QByteArray eingabe; // standard input of the program
+    int fehlerTerminal = -1; // a terminal for the program's stderr (the slave side of a pty)
 
     Ergebnis starte(const QStringList& argumente) const
     {
@@ -76,16 +83,25 @@ struct Umgebung {
             env.insert(it.key(), it.value());
         QProcess p;
         p.setProcessEnvironment(env);
-        if (keineThreads)
-            p.setChildProcessModifier([] {
-                rlimit grenze {};
-                ::getrlimit(RLIMIT_STACK, &grenze);
-                grenze.rlim_cur = std::min<rlim_t>(grenze.rlim_max, rlim_t(1) << 46);
-                ::setrlimit(RLIMIT_STACK, &grenze);
+        const bool ohneThreads = keineThreads;
+        const int terminal = fehlerTerminal;
+        if (keineThreads || terminal >= 0)
+            p.setChildProcessModifier([ohneThreads, terminal] {
+                if (ohneThreads) {
+                    rlimit grenze {};
+                    ::getrlimit(RLIMIT_STACK, &grenze);
+                    grenze.rlim_cur = std::min<rlim_t>(grenze.rlim_max, rlim_t(1) << 46);
+                    ::setrlimit(RLIMIT_STACK, &grenze);
+                }
+                if (terminal >= 0)
+                    ::dup2(terminal, STDERR_FILENO);
             });
         if (!arbeitsverzeichnis.isEmpty())
             p.setWorkingDirectory(arbeitsverzeichnis);
         p.start(programm(), argumente);
+        if (!eingabe.isEmpty())
+            p.write(eingabe);
+        p.closeWriteChannel();
         p.waitForFinished(-1);
         Ergebnis e;
         e.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -170,7 +186,8 @@ private slots:
             const Ergebnis e = u.starte({option});
             QCOMPARE(e.status, 0);
             for (const char* wort : {"Aufruf: vorlan-batch", "--profile", "--jobs", "--horizon-row", "--yes", "--config",
-                                     "--objektiv", "--seitenverhaeltnis", "--quiet", "--json", "Rückgabewert"})
+                                     "--objektiv", "--seitenverhaeltnis", "--quiet", "--json", "Rückgabewert", "--liste",
+                                     "  -0 ", "--weiter", "--teil K/N"})
                 QVERIFY2(e.aus.contains(QString::fromUtf8(wort)), wort);
         }
         const Ergebnis e = u.starte({QStringLiteral("--version")});
@@ -211,7 +228,9 @@ private slots:
         bool optionen = false, marke = false;
         for (QString zeile : QString::fromUtf8(man.readAll()).split(QLatin1Char('\n'))) {
             if (zeile.startsWith(QLatin1String(".SH")))
-                optionen = zeile.trimmed() == QLatin1String(".SH OPTIONEN");
+                // the options for large batches have a section of their own
+                optionen = zeile.trimmed() == QLatin1String(".SH OPTIONEN")
+                           || zeile.trimmed() == QLatin1String(".SH GROSSE STAPEL");
             if (optionen && marke) {
                 zeile.replace(QLatin1String("\\-"), QLatin1String("-"));
                 for (auto treffer = name.globalMatch(zeile.section(QLatin1Char(' '), 1)); treffer.hasNext();)
@@ -256,6 +275,11 @@ private slots:
         QTest::newRow("unbekanntes Profil") << QStringList{"--profile", "Gibts nicht", "a.jpg"} << "„Profil 1“";
         QTest::newRow("Name mit - ohne --") << QStringList{"-a.jpg"} << "Unbekannte Option -a";
         QTest::newRow("Option doppelt") << QStringList{"--jobs", "1", "--jobs", "2", "a.jpg"} << "mehrfach";
+        QTest::newRow("-0 ohne Liste") << QStringList{"-0", "a.jpg"} << "--liste";
+        QTest::newRow("Liste fehlt") << QStringList{"--liste", "gibt-es-nicht.txt"} << "gibt-es-nicht.txt";
+        QTest::newRow("Teil null") << QStringList{"--teil", "0/3", "a.jpg"} << "--teil";
+        QTest::newRow("Teil über N") << QStringList{"--teil", "4/3", "a.jpg"} << "--teil";
+        QTest::newRow("Teil ohne N") << QStringList{"--teil", "2", "a.jpg"} << "--teil";
     }
     void aufrufFehler()
     {
@@ -1015,6 +1039,209 @@ private slots:
     // The system starts no thread beyond the program's own: the jobs asked for shrink to that one, a warning
     // says so, every photo is still done, and nothing is left behind. (Photos refused before the remap, since
     // the built-in remapper needs threads of its own.)
+    // --weiter needs a fixed output name: appending a number or replacing the original leaves nothing to
+    // tell a finished photo by, so the run is refused before anything is touched.
+    void weiterNurMitFestemNamen_data()
+    {
+        QTest::addColumn<QString>("ausgabename");
+        QTest::newRow("Nummer anhängen") << "Nummer anhängen";
+        QTest::newRow("Originaldatei überschreiben") << "Originaldatei überschreiben";
+    }
+    void weiterNurMitFestemNamen()
+    {
+        QFETCH(QString, ausgabename);
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeZeile(Ini::Ausgabename, ausgabename);
+        u.speichere(daten);
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 64, 48);
+        const QByteArray vorher = inhalt(foto);
+        const Ergebnis e = u.starte({QStringLiteral("--weiter"), QStringLiteral("--yes"), foto});
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.contains(QStringLiteral("--weiter geht nur mit dem Ausgabenamen „Profilname anhängen“"))
+                     && e.fehler.contains(ausgabename),
+                 qPrintable(e.fehler));
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
+        QCOMPARE(inhalt(foto), vorher);
+    }
+
+    // A list of 50 photos, NUL-separated (one name with blanks at both ends), killed with SIGKILL in the middle:
+    // no file under an output name is half-written, and the run with --weiter (the list now from standard
+    // input) corrects exactly the photos without a result. Results of the first run stay the very files
+    // they were (inode and modification time); every photo has one result, none a second ("_1").
+    void listeGetoetetUndWeiter()
+    {
+        Umgebung u;
+        QStringList fotos;
+        QByteArray liste;
+        for (int i = 0; i < 50; ++i) {
+            const QString name = i == 7 ? QStringLiteral(" f07 mit  Leerzeichen .jpg") : QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            fotos << schreibeFoto(u.foto(name), 48 + i % 5, 32);
+            liste += QFile::encodeName(fotos.last()) + '\0';
+        }
+        const QString listenDatei = u.ordner.filePath(QStringLiteral("liste"));
+        schreibeDatei(listenDatei, liste);
+        auto ergebnisse = [&] { return u.dateien().filter(QStringLiteral("_Profil 1")); };
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), u.temp);
+        env.insert(QStringLiteral("HOME"), u.ordner.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
+        QProcess opfer;
+        opfer.setProcessEnvironment(env);
+        opfer.start(Umgebung::programm(), {QStringLiteral("--liste"), listenDatei, QStringLiteral("-0"), QStringLiteral("-j"),
+                                           QStringLiteral("2")});
+        QVERIFY(opfer.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(ergebnisse().size() >= 6, 120000);
+        opfer.kill();
+        QVERIFY(opfer.waitForFinished(-1));
+        const QStringList erste = ergebnisse();
+        QVERIFY2(erste.size() < 50, "the kill came too late to meet the run in progress");
+        // Whatever stands under an output name is whole.
+        struct Stand {
+            quint64 inode;
+            qint64 zeit;
+        };
+        QMap<QString, Stand> vorher;
+        for (const QString& name : erste) {
+            try {
+                PruefeBilddaten(u.foto(name));
+            } catch (const VorlanFehler& fehler) {
+                QFAIL(qPrintable(name + QStringLiteral(": ") + fehler.text()));
+            }
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(u.foto(name)).constData(), &info), 0);
+            vorher.insert(name, {static_cast<quint64>(info.st_ino),
+                                 static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec});
+        }
+
+        u.eingabe = liste;
+        const Ergebnis e = u.starte({QStringLiteral("--liste"), QStringLiteral("-"), QStringLiteral("-0"), QStringLiteral("--weiter"),
+                                     QStringLiteral("--json"), QStringLiteral("-j"), QStringLiteral("2")});
+        QCOMPARE(e.status, 0);
+        const QStringList zeilen = e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(zeilen.size(), 50);
+        QStringList uebersprungen;
+        QStringList entfischt;
+        for (const QString& zeile : zeilen) {
+            const QJsonObject o = QJsonDocument::fromJson(zeile.toUtf8()).object();
+            const QString ausgabe = QFileInfo(o.value(QStringLiteral("ausgabe")).toString()).fileName();
+            (o.value(QStringLiteral("status")).toString() == QStringLiteral("übersprungen") ? uebersprungen : entfischt) << ausgabe;
+            QVERIFY2(o.value(QStringLiteral("status")).toString() != QStringLiteral("abgelehnt"), qPrintable(zeile));
+        }
+        uebersprungen.sort();
+        QCOMPARE(uebersprungen, erste);
+        QCOMPARE(entfischt.size() + uebersprungen.size(), 50);
+        QCOMPARE(ergebnisse().size(), 50);
+        QCOMPARE(u.dateien().filter(QStringLiteral("_1.")), QStringList());
+        for (const QString& foto : fotos) {
+            const QString ausgabe = PfadStamm(foto) + QStringLiteral("_Profil 1.jpg");
+            QCOMPARE(PruefeBilddaten(ausgabe), QImageReader(foto).size());
+        }
+        for (auto it = vorher.begin(); it != vorher.end(); ++it) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(u.foto(it.key())).constData(), &info), 0);
+            QCOMPARE(static_cast<quint64>(info.st_ino), it.value().inode);
+            QCOMPARE(static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, it.value().zeit);
+        }
+        QCOMPARE(arbeitsordner(u), QStringList());
+        QCOMPARE(reste(u.fotos), QStringList());
+    }
+
+    // A file under a photo's output name that is not whole is not a result: --weiter leaves it as it is
+    // and refuses the photo by name, and a list with CR LF lines reads as one with LF.
+    void weiterLaesstFremdeDateien()
+    {
+        Umgebung u;
+        const QString a = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 64, 48);
+        const QString b = schreibeFoto(u.foto(QStringLiteral("b.jpg")), 64, 48);
+        const QString fremd = abschneiden(schreibeFoto(u.foto(QStringLiteral("b_Profil 1.jpg")), 64, 48), 0.5);
+        const QByteArray fremdVorher = inhalt(fremd);
+        const QString listenDatei = u.ordner.filePath(QStringLiteral("liste.txt"));
+        schreibeDatei(listenDatei, QFile::encodeName(a) + "\r\n" + QFile::encodeName(b) + "\r\n\r\n");
+        const Ergebnis e = u.starte({QStringLiteral("--liste"), listenDatei, QStringLiteral("--weiter")});
+        QCOMPARE(e.status, 1);
+        QVERIFY2(e.aus.contains(QStringLiteral("[1/2] ") + a + QStringLiteral(" -> ")), qPrintable(e.aus));
+        QVERIFY2(e.aus.contains(b + QStringLiteral(": abgelehnt: Unter dem Ausgabenamen ") + fremd), qPrintable(e.aus));
+        QCOMPARE(inhalt(fremd), fremdVorher);
+        QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "b.jpg", "b_Profil 1.jpg"}));
+    }
+
+    // Three shares of one list (as three machines or a Slurm array run them) give exactly the files of one
+    // run over the whole list: the same names, byte for byte. Each photo is counted after de-duplication.
+    void dreiTeileWieEinLauf()
+    {
+        Umgebung ganz;
+        Umgebung geteilt;
+        QByteArray liste;
+        QStringList namen;
+        for (int i = 1; i <= 7; ++i)
+            namen << QStringLiteral("p%1.%2").arg(i).arg(i % 3 ? QStringLiteral("jpg") : QStringLiteral("tif"));
+        namen.insert(2, namen.first()); // named twice: one photo, counted once
+        for (const QString& name : namen) {
+            if (!QFileInfo::exists(ganz.foto(name))) {
+                schreibeFoto(ganz.foto(name), 56 + 4 * static_cast<int>(namen.indexOf(name)), 40);
+                QVERIFY(QFile::copy(ganz.foto(name), geteilt.foto(name)));
+            }
+            liste += name.toUtf8() + '\n';
+        }
+        ganz.arbeitsverzeichnis = ganz.fotos;
+        geteilt.arbeitsverzeichnis = geteilt.fotos;
+        ganz.eingabe = liste;
+        QCOMPARE(ganz.starte({QStringLiteral("--liste"), QStringLiteral("-")}).status, 0);
+        QStringList gesehen;
+        for (int k = 1; k <= 3; ++k) {
+            geteilt.eingabe = liste;
+            const Ergebnis e = geteilt.starte({QStringLiteral("--liste"), QStringLiteral("-"), QStringLiteral("--teil"),
+                                               QStringLiteral("%1/3").arg(k), QStringLiteral("--json")});
+            QCOMPARE(e.status, 0);
+            for (const QString& zeile : e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                gesehen << QJsonDocument::fromJson(zeile.toUtf8()).object().value(QStringLiteral("foto")).toString();
+        }
+        // Every photo in exactly one share, in list order across the shares.
+        QCOMPARE(gesehen, (QStringList{"p1.jpg", "p4.jpg", "p7.jpg", "p2.jpg", "p5.jpg", "p3.tif", "p6.tif"}));
+        QCOMPARE(geteilt.dateien(), ganz.dateien());
+        QCOMPARE(ganz.dateien().size(), 14);
+        for (const QString& name : ganz.dateien())
+            QVERIFY2(inhalt(ganz.foto(name)) == inhalt(geteilt.foto(name)), qPrintable(name));
+    }
+
+    // The progress line: on a terminal one line on stderr, rewritten with CR, with photos per second;
+    // nothing of it when stderr is a pipe (the result lines stay as they are).
+    void fortschrittNurAufTerminal()
+    {
+        Umgebung u;
+        const QStringList fotos{schreibeFoto(u.foto(QStringLiteral("a.jpg")), 64, 48),
+                                schreibeFoto(u.foto(QStringLiteral("b.jpg")), 64, 48)};
+        const Ergebnis ohne = u.starte(fotos);
+        QCOMPARE(ohne.status, 0);
+        QVERIFY2(!ohne.fehler.contains(QLatin1Char('\r')) && !ohne.fehler.contains(QStringLiteral("Fotos/s")),
+                 qPrintable(ohne.fehler));
+        QVERIFY(!ohne.aus.contains(QLatin1Char('\r')));
+
+        int meister = -1;
+        int terminal = -1;
+        QCOMPARE(::openpty(&meister, &terminal, nullptr, nullptr, nullptr), 0);
+        u.fehlerTerminal = terminal;
+        const Ergebnis mit = u.starte({schreibeFoto(u.foto(QStringLiteral("c.jpg")), 64, 48),
+                                       schreibeFoto(u.foto(QStringLiteral("d.jpg")), 64, 48),
+                                       schreibeFoto(u.foto(QStringLiteral("e.jpg")), 64, 48)});
+        ::close(terminal);
+        QCOMPARE(mit.status, 0);
+        QByteArray gezeigt;
+        ::fcntl(meister, F_SETFL, O_NONBLOCK);
+        char puffer[4096];
+        for (ssize_t n; (n = ::read(meister, puffer, sizeof puffer)) > 0;)
+            gezeigt.append(puffer, n);
+        ::close(meister);
+        const QString text = QString::fromUtf8(gezeigt);
+        QVERIFY2(text.contains(QStringLiteral("\r3 von 3 Fotos, ")) && text.contains(QStringLiteral("Fotos/s")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\r1 von 3 Fotos, ")) && text.contains(QStringLiteral("noch etwa")), qPrintable(text));
+        // The result lines on stdout are untouched by it.
+        QVERIFY(!mit.aus.contains(QLatin1Char('\r')));
+        QCOMPARE(mit.aus.count(QStringLiteral(" -> ")), 3);
+    }
+
     void keineWeiterenThreads()
     {
         Umgebung u;

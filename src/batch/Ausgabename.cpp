@@ -100,6 +100,14 @@ QString AusgabePfad(const Einstellungen& einstellungen, const QString& profilNam
     return eingabe;
 }
 
+QString FesterAusgabename(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe)
+{
+    if (einstellungen.ausgabename != Ausgabenamensart::ProfilnameAnhaengen)
+        return QString();
+    const Zerlegt teile = zerlege(eingabe);
+    return teile.stamm + QLatin1Char('_') + DateinamenSicher(profilName) + teile.endung;
+}
+
 bool UeberschreibtOriginal(const Einstellungen& einstellungen)
 {
     return einstellungen.ausgabename == Ausgabenamensart::OriginalUeberschreiben;

@@ -16,6 +16,10 @@ QString DateinamenSicher(const QString& text);
 // naming line that names no mode.
 QString AusgabePfad(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe,
                     const QSet<QString>& reserviert = {});
+// The one name a photo's output gets when nothing is in its way: stem + "_" + profile name + extension in the
+// mode "Profilname anhängen". Empty for the other modes: appending a number has no fixed name (the first
+// free "_n", which another photo may hold), and replacing the original leaves nothing to tell a done photo by.
+QString FesterAusgabename(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe);
 // One text per file: links and "." / ".." resolved as the system resolves them; for a file that does not
 // exist yet, its folder resolved and its name appended.
 QString KanonischerPfad(const QString& pfad);

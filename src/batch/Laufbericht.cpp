@@ -139,6 +139,17 @@ QString Laufbericht::zusammenfassung() const
             gruende.append(QStringLiteral("… und %1 weitere").arg(abgelehnt - gruende.size()));
         teile.append(QStringLiteral("%1 nicht entfischt:\n%2").arg(abgelehnt).arg(gruende.join(QLatin1Char('\n'))));
     }
+    // Notes on corrected photos came during the run without stopping it; they are told here, once.
+    QStringList hinweise;
+    for (const Fotoergebnis& e : ergebnisse) {
+        if (!e.fehler.isEmpty())
+            continue;
+        const QString name = fotoName(fotos, e.eingabe);
+        for (const QString& meldung : e.meldungen)
+            hinweise.append(QStringLiteral("%1: %2").arg(name, grundZeile(meldung, e.eingabe, name)));
+    }
+    if (!hinweise.isEmpty())
+        teile.append(liste(QStringLiteral("Hinweise:"), hinweise));
     const QStringList offen = nichtBearbeitet();
     if (!offen.isEmpty()) {
         QStringList namen;

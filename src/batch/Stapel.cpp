@@ -6,6 +6,8 @@
 #include "app/Profilzusatz.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
+#include "batch/Laufbericht.h"
+#include "batch/Stapellauf.h"
 #include "geometry/Orientierung.h"
 #include "geometry/Profilvorschlag.h"
 #include "geometry/RemapSkript.h"
@@ -148,16 +150,14 @@ QString Stapel::schrittTitel(int k, int n, const QString& schritt) const
     return QStringLiteral("#%1/%2: %3").arg(k).arg(n).arg(schritt);
 }
 
-void Stapel::lauf(const QStringList& bildliste)
+void Stapel::lauf(const QStringList& bildliste, Laufbericht* bericht)
 {
-    m_n = static_cast<int>(bildliste.size());
     // A cancel that came before the start counts: the flag is only ever set here.
     if (!nonaVorhanden()) {
         m_melder.meldung(StapelTexte::NonaFehlt);
         m_abbruch = true;
     }
 
-    m_i = 0;
     m_melder.beginn();
     struct Ende {
         StapelMelder& melder;
@@ -168,37 +168,52 @@ void Stapel::lauf(const QStringList& bildliste)
         && !m_melder.frage(StapelTexte::UeberschreibenTitel, StapelTexte::UeberschreibenFrage))
         m_abbruch = true;
 
-    // Replacing originals, a photo named twice (or once through a link) is corrected once: a second
-    // pass would correct the corrected photo.
-    const bool ersetzen = UeberschreibtOriginal(m_einstellungen);
-    QSet<QString> ersetzt;
-    while (!m_abbruch && m_i < m_n) {
-        const QString eingabe = bildliste.at(m_i);
-        if (ersetzen) {
-            const QString schluessel = KanonischerPfad(eingabe);
-            if (ersetzt.contains(schluessel)) {
-                ++m_i;
-                const int p = Prozent(m_i, m_n);
-                m_melder.fortschritt(p, p);
-                continue;
-            }
-            ersetzt.insert(schluessel);
-        }
-        QString ausgabe;
-        try {
-            ausgabe = AusgabePfad(m_einstellungen, m_profil.name, eingabe);
-        } catch (const VorlanFehler& fehler) {
-            throw VorlanFehler(QStringLiteral("Fehler bei Bild %1 im Schritt „Ausgabename“:\n%2").arg(eingabe, fehler.text()));
-        }
-        if (verarbeite(eingabe, ausgabe, m_i + 1, m_n) != FotoAusgang::Angehalten)
-            ++m_i;
-        const int p = Prozent(m_i, m_n);
+    Laufbericht eigener;
+    Laufbericht& b = bericht ? *bericht : eigener;
+    b.fotos = bildliste;
+    if (m_abbruch)
+        return;
+    Laufplan plan;
+    try {
+        plan = PlaneLauf(bildliste, m_einstellungen, m_profil.name);
+    } catch (const VorlanFehler& fehler) {
+        b.fehler = fehler.text();
+        throw;
+    }
+    b.fotos = plan.namen();
+
+    // This object is the run's one job; the bar stands at the share of photos done after each.
+    Stapellauf lauf(m_profil, 1, [this](int) { return std::make_unique<Stapellauf::FremderAuftrag>(*this); });
+    lauf.setzeFehlerBeendetLauf(true);
+    lauf.setzeBeobachter([this](const Stapellauf::Rueckmeldung& r) {
+        const int p = Prozent(r.erledigt, r.n);
+        m_melder.fortschritt(p, p);
+    });
+    b = lauf.lauf(plan);
+    // A photo left unfinished: the bar goes back to the photos done.
+    if (lauf.fotoAngehalten()) {
+        const int p = Prozent(static_cast<int>(b.ergebnisse.size()), static_cast<int>(plan.fotos.size()));
         m_melder.fortschritt(p, p);
     }
+    if (!b.fehler.isEmpty())
+        throw VorlanFehler(b.fehler);
+}
+
+void Stapel::melde(const QString& text)
+{
+    m_notiz.meldungen.append(text);
+    m_melder.meldung(text);
+}
+
+void Stapel::fertig(const QString& eingabe, const QString& ausgabe, const QString& fehler)
+{
+    m_notiz.fehler = fehler;
+    m_melder.fotoFertig(eingabe, ausgabe, fehler);
 }
 
 FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
+    m_notiz = Fotonotiz();
     const bool horizont = m_profil.projektion == Projektion::HorizontBegradigen;
     schritt(k, n, QStringLiteral("Lese Bildgröße"), 0);
     QString fehlerText;
@@ -207,12 +222,12 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
         PruefeDateiart(eingabe);
         const FotoAusgang ausgang = horizont ? horizontWeg(eingabe, ausgabe, k, n) : gewoehnlicherWeg(eingabe, ausgabe, k, n);
         if (ausgang == FotoAusgang::Fertig)
-            m_melder.fotoFertig(eingabe, ausgabe, QString());
+            fertig(eingabe, ausgabe, QString());
         return ausgang;
     } catch (const VorlanAblehnung& ablehnung) {
         // No output for this photo; the batch goes on with the next.
-        m_melder.meldung(ablehnung.text());
-        m_melder.fotoFertig(eingabe, ausgabe, ablehnung.text());
+        melde(ablehnung.text());
+        fertig(eingabe, ausgabe, ablehnung.text());
         return FotoAusgang::Abgelehnt;
     } catch (...) {
         fehlerText = FehlerText(std::current_exception());
@@ -222,7 +237,7 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
     if (m_abbruch)
         return FotoAusgang::Angehalten;
     const QString text = QStringLiteral("Fehler bei Bild %1 im Schritt „%2“:\n%3").arg(eingabe, m_schritt, fehlerText);
-    m_melder.fotoFertig(eingabe, ausgabe, text);
+    fertig(eingabe, ausgabe, text);
     throw VorlanFehler(text);
 }
 
@@ -233,8 +248,8 @@ std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& a
     if (groesse.fehler) {
         // The fixed text first, then the photo it is about (a batch may hold many).
         const QString text = defekt + QLatin1Char('\n') + eingabe;
-        m_melder.meldung(text);
-        m_melder.fotoFertig(eingabe, ausgabe, text);
+        melde(text);
+        fertig(eingabe, ausgabe, text);
         return std::nullopt;
     }
     schritt(k, n, QStringLiteral("Bild prüfen"), 0);
@@ -338,7 +353,7 @@ std::optional<Bildkreis> Stapel::bildkreisFuer(const QString& eingabe, int w, in
         herkunft = QStringLiteral("gefunden");
         return gefunden;
     }
-    m_melder.meldung(QStringLiteral("Auf %1 ist kein Bildkreis zu finden; das Objektiv wird nach Brennweite und "
+    melde(QStringLiteral("Auf %1 ist kein Bildkreis zu finden; das Objektiv wird nach Brennweite und "
                                     "Sensor des Profils angenommen, mittig.")
                          .arg(QDir::toNativeSeparators(eingabe)));
     return std::nullopt;
@@ -358,8 +373,8 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
     const Orientierung original = Orientierung::ausExif(tag);
     const QSize gezeigt = original.angezeigt(QSize(w, h));
     if (gezeigt.height() >= gezeigt.width()) {
-        m_melder.meldung(StapelTexte::Querformat);
-        m_melder.fotoFertig(eingabe, ausgabe, StapelTexte::Querformat);
+        melde(StapelTexte::Querformat);
+        fertig(eingabe, ausgabe, StapelTexte::Querformat);
         return FotoAusgang::Abgelehnt;
     }
 
@@ -389,7 +404,7 @@ void Stapel::meldeSeiten(const QString& eingabe)
 {
     const BildAufbau aufbau = LeseBildAufbau(eingabe);
     if (aufbau.tiff && aufbau.seiten > 1)
-        m_melder.meldung(QStringLiteral("Hinweis: %1 hat %2 Seiten; entfischt wird nur die erste Seite.")
+        melde(QStringLiteral("Hinweis: %1 hat %2 Seiten; entfischt wird nur die erste Seite.")
                              .arg(DateiName(eingabe))
                              .arg(aufbau.seiten));
 }

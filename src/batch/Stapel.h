@@ -7,6 +7,8 @@
 #include "app/ProzessLaeufer.h"
 #include "geometry/RemapSkript.h"
 
+struct Laufbericht;
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -79,10 +81,12 @@ public:
     Stapel(Profil profil, Einstellungen einstellungen, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
            StapelMelder& melder);
 
-    // The whole batch over the list with the active profile. An error in a step ends it: the failed photo's
-    // work files and partial output are removed, earlier outputs stay, and a VorlanFehler naming the photo
-    // and the step is thrown.
-    void lauf(const QStringList& bildliste);
+    // The whole batch over the list with the active profile, through the batch runner (Stapellauf) with this
+    // object as its one job: each photo once, output names reserved before the first starts. An error in a
+    // step ends it: the failed photo's work files and partial output are removed, earlier outputs stay, and a
+    // VorlanFehler naming the photo and the step is thrown. `bericht`, when given, holds what the run did
+    // (also when it throws).
+    void lauf(const QStringList& bildliste, Laufbericht* bericht = nullptr);
 
     // The cancel button, from any thread: the running program or remap is stopped, the photo in hand gets
     // no output, and no further photo is started.
@@ -95,6 +99,18 @@ public:
 
     bool nonaVorhanden() const;
 
+    // The profile the next photos are corrected with (a photo may bring its own, from its Exif).
+    void setzeProfil(const Profil& profil) { m_profil = profil; }
+    const Profil& profil() const { return m_profil; }
+
+    // What the last photo given to verarbeite() reported: every message in order, and the reason it has
+    // no output (empty when it has one).
+    struct Fotonotiz {
+        QStringList meldungen;
+        QString fehler;
+    };
+    const Fotonotiz& letztesFoto() const { return m_notiz; }
+
 private:
     // The photo's size from its header, then the refusals that need no tool (pixels, image data, pages).
     // Nothing when the header is damaged: reported with `defekt` and the photo's path.
@@ -106,6 +122,9 @@ private:
     FotoAusgang entfischeUndLegeAb(const QString& eingabe, const QString& ausgabe, int w, int h, int k, int n,
                                    int zwanzigstel, RemapAuftrag auftrag, const std::optional<int>& tag);
     QString schrittTitel(int k, int n, const QString& schritt) const;
+    // The reporter's meldung and fotoFertig, noted for letztesFoto() on the way.
+    void melde(const QString& text);
+    void fertig(const QString& eingabe, const QString& ausgabe, const QString& fehler);
     // A circular fisheye's circle on this photo: placed by the photographer for its size, else found on it;
     // nothing (the lens then goes by focal length and sensor, with a note) when it shows none.
     std::optional<Bildkreis> bildkreisFuer(const QString& eingabe, int w, int h, QString& herkunft);
@@ -124,7 +143,6 @@ private:
     std::atomic<bool> m_abbruch{false};
     std::mutex m_remapperSperre;
     Remapper* m_remapper = nullptr; // the one running, for abbrechen()
-    int m_i = 0;
-    int m_n = 0;
     QString m_schritt; // the step in hand, for the error message
+    Fotonotiz m_notiz;
 };

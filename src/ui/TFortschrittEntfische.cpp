@@ -17,94 +17,110 @@
 
 #include <utility>
 
-// What the batch reports, from its worker thread, into the window's controls. Each report waits until the
-// window has taken it: the window is never behind the batch, and answers come back the same way.
+// What the batch reports, from its worker thread, into the window's controls. Progress goes to the window
+// as queued calls: the worker never waits for the window to draw, and the window shows the reports in
+// the order they were made. Only the real questions wait for their answer (replacing the originals, the
+// horizon picker). Messages about a photo during the run come back in the run report and are shown once,
+// in the summary at the end: nothing stops an unattended run.
 class TFortschrittEntfische::Melder : public StapelMelder {
 public:
     explicit Melder(TFortschrittEntfische& fenster) : m_f(fenster) {}
 
     void titel(const QString& text) override
     {
-        imFenster([&] { m_f.setWindowTitle(text); });
+        TFortschrittEntfische& f = m_f;
+        imFenster([&f, text] { f.setWindowTitle(text); });
     }
     void fortschritt(int balken, int prozent) override
     {
-        imFenster([&] {
-            m_f.m_balken->setValue(balken);
-            if (m_f.m_prozent)
-                m_f.m_prozent->setText(QString::number(prozent) + QLatin1Char('%'));
+        TFortschrittEntfische& f = m_f;
+        imFenster([&f, balken, prozent] {
+            if (f.m_prozent)
+                f.m_prozent->setText(QString::number(prozent) + QLatin1Char('%'));
+            f.m_balken->setValue(balken);
         });
     }
     void meldung(const QString& text) override
     {
-        imFenster([&] { m_f.m_dialoge.meldung(text); });
+        // During the run every message belongs to a photo and is in the report (Stapel notes it).
+        if (m_imLauf)
+            return;
+        TFortschrittEntfische& f = m_f;
+        imFenster([&f, text] { f.m_dialoge.meldung(text); });
     }
     bool frage(const QString& titel, const QString& text) override
     {
         bool ja = false;
-        imFenster([&] { ja = m_f.m_dialoge.frageJaNein(titel, text); });
+        QMetaObject::invokeMethod(
+            &m_f, [&] { ja = m_f.m_dialoge.frageJaNein(titel, text); }, Qt::BlockingQueuedConnection);
         return ja;
     }
     void beginn() override
     {
-        imFenster([&] {
-            delete m_f.m_prozent;
-            auto* label = new QLabel(m_f.m_balken);
+        m_imLauf = true;
+        TFortschrittEntfische& f = m_f;
+        imFenster([&f] {
+            delete f.m_prozent;
+            auto* label = new QLabel(f.m_balken);
             label->setObjectName(QStringLiteral("Prozent"));
-            label->setGeometry(m_f.m_balken->contentsRect());
+            label->setGeometry(f.m_balken->contentsRect());
             label->setAlignment(Qt::AlignCenter);
             label->setAutoFillBackground(false);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             label->show();
-            m_f.m_prozent = label;
-            m_f.m_balken->setValue(0);
+            f.m_prozent = label;
+            f.m_balken->setValue(0);
         });
     }
     void ende() override
     {
-        imFenster([&] {
-            delete m_f.m_prozent;
-            m_f.m_prozent = nullptr;
+        m_imLauf = false;
+        TFortschrittEntfische& f = m_f;
+        imFenster([&f] {
+            delete f.m_prozent;
+            f.m_prozent = nullptr;
         });
     }
     void schritt(int k, int n, const QString& schritt) override
     {
-        imFenster([&] {
-            if (!m_f.m_bericht.abgebrochen)
-                m_f.m_schritt->setText(QStringLiteral("Foto %1 von %2: %3").arg(k).arg(n).arg(schritt));
+        TFortschrittEntfische& f = m_f;
+        imFenster([&f, k, n, schritt] {
+            if (!f.m_bericht.abgebrochen)
+                f.m_schritt->setText(QStringLiteral("Foto %1 von %2: %3").arg(k).arg(n).arg(schritt));
         });
-    }
-    void fotoFertig(const QString& eingabe, const QString& ausgabe, const QString& fehler) override
-    {
-        imFenster([&] { m_f.m_bericht.ergebnisse.append({eingabe, fehler.isEmpty() ? ausgabe : QString(), fehler}); });
     }
     void beschaeftigt() override
     {
-        imFenster([&] {
+        TFortschrittEntfische& f = m_f;
+        imFenster([&f] {
             // Once per batch: it stays until the window closes (the picker shows the normal cursor meanwhile).
-            if (m_f.m_cursorStufen == 0) {
+            if (f.m_cursorStufen == 0) {
                 QApplication::setOverrideCursor(Qt::WaitCursor);
-                ++m_f.m_cursorStufen;
+                ++f.m_cursorStufen;
             }
         });
     }
     std::optional<int> horizontScheitel(const QImage& bild, const QString& foto) override
     {
-        // The picker is the window's; this thread waits for the user's answer.
+        // The picker is the window's; this thread waits for the user's answer (the promise lives until then).
         std::promise<std::optional<int>> antwort;
         std::future<std::optional<int>> zukunft = antwort.get_future();
-        imFenster([&] { m_f.waehleScheitel(bild, foto, antwort); });
+        TFortschrittEntfische& f = m_f;
+        std::promise<std::optional<int>>* p = &antwort;
+        imFenster([&f, bild, foto, p] { f.waehleScheitel(bild, foto, *p); });
         return zukunft.get();
     }
 
 private:
+    // Queued behind the reports before it; the lambda holds copies, the worker goes on at once.
     template <typename Arbeit>
     void imFenster(Arbeit&& arbeit)
     {
-        QMetaObject::invokeMethod(&m_f, std::forward<Arbeit>(arbeit), Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(&m_f, std::forward<Arbeit>(arbeit), Qt::QueuedConnection);
     }
 
     TFortschrittEntfische& m_f;
+    bool m_imLauf = false; // touched by the worker thread only
 };
 
 TFortschrittEntfische::TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWidget* parent)
@@ -200,7 +216,7 @@ void TFortschrittEntfische::VorlanBatch()
         if (!m_stapel)
             return;
         try {
-            m_stapel->lauf(m_bildliste);
+            m_stapel->lauf(m_bildliste, &m_laufErgebnis);
         } catch (...) {
             m_fehler = FehlerText(std::current_exception());
         }
@@ -223,6 +239,12 @@ void TFortschrittEntfische::laufBeendet()
     m_arbeiter->wait();
     delete m_arbeiter;
     m_arbeiter = nullptr;
+    // The worker has ended: its report is the run's, with the cancel as the window saw it.
+    if (m_stapel) {
+        const bool abgebrochen = m_bericht.abgebrochen;
+        m_bericht = std::exchange(m_laufErgebnis, Laufbericht());
+        m_bericht.abgebrochen = abgebrochen;
+    }
     m_stapel.reset();
     m_melder.reset();
     if (!m_fehler.isEmpty())

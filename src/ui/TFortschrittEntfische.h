@@ -1,7 +1,8 @@
 #pragma once
 // Progress window of the batch: shows the photo and its step, the bar and the percentage, and takes the
 // cancel press; after a cancel it says which outputs were finished and stay.
-// The work itself is done by Stapel, on a worker thread; the window only shows what it reports.
+// The work itself is done by Stapel and the batch runner, on a worker thread; the window only shows what
+// they report, and keeps the run report for the summary.
 #include "app/ProzessLaeufer.h"
 #include "app/Profilzusatz.h"
 #include "batch/Laufbericht.h"
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<Stapel> m_stapel;
     QThread* m_arbeiter = nullptr;
     QString m_fehler; // what ended the batch, set by the worker before it ends
+    Laufbericht m_laufErgebnis; // the batch's report, set by the worker before it ends
     int m_cursorStufen = 0;
 
     // The pick the worker waits for.

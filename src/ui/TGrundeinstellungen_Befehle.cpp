@@ -82,6 +82,13 @@ void TGrundeinstellungen::stapelBeendet()
     if (m_geschlossen)
         return;
     if (m_direktGelaufen || !m_argumente.isEmpty() || m_endeNachStapel) {
+        // The photos the run refused (or had notes on) were not shown during it; told once before the end.
+        const Laufbericht& bericht = m_fortschritt->bericht();
+        bool zuSagen = false;
+        for (const Fotoergebnis& e : bericht.ergebnisse)
+            zuSagen |= !e.fehler.isEmpty() || !e.meldungen.isEmpty();
+        if (zuSagen && !bericht.abgebrochen && bericht.fehler.isEmpty())
+            m_dialoge.meldung(bericht.zusammenfassung());
         close();
         return;
     }

@@ -44,9 +44,9 @@ pruefe()
     fi
 }
 
-alleLangen=$'--\n--ausgabegroesse\n--bildkreis\n--bildwinkel-kreis\n--brennweite\n--config\n--cropfaktor\n--help\n--horizon-row\n--jobs\n--json\n--kreisprojektion\n--objektiv\n--profil-aus-exif\n--profile\n--projektion\n--quiet\n--seitenverhaeltnis\n--sensor\n--sensor-mm\n--stauchung\n--version\n--yes'
+alleLangen=$'--\n--ausgabegroesse\n--bildkreis\n--bildwinkel-kreis\n--brennweite\n--config\n--cropfaktor\n--help\n--horizon-row\n--jobs\n--json\n--kreisprojektion\n--liste\n--objektiv\n--profil-aus-exif\n--profile\n--projektion\n--quiet\n--seitenverhaeltnis\n--sensor\n--sensor-mm\n--stauchung\n--teil\n--version\n--weiter\n--yes'
 pruefe "$alleLangen" --
-pruefe $'-h\n-j\n-q\n'"$alleLangen" -
+pruefe $'-0\n-h\n-j\n-q\n'"$alleLangen" -
 pruefe --objektiv --ob
 pruefe --quiet --json --q
 pruefe $'--seitenverhaeltnis\n--sensor\n--sensor-mm' --se
@@ -62,4 +62,9 @@ pruefe $'a.jpg\nB.TIFF\nmit leer.jpg\nordner\n-x.jpg' ""
 pruefe "mit leer.jpg" m
 pruefe "-x.jpg" -- -
 pruefe notiz.txt --config n
+# a list is any file (not only photos), or "-" for standard input
+pruefe notiz.txt --liste n
+pruefe $'-\n-x.jpg' --liste -
+pruefe --teil --liste - --te
+pruefe "" --teil 2/
 exit $fehler
