@@ -191,7 +191,7 @@ public:
           m_hGrenze(PaniniAbszisse(paniniD, PaniniGrenzwinkel(paniniD) - 0.5 * Bogen)),
           m_vGrenze(std::tan(HalberHoehenwinkelMax)),
           // the pitch turns about the horizontal axis: a lens centred across the width sees left and right alike
-          m_spiegelbildlich(d == 0 && (!kreis || kreis->mitteX == (breite - 1) / 2.0))
+          m_spiegelbildlich(d == 0)
     {
     }
 
