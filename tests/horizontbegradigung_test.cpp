@@ -9,6 +9,7 @@
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
 #include "app/ProzessLaeufer.h"
+#include "app/Profil.h"
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/BildDatei.h"
@@ -83,6 +84,25 @@ QVector<QPointF> imAusschnitt(const Fisheye::Kamera& gerade, const Fisheye::Stre
             punkte.append(p);
     }
     return punkte;
+}
+
+// Output pixels the photo does not reach (alpha 0 in a TIFF), inside the output and on its outermost ring,
+// where an interpolator may leave the last pixel.
+struct LeereStellen {
+    qint64 innen = 0;
+    qint64 rand = 0;
+};
+
+LeereStellen leereStellen(const QImage& bild)
+{
+    LeereStellen leer;
+    for (int y = 0; y < bild.height(); ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (qAlpha(bild.pixel(x, y)) == 0) {
+                const bool amRand = x == 0 || y == 0 || x == bild.width() - 1 || y == bild.height() - 1;
+                ++(amRand ? leer.rand : leer.innen);
+            }
+    return leer;
 }
 
 } // namespace
@@ -179,6 +199,10 @@ private slots:
         Fisheye::Kamera gerade = kamera;
         gerade.nickGrad = 0;
         const double d = PaniniAbstand(100);
+        // The canvas is the band around the horizon that the photo covers, narrower the more the camera was
+        // tilted, and shown larger than the photo: a bend is measured against one photo pixel.
+        const double vergroesserung = kamera.winkel(1) / (2 * PaniniAbszisse(d, l.v / 2 * M_PI / 180) / l.breite);
+        const double toleranz = std::max(1.0, vergroesserung);
         int gemessen = 0;
         double schlimmste = 0;
         for (Fisheye::Strecke linie : Fisheye::senkrechteLinien()) {
@@ -194,7 +218,7 @@ private slots:
             ++gemessen;
             const double schraeg = std::abs(m.gerade.richtung.x()) * m.laenge;
             schlimmste = std::max({schlimmste, m.abweichung, schraeg});
-            QVERIFY2(m.abweichung <= 1.0 && schraeg <= 1.0,
+            QVERIFY2(m.abweichung <= toleranz && schraeg <= toleranz,
                      qPrintable(QStringLiteral("Senkrechte bei x = %1, z = %2: krumm %3 px, schräg %4 px über %5 px")
                                     .arg(linie.a.x)
                                     .arg(linie.a.z)
@@ -202,16 +226,17 @@ private slots:
                                     .arg(schraeg)
                                     .arg(m.laenge)));
         }
-        QVERIFY2(gemessen >= 6, qPrintable(QString::number(gemessen)));
+        // at 30° the band spans 68° across (stereographic): the front wall's five middle lines
+        QVERIFY2(gemessen >= 5, qPrintable(QString::number(gemessen)));
 
         // A 2 m x 2 m square on the front wall, centred on the horizon, stays square.
         auto lage = [&](const Fisheye::Strecke& linie, bool senkrecht) {
-            const QVector<QPointF> punkte = Linienmessung::sammle(raum, imAusschnitt(gerade, linie, d, l, raum));
+            const QVector<QPointF> punkte = Linienmessung::sammle(raum, imAusschnitt(gerade, linie, d, l, raum), 6 * toleranz);
             const double mitte = senkrecht ? l.hoehe / 2.0 - l.oben : l.breite / 2.0;
             double summe = 0;
             int anzahl = 0;
             for (const QPointF& p : punkte)
-                if (std::abs((senkrecht ? p.y() : p.x()) - mitte) < 30) {
+                if (std::abs((senkrecht ? p.y() : p.x()) - mitte) < 30 * toleranz) { // past the crossing lines, enlarged
                     summe += senkrecht ? p.x() : p.y();
                     ++anzahl;
                 }
@@ -226,9 +251,176 @@ private slots:
         QVERIFY2(std::abs(seiten - 1) < 0.03, qPrintable(QStringLiteral("Breite / Höhe = %1").arg(seiten)));
 
         qInfo("%s, %g°: horizon bow %.1f px in the photo, %.2f px after (%d columns); verticals within %.2f px "
-              "(%d lines); square %.3f; canvas %d x %d, crop from row %d",
+              "(%d lines); square %.3f; canvas %d x %d, crop from row %d, %.0f° across, %.2f times the photo's pixels",
               qPrintable(objektiv), neigung, vorher.abweichung, horizont.abweichung, horizont.punkte, schlimmste,
-              gemessen, seiten, l.breite, l.hoehe, l.oben);
+              gemessen, seiten, l.breite, l.hoehe, l.oben, l.v, vergroesserung);
+    }
+    // The levelled photo fills the whole output: the canvas is cut to the largest rectangle it covers, centred
+    // on the horizon, for full-frame lenses and a circle cut off by the frame, tilted little and far, through
+    // nona and the built-in remapper, in each size mode; the horizon stays one straight level row in the
+    // middle. (Cut where the photo's middle row and centre column land, the outputs kept black crescents at
+    // the sides and corner wedges: at 45° a quarter of the frame.)
+    void nichtsBleibtLeer_data()
+    {
+        QTest::addColumn<QString>("objektiv");
+        QTest::addColumn<int>("abbildung");
+        QTest::addColumn<double>("neigung");
+        QTest::addColumn<bool>("mitNona");
+        QTest::addColumn<QString>("groesse");
+        using A = Fisheye::Abbildung;
+        const QString wieEingang = Ini::Groessenmodi.at(0);
+        const struct {
+            const char* objektiv;
+            A abbildung;
+        } linsen[] = {{"Vollbild-Fischauge", A::Aequidistant},
+                      {"equisolides Fischauge", A::Aequisolid},
+                      {"stereografisches Fischauge", A::Stereografisch},
+                      {"zirkuläres Fischauge", A::Aequidistant}};
+        for (const auto& linse : linsen)
+            for (double neigung : {10.0, 25.0, 45.0}) {
+                // the circle through the built-in remapper (the preview's), the full frames through nona
+                const bool mitNona = std::string(linse.objektiv) != "zirkuläres Fischauge";
+                QTest::addRow("%s, %g° nach unten", linse.objektiv, neigung)
+                    << QString::fromUtf8(linse.objektiv) << static_cast<int>(linse.abbildung) << neigung << mitNona
+                    << wieEingang;
+            }
+        QTest::newRow("Vollbild-Fischauge, 25° nach oben, eingebaut")
+            << QStringLiteral("Vollbild-Fischauge") << static_cast<int>(A::Aequidistant) << -25.0 << false << wieEingang;
+        QTest::newRow("zirkuläres Fischauge, 25°, nona")
+            << QStringLiteral("zirkuläres Fischauge") << static_cast<int>(A::Aequidistant) << 25.0 << true << wieEingang;
+        for (const QString& groesse : {Ini::Groessenmodi.at(1), Ini::Groessenmodi.at(2)})
+            QTest::addRow("equisolides Fischauge, 25°, %s", qPrintable(groesse))
+                << QStringLiteral("equisolides Fischauge") << static_cast<int>(A::Aequisolid) << 25.0 << true << groesse;
+    }
+    void nichtsBleibtLeer()
+    {
+        QFETCH(QString, objektiv);
+        QFETCH(int, abbildung);
+        QFETCH(double, neigung);
+        QFETCH(bool, mitNona);
+        QFETCH(QString, groesse);
+
+        Fisheye::Kamera kamera;
+        kamera.abbildung = static_cast<Fisheye::Abbildung>(abbildung);
+        kamera.breite = 600;
+        kamera.hoehe = 400;
+        kamera.nickGrad = -neigung;
+        kamera.ueberabtastung = 2;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::Objektiv, objektiv);
+        daten.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("8"));
+        daten.setzeProfilWert(Ini::Profil::Sensor, QStringLiteral("2"));
+        daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
+        daten.setzeProfilWert(Ini::Profil::Groessenmodus, groesse);
+        daten.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QStringLiteral("125"));
+        Arbeitswerte werte = leseArbeitswerte(daten);
+        if (!mitNona)
+            werte.profil.nonaPfad = Ini::Eingebaut;
+        std::optional<Bildkreis> kreis;
+        if (werte.profil.objektiv == Objektivtyp::Zirkulaer) {
+            // a 180° circle cut off by the frame's top and bottom, a little off centre
+            kamera.versatzX = 12;
+            kamera.versatzY = -8;
+            kamera.kreisRadiusPx = 280;
+            kamera.brennweitePx = 280 / (M_PI / 2);
+            werte.profil.kreisprojektion = Linsenart::Aequidistant;
+            werte.profil.kreisBildwinkel = 180;
+            kreis = Bildkreis{kamera.mitteX() - 0.5, kamera.mitteY() - 0.5, 280};
+        } else {
+            kamera.brennweiteMm = 8;
+            kamera.sensorLangMm = 23.5;
+            kamera.sensorKurzMm = 15.7;
+        }
+        // The vertex the user clicks: where the level view straight ahead meets the optical centre's column.
+        const double anteil = (kamera.mitteY() - kamera.radiusPx(neigung * M_PI / 180)) / kamera.hoehe;
+
+        int ausgabeHoehe = 0;
+        for (const bool ebene : {false, true}) {
+            const QString name = ebene ? QStringLiteral("ebene") : QStringLiteral("raum");
+            RemapAuftrag auftrag;
+            auftrag.eingabe = m_ordner.pfad(name + QStringLiteral(".tif"));
+            auftrag.ausgabe = m_ordner.pfad(name + QStringLiteral("_aus.tif"));
+            auftrag.breite = kamera.breite;
+            auftrag.hoehe = kamera.hoehe;
+            auftrag.quellFoto = auftrag.eingabe;
+            auftrag.orientierung = [] { return 1; };
+            auftrag.scheitelAnteil = anteil;
+            auftrag.bildkreis = kreis;
+            QVERIFY(Fisheye::speichere(ebene ? Fisheye::landschaft(kamera) : Fisheye::raum(kamera), auftrag.eingabe));
+            const SkriptLeinwand l = leinwandAusSkript(RemapSkriptZeilen(werte.profil, werte.einstellungen, auftrag).value(0));
+            QVERIFY(l.breite > 0);
+            const QString fehler = TestUmgebung::fehlerText(
+                [&] { RemapImage(werte.profil, werte.einstellungen, m_ordner.umgebung, m_laeufer, auftrag); });
+            QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+            const QImage aus = LadeBild(auftrag.ausgabe);
+            QVERIFY(aus.hasAlphaChannel());
+            if (groesse == Ini::Groessenmodi.at(0))
+                QCOMPARE(aus.size(), QSize(kamera.breite, kamera.hoehe));
+            const LeereStellen leer = leereStellen(aus);
+            QVERIFY2(leer.innen == 0 && leer.rand <= aus.width() + aus.height(),
+                     qPrintable(QStringLiteral("%1: %2 leere Pixel im Bild, %3 am Rand von %4 x %5")
+                                    .arg(name)
+                                    .arg(leer.innen)
+                                    .arg(leer.rand)
+                                    .arg(aus.width())
+                                    .arg(aus.height())));
+            if (!ebene)
+                continue;
+            // The plain's horizon: straight, level and between the two middle rows, within an output pixel or,
+            // where a steep tilt leaves a narrow band around the horizon enlarged, half a photo pixel.
+            const double ebeneProPixel = 2 * PaniniAbszisse(PaniniAbstand(100), l.v / 2 * M_PI / 180) / l.breite;
+            const double vergroesserung = kamera.winkel(1) / ebeneProPixel;
+            const double toleranz = std::max(1.0, vergroesserung / 2);
+            const auto horizont = Linienmessung::missHorizont(aus, 2, 170);
+            QVERIFY2(horizont.punkte > aus.width() * 9 / 10, qPrintable(QString::number(horizont.punkte)));
+            QVERIFY2(horizont.abweichung < toleranz, qPrintable(QStringLiteral("Horizont %1 px").arg(horizont.abweichung)));
+            QVERIFY(std::abs(horizont.gerade.richtung.y()) * horizont.laenge < toleranz);
+            QVERIFY2(std::abs(horizont.gerade.punkt.y() - aus.height() / 2.0) < toleranz,
+                     qPrintable(QStringLiteral("Horizont in Zeile %1 von %2").arg(horizont.gerade.punkt.y()).arg(aus.height())));
+            ausgabeHoehe = aus.height();
+            qInfo("%s: %d x %d (%.0f° across, %.2f times the photo's pixels), horizon straight within %.2f px at row "
+                  "%.2f, %lld empty pixels on the rim",
+                  QTest::currentDataTag(), aus.width(), aus.height(), l.v, vergroesserung, horizont.abweichung,
+                  horizont.gerade.punkt.y(), leer.rand);
+        }
+        QVERIFY(ausgabeHoehe > 0);
+    }
+
+    // The real full-frame photo, level and tilted either way: no empty pixel in the output.
+    void echtesFotoBleibtVoll_data()
+    {
+        QTest::addColumn<double>("scheitel"); // negative: none picked
+        QTest::newRow("waagrecht") << -1.0;
+        QTest::newRow("Scheitel oben") << 0.2;
+        QTest::newRow("Scheitel unten") << 0.75;
+    }
+    void echtesFotoBleibtVoll()
+    {
+        QFETCH(double, scheitel);
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::Objektiv, QStringLiteral("Vollbild-Fischauge"));
+        daten.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("10,5"));
+        daten.setzeProfilWert(Ini::Profil::Sensor, QStringLiteral("2"));
+        daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
+        const QImage foto = LadeBild(TestUmgebung::testDaten(QStringLiteral("fisheye_vollbild_buche.jpg")));
+        RemapAuftrag auftrag;
+        auftrag.eingabe = m_ordner.pfad(QStringLiteral("buche.tif"));
+        auftrag.ausgabe = m_ordner.pfad(QStringLiteral("buche_aus.tif"));
+        auftrag.breite = foto.width();
+        auftrag.hoehe = foto.height();
+        auftrag.quellFoto = auftrag.eingabe;
+        auftrag.orientierung = [] { return 1; };
+        if (scheitel >= 0)
+            auftrag.scheitelAnteil = scheitel;
+        SpeichereTiff(foto, auftrag.eingabe);
+        const QString fehler = TestUmgebung::fehlerText([&] { RemapImage(daten, m_ordner.umgebung, m_laeufer, auftrag); });
+        QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
+        const QImage aus = LadeBild(auftrag.ausgabe);
+        QCOMPARE(aus.size(), foto.size());
+        const LeereStellen leer = leereStellen(aus);
+        qInfo("%s: %lld empty pixels inside, %lld on the rim", QTest::currentDataTag(), leer.innen, leer.rand);
+        QVERIFY2(leer.innen == 0 && leer.rand <= aus.width() + aus.height(),
+                 qPrintable(QStringLiteral("%1 leere Pixel im Bild, %2 am Rand").arg(leer.innen).arg(leer.rand)));
     }
 };
 

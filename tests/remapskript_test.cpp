@@ -139,8 +139,9 @@ private slots:
         QTest::addColumn<double>("scheitel"); // negative: none picked
         QTest::addColumn<QString>("panorama");
         QTest::addColumn<QString>("bild");
-        // Level camera: the canvas of "Panini" for the photo as shown, cropped to all of it.
-        const QString quer = QStringLiteral("p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\" S0,4000,0,3000");
+        // Level camera: the canvas of "Panini" for the photo as shown, narrowed to the outermost pixel centres of
+        // its middle row, so that no output pixel stays empty: 132.213194325299° * 1999.5 / 2000.
+        const QString quer = QStringLiteral("p f19 w4000 h3000 v132.180141026714 n\"JPEG q97\" P\"100 0 0\" S0,4000,0,3000");
         QTest::newRow("ohne Scheitelpunkt") << 4000 << 3000 << 1 << -1.0 << quer
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.jpg\"";
         // Photos stored otherwise than shown are turned upright by the roll; mirrors stay for the tag.
@@ -189,6 +190,25 @@ private slots:
         QVERIFY2(s.hasMatch(), qPrintable(zeilen.at(0)));
         QCOMPARE(s.captured(2).toInt() - s.captured(1).toInt(), 3000);
         QCOMPARE(zeilen.at(1), bild);
+    }
+
+    void begradigenAmRand()
+    {
+        // A vertex on the photo's top row leaves no band around the horizon that the photo covers: refused in
+        // words instead of an output blown up from a row or two.
+        IniDaten daten(Ini::standardInhalt());
+        setze(daten, Ini::Profil::Projektion, "Horizont begradigen");
+        RemapAuftrag auftrag;
+        auftrag.eingabe = QStringLiteral("/fotos/bild.jpg");
+        auftrag.breite = 4000;
+        auftrag.hoehe = 3000;
+        auftrag.orientierung = [] { return 1; };
+        auftrag.scheitelAnteil = ScheitelAnteil(0, 3000);
+        const QString text = fehlerText([&] { RemapSkriptZeilen(daten, auftrag); });
+        QVERIFY2(text.contains(QStringLiteral("zu nah am Rand")), qPrintable(text));
+        // a few rows further in, it works
+        auftrag.scheitelAnteil = ScheitelAnteil(40, 3000);
+        QCOMPARE(fehlerText([&] { RemapSkriptZeilen(daten, auftrag); }), QString());
     }
 
     void orientierungFuerBenutzerdefiniert()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -174,6 +175,185 @@ double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double
     return LensTheta(objektiv, f, (0.5 - scheitelAnteil) * sensorKurz);
 }
 
+namespace {
+
+// What the levelled photo covers on the horizon canvas's Panini plane (h to the right, v downwards, in units
+// of the plane's distance; the level horizon is v = 0, the photo's centre column h = 0). A plane point counts
+// as covered when the remapper's inverse mapping (plane -> ray -> the script's pitch -> the lens as the
+// remapper draws it) lands within the hull of the photo's pixel centres and, for a circular fisheye, a pixel
+// inside its circle: every interpolator has a full pixel there, so the canvas gets no empty pixel.
+class HorizontAbdeckung {
+public:
+    HorizontAbdeckung(const Linse& linse, int breite, int hoehe, double d, double e, const std::optional<Bildkreis>& kreis,
+                      double paniniD, double neigung)
+        : m_foto(linse, breite, hoehe, d, e, 0, 0, 0), m_breite(breite), m_hoehe(hoehe), m_kreis(kreis),
+          m_paniniD(paniniD), m_cos(std::cos(neigung)), m_sin(std::sin(neigung)),
+          m_hGrenze(PaniniAbszisse(paniniD, PaniniGrenzwinkel(paniniD) - 0.5 * Bogen)),
+          m_vGrenze(std::tan(HalberHoehenwinkelMax)),
+          // the pitch turns about the horizontal axis: a lens centred across the width sees left and right alike
+          m_spiegelbildlich(d == 0)
+    {
+    }
+
+    double hGrenze() const { return m_hGrenze; }
+    double vGrenze() const { return m_vGrenze; }
+
+    bool deckt(double h, double v) const
+    {
+        if (!(std::abs(h) <= m_hGrenze) || !(std::abs(v) <= m_vGrenze))
+            return false;
+        double X = 0, Y = 0, Z = 0;
+        if (!PaniniStrahl(m_paniniD, h, v, X, Y, Z))
+            return false;
+        // the camera pitched down by the tilt, as the script's pitch (its negative) turns the ray
+        const double y = Y * m_cos - Z * m_sin;
+        const double z = Y * m_sin + Z * m_cos;
+        double sx = 0, sy = 0;
+        if (!m_foto.punkt(X, y, z, sx, sy))
+            return false;
+        if (!(sx >= 0 && sx <= m_breite - 1 && sy >= 0 && sy <= m_hoehe - 1))
+            return false;
+        if (m_kreis) {
+            // a pixel's centre inside the circle is drawn; one pixel in keeps every tap inside
+            const double r = m_kreis->radius - 1;
+            const double dx = sx - m_kreis->mitteX;
+            const double dy = sy - m_kreis->mitteY;
+            if (!(r > 0) || dx * dx + dy * dy > r * r)
+                return false;
+        }
+        return true;
+    }
+
+    // Both points (h, v) and (-h, v).
+    bool decktBeide(double h, double v) const { return deckt(h, v) && (m_spiegelbildlich || deckt(-h, v)); }
+
+    // The rectangle [-a, a] x [-b, b], checked along its rim in `schritte` points across (half as many along
+    // its sides). Inside the rim there is no hole: the covered part is the one-to-one image of the photo's frame.
+    bool rechteckDeckt(double a, double b, int schritte) const
+    {
+        for (int i = 0; i <= schritte; ++i) {
+            const double h = a * i / schritte;
+            if (!decktBeide(h, -b) || !decktBeide(h, b))
+                return false;
+        }
+        for (int i = 1 - schritte / 2; i < schritte / 2; ++i)
+            if (!decktBeide(a, 2 * b * i / schritte))
+                return false;
+        return true;
+    }
+
+private:
+    LinseImFoto m_foto;
+    int m_breite;
+    int m_hoehe;
+    std::optional<Bildkreis> m_kreis;
+    double m_paniniD;
+    double m_cos;
+    double m_sin;
+    double m_hGrenze;
+    double m_vGrenze;
+    bool m_spiegelbildlich;
+};
+
+// Points along a rectangle's half width while it is searched, and for the one kept: that many points leave no
+// room between two of them for an edge of the photo to bulge in by a fraction of an output pixel.
+constexpr int SuchPunkte = 128;
+constexpr int PruefPunkte = 2048;
+
+// Bisection between a t where `gedeckt` holds and one where it does not, to `genau` times `massstab`.
+template <class Test>
+double kante(const Test& gedeckt, double innen, double aussen, double massstab, double genau = 1e-7)
+{
+    while (aussen - innen > genau * massstab) {
+        const double mitte = (innen + aussen) / 2;
+        (gedeckt(mitte) ? innen : aussen) = mitte;
+    }
+    return innen;
+}
+
+// The last t in [0, bis] from which `gedeckt` holds all the way from 0: a scan in `schritte` steps finds the
+// first gap, bisection its edge. gedeckt(0) is taken for granted.
+template <class Test>
+double reichweite(const Test& gedeckt, double bis, int schritte)
+{
+    for (int i = 1; i <= schritte; ++i) {
+        const double t = bis * i / schritte;
+        if (!gedeckt(t))
+            return kante(gedeckt, bis * (i - 1) / schritte, t, bis);
+    }
+    return bis;
+}
+
+// The covered rectangles centred on the horizon and the centre column: for each half height b (rows of a
+// table up to where the centre column leaves the photo), about the largest half width a with the whole
+// rectangle covered.
+struct HorizontRechtecke {
+    std::vector<double> b;
+    std::vector<double> a;
+};
+
+HorizontRechtecke horizontRechtecke(const HorizontAbdeckung& abdeckung)
+{
+    constexpr int Zeilen = 128;
+    HorizontRechtecke r;
+    const double senkrecht = reichweite([&](double t) { return abdeckung.deckt(0, -t) && abdeckung.deckt(0, t); },
+                                        abdeckung.vGrenze(), 256);
+    double breite = reichweite([&](double t) { return abdeckung.decktBeide(t, 0); }, abdeckung.hGrenze(), 256);
+    if (!(senkrecht > 0) || !(breite > 0))
+        return r;
+    for (int k = 1; k <= Zeilen; ++k) {
+        const double b = senkrecht * k / Zeilen;
+        auto zeile = [&](double a) { return abdeckung.decktBeide(a, -b) && abdeckung.decktBeide(a, b); };
+        // a row of the covered part is one run: the width of the rows above stays unless this row ends earlier
+        if (!zeile(breite))
+            breite = kante(zeile, 0, breite, breite);
+        r.b.push_back(b);
+        r.a.push_back(breite);
+    }
+    return r;
+}
+
+// Half height s of the largest covered rectangle of ratio `verhaeltnis` (width / height); 0 when there is none.
+double groessteHalbhoehe(const HorizontAbdeckung& abdeckung, const HorizontRechtecke& tabelle, double verhaeltnis)
+{
+    // the table's last row that holds the ratio, and the row after it (or the column's end) as the bound
+    int k = -1;
+    for (int i = 0; i < static_cast<int>(tabelle.b.size()); ++i) {
+        if (tabelle.a[i] >= verhaeltnis * tabelle.b[i])
+            k = i;
+        else
+            break;
+    }
+    double innen = 0;
+    double aussen = k + 1 < static_cast<int>(tabelle.b.size()) ? tabelle.b[k + 1] : tabelle.b.back();
+    aussen = std::min(aussen, abdeckung.hGrenze() / verhaeltnis);
+    auto deckt = [&](double s) { return abdeckung.rechteckDeckt(verhaeltnis * s, s, SuchPunkte); };
+    double s = 0;
+    if (deckt(aussen)) {
+        s = aussen;
+    } else {
+        if (k >= 0) {
+            const double vermutet = std::min(tabelle.b[k], aussen);
+            if (deckt(vermutet))
+                innen = vermutet;
+            else
+                aussen = vermutet;
+        }
+        // as exact as a double allows: the field of view in the script is this value to 15 digits
+        s = kante(deckt, innen, aussen, aussen, 1e-13);
+    }
+    // The rectangle kept is checked densely; where the photo's edge slipped in between the search's points it
+    // shrinks by a hair until it fits.
+    auto dicht = [&](double t) { return abdeckung.rechteckDeckt(verhaeltnis * t, t, PruefPunkte); };
+    for (int i = 0; i < 32 && s > 0 && !dicht(s); ++i)
+        s *= 1 - 1e-4;
+    if (s > 0 && !dicht(s))
+        s = kante(dicht, 0, s, s);
+    return s;
+}
+
+} // namespace
+
 HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breite, int hoehe,
                                 std::optional<double> scheitelAnteil, const std::optional<Bildkreis>& kreis)
 {
@@ -184,98 +364,67 @@ HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breit
     const double d = PaniniAbstand(profil.stauchung);
     if (scheitelAnteil && !(*scheitelAnteil >= 0 && *scheitelAnteil <= 1))
         throw VorlanFehler(QStringLiteral("Der Scheitelpunkt des Horizonts liegt außerhalb des Fotos."));
-    // The lens in the unit its radii are measured in: mm on the sensor for a lens given by focal length and
-    // sensor (as the fields of view have always been computed), pixels for a circular fisheye's circle.
-    Linse linse;
-    double mmProPixel = 1;
-    double mitteX = breite / 2.0;
-    double mitteY = hoehe / 2.0;
-    double beta = 0;
+    // The lens as the script describes it to the remapper, in the shown photo's pixels; the tilt from the
+    // profile's lens, as it has always been computed.
     const bool mitKreis = profil.objektiv == Objektivtyp::Zirkulaer && kreis;
+    const FotoLinse fl = LinseAufFoto(profil, breite, hoehe, mitKreis ? kreis : std::nullopt);
+    Linse gezeichnet = fl.linse;
+    double beta = 0;
     if (mitKreis) {
-        const FotoLinse fl = KreisLinse(profil.kreisprojektion, profil.kreisBildwinkel, *kreis, breite, hoehe);
-        linse = fl.linse;
-        mitteX += fl.d;
-        mitteY += fl.e;
         if (scheitelAnteil) {
             // the vertex lies on the optical centre's column; its row's centre is anteil * hoehe - 0.5
             const double abstand = kreis->mitteY - (*scheitelAnteil * hoehe - 0.5);
             if (std::abs(abstand) >= kreis->radius)
                 throw VorlanFehler(QStringLiteral("Der gewählte Scheitelpunkt liegt außerhalb des Bildkreises; "
                                                   "bitte einen Punkt im Bild wählen."));
-            beta = linse.winkel(abstand);
+            beta = fl.linse.winkel(abstand);
         }
     } else {
-        const Objektivtyp objektiv = profil.objektiv;
-        const double f = profil.brennweite;
         const SensorSeiten sensor = SensorSeitenVon(profil.sensorangabe, profil.sensor, breite, hoehe);
-        LensFieldOfView(objektiv, f, sensor.kurz, sensor.lang); // refuses a focal length the lens cannot take
         if (scheitelAnteil)
-            beta = HorizontNeigung(objektiv, f, sensor.kurz, *scheitelAnteil);
-        linse = Linse{LinsenartVon(objektiv), f};
-        mmProPixel = sensor.lang / breite;
+            beta = HorizontNeigung(profil.objektiv, profil.brennweite, sensor.kurz, *scheitelAnteil);
+        // The script names the projection by its code and the field of view across the long side; the
+        // remapper makes its lens of these two (Thoby: the drawn formula, not the profile's approximation).
+        const Linsenart art = LinsenartAusPanoTools(fl.code).value_or(fl.linse.art);
+        gezeichnet = Linse::ausBildwinkel(art, breite, fl.lang * Bogen);
     }
     const double f = profil.brennweite;
-    const double grenzRadius = mitKreis ? kreis->radius : INFINITY;
-
-    const double lambdaMax = PaniniGrenzwinkel(d) - 0.5 * Bogen;
-    const double vMax = std::tan(HalberHoehenwinkelMax);
-    const double cosB = std::cos(beta);
-    const double sinB = std::sin(beta);
-
-    // Where the photo's middle row and centre column land in the levelled Panini plane (h to the right,
-    // v downwards), clipped to what a canvas can hold: the box of this cross is what the photo shows once
-    // levelled, as the fields of view across its long and short side are for an unturned photo. Its
-    // corners reach further out (behind the camera, for a wide lens) and are left out, as in "Panini".
-    double hRand = 0;
-    double vOben = INFINITY;
-    double vUnten = -INFINITY;
-    auto nimm = [&](double x, double y) {
-        const double dx = x - mitteX;
-        const double dy = y - mitteY;
-        const double radius = std::hypot(dx, dy);
-        if (radius > grenzRadius)
-            return; // outside the image circle
-        const double theta = linse.winkel(radius * mmProPixel);
-        if (!std::isfinite(theta))
-            return; // beyond what the lens formula images
-        const double cx = radius > 0 ? std::sin(theta) * dx / radius : 0.0;
-        const double cy = radius > 0 ? std::sin(theta) * dy / radius : 0.0;
-        const double cz = std::cos(theta);
-        // Camera pitched down by beta: its "down" and its axis in level coordinates (y down, z ahead).
-        const double wx = cx;
-        const double wy = cy * cosB + cz * sinB;
-        const double wz = -cy * sinB + cz * cosB;
-        const double lambda = std::clamp(std::atan2(wx, wz), -lambdaMax, lambdaMax);
-        const double phi = std::clamp(std::atan2(wy, std::hypot(wx, wz)), -HalberHoehenwinkelMax, HalberHoehenwinkelMax);
-        double h = 0, v = 0;
-        PaniniPunkt(d, lambda, phi, h, v);
-        v = std::clamp(v, -vMax, vMax);
-        hRand = std::max(hRand, std::abs(h));
-        vOben = std::min(vOben, v);
-        vUnten = std::max(vUnten, v);
+    auto nichts = [&] {
+        return VorlanFehler(QStringLiteral("Mit der Brennweite %1 mm zeigt das Foto nichts, was sich begradigen ließe.")
+                                .arg(Ini::alsDezimal(f)));
     };
-    constexpr int Punkte = 2048;
-    for (int i = 0; i <= Punkte; ++i) {
-        nimm(breite * static_cast<double>(i) / Punkte, mitteY);
-        nimm(mitteX, hoehe * static_cast<double>(i) / Punkte);
-    }
-    if (!(hRand > 0) || !(vUnten > vOben))
-        throw VorlanFehler(QStringLiteral("Mit der Brennweite %1 mm zeigt das Foto nichts, was sich begradigen ließe.")
-                               .arg(Ini::alsDezimal(f)));
+    if (!std::isfinite(beta))
+        throw nichts();
 
-    // The output's size by the size mode, as for a Panini of the photo as shown.
-    const double feld = 2 * hRand / (vUnten - vOben);
+    // The canvas is cut to what the levelled photo covers: the largest rectangle centred on the horizon
+    // (which stays between the two middle rows, or in the middle row of an odd height) and on the centre
+    // column (the pitch keeps left and right alike). Whatever the size mode asks is cut inside it, in its
+    // ratio, never stretched; no corner or edge of the output stays empty.
+    const HorizontAbdeckung abdeckung(gezeichnet, breite, hoehe, fl.d, fl.e, mitKreis ? kreis : std::nullopt, d, beta);
+    const HorizontRechtecke tabelle = horizontRechtecke(abdeckung);
+    auto amRand = [] {
+        return VorlanFehler(QStringLiteral("Der Horizont liegt zu nah am Rand des Fotos: Begradigt bliebe um ihn kein "
+                                           "Streifen ohne leere Stellen. Bitte den Scheitelpunkt weiter innen wählen."));
+    };
+    if (tabelle.b.empty())
+        throw scheitelAnteil ? amRand() : nichts();
+
     Leinwand groesse;
     switch (profil.groessenmodus) {
     case Groessenmodus::WieEingang:
         groesse.cw = breite;
         groesse.ch = hoehe;
         break;
-    case Groessenmodus::Maximal:
+    case Groessenmodus::Maximal: {
+        // The photo's width keeps its pixels; the height follows the covered rectangle of the largest area.
+        size_t beste = 0;
+        for (size_t i = 1; i < tabelle.b.size(); ++i)
+            if (tabelle.a[i] * tabelle.b[i] > tabelle.a[beste] * tabelle.b[beste])
+                beste = i;
         groesse.cw = breite;
-        groesse.ch = rundeGerade(breite / feld);
+        groesse.ch = rundeGerade(breite * tabelle.b[beste] / tabelle.a[beste]);
         break;
+    }
     case Groessenmodus::Benutzerdefiniert: {
         const Leinwand zugeschnitten = imVerhaeltnis(breite, hoehe, profil.seitenverhaeltnis / 100.0);
         groesse.cw = zugeschnitten.cw;
@@ -285,36 +434,31 @@ HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breit
     }
     pruefeLeinwand(groesse);
 
-    // The part of the footprint's box with the output's ratio: the whole height with the sides cut, or
-    // the whole width with top or bottom cut, centred on where the camera pointed.
-    const double ziel = static_cast<double>(groesse.cw) / groesse.ch;
-    double rBreite = 2 * hRand;
-    double rOben = vOben;
-    if (feld > ziel) {
-        rBreite = (vUnten - vOben) * ziel;
-    } else {
-        const double rHoehe = rBreite / ziel;
-        rOben = std::clamp(std::tan(beta) - rHoehe / 2, vOben, vUnten - rHoehe);
-    }
-
+    double halbhoehe = groessteHalbhoehe(abdeckung, tabelle, static_cast<double>(groesse.cw) / groesse.ch);
+    // A vertex at the photo's very edge leaves only a band of a few photo rows around the horizon; blown up
+    // to the output's size it would show nothing but blur.
+    if (halbhoehe < 2 * fl.pixelWinkel())
+        throw amRand();
     if (optimieren) {
-        // One output pixel at the centre covers the angle of one photo pixel at the centre.
-        const double n = rBreite / PaniniAbszisse(d, linse.winkel(mmProPixel));
+        // One output pixel at the centre covers the angle of one photo pixel at the centre; the rounded
+        // size's ratio is then fitted once more.
+        const double rBreite = 2 * halbhoehe * groesse.cw / groesse.ch;
+        const double n = rBreite / PaniniAbszisse(d, fl.pixelWinkel());
         groesse.ch = rundeGerade(static_cast<double>(groesse.ch) / groesse.cw * n);
         groesse.cw = rundeGerade(n);
         pruefeLeinwand(groesse);
+        halbhoehe = groessteHalbhoehe(abdeckung, tabelle, static_cast<double>(groesse.cw) / groesse.ch);
     }
-    const double pixelProEinheit = groesse.cw / rBreite;
+    if (!(halbhoehe > 0))
+        throw nichts();
+    const double halbBreite = halbhoehe * groesse.cw / groesse.ch;
 
     HorizontLeinwand l;
     l.breite = groesse.cw;
-    l.v = refitBildwinkel(rBreite / 2, d);
-    const int obenRelativ = rundeGerade(pixelProEinheit * rOben);
-    const int untenRelativ = obenRelativ + groesse.ch;
-    const int halb = std::max({-obenRelativ, untenRelativ, 1});
-    l.hoehe = 2 * halb;
-    l.oben = halb + obenRelativ;
-    l.unten = halb + untenRelativ;
+    l.hoehe = groesse.ch;
+    l.v = refitBildwinkel(halbBreite, d);
+    l.oben = 0;
+    l.unten = groesse.ch;
     l.neigungGrad = beta / Bogen;
     return l;
 }

@@ -46,13 +46,14 @@ constexpr double HalberHoehenwinkelMax = 79.5 * M_PI / 180.0;
 
 // "Horizont begradigen": the camera is levelled. The photo, as shown (width > height), is remapped with
 // its tilt as pitch into the general Panini projection, whose centre row is then the level horizon and
-// whose columns are verticals. The canvas is centred on the horizon; the crop keeps the part that the
-// photo reaches, cut to the size mode's ratio (never stretched).
+// whose columns are verticals. The canvas is the largest rectangle, centred on the horizon and the centre
+// column, that the levelled photo covers all over, in the size mode's ratio (never stretched): no part of
+// the output stays empty.
 struct HorizontLeinwand {
     int breite = 0;         // canvas width (panorama w)
-    int hoehe = 0;          // canvas height (panorama h), horizon between its two middle rows
+    int hoehe = 0;          // canvas height (panorama h), horizon between its two middle rows (odd: in the middle row)
     double v = 0;           // horizontal field of view of the canvas, degrees
-    int oben = 0;           // crop rows oben .. unten - 1, all columns
+    int oben = 0;           // crop rows oben .. unten - 1, all columns (the whole canvas)
     int unten = 0;
     double neigungGrad = 0; // the camera's tilt below the horizon (negative: above), degrees
     int ausgabeBreite() const { return breite; }
@@ -63,7 +64,9 @@ struct HorizontLeinwand {
 // shown photo's height (0 top edge, 1 bottom edge) on the centre column: theta of the lens model at that
 // distance from the optical centre. Throws when the lens formula has no angle there.
 double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double scheitelAnteil);
-// The canvas for a photo shown as breite x hoehe (breite > hoehe). Without a vertex the tilt is 0.
+// The canvas for a photo shown as breite x hoehe (breite > hoehe). Without a vertex the tilt is 0. What the
+// photo covers is found through the remapper's own inverse mapping (Panini plane, the script's pitch, the lens
+// as the script names it) against the hull of the photo's pixel centres and a circular fisheye's circle.
 // Throws VorlanFehler naming the value to change when the profile's values give no usable canvas.
 // A circular fisheye's circle (in the photo's pixels as shown) places and bounds the lens; a vertex outside
 // it is refused.
