@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <new>
 
 namespace {
@@ -83,8 +85,63 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
-    orientierungVon(a, e);
     e.bild = LadeBild(d);
+    // The output the batch writes from the whole photo, and how it is shown: for the 100 % view.
+    const BildGroesse foto = ReadImageSize(a.foto);
+    RemapAuftrag ganz;
+    ganz.eingabe = a.foto;
+    ganz.breite = foto.breite;
+    ganz.hoehe = foto.hoehe;
+    ganz.quellFoto = a.foto;
+    ganz.orientierung = [&] { return orientierungVon(a, e); };
+    ganz.scheitelAnteil = a.scheitelAnteil;
+    ganz.bildkreis = e.bildkreis;
+    const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganz);
+    e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
+    const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
+    e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, foto.breite, foto.hoehe, original));
+}
+
+// The long side a photo is decoded to for a view of `box`: the view's longer edge, as the smallest window's
+// 640 x 640 view always had it.
+int noetigeSeite(QSize box)
+{
+    return std::max({Vorschaubilder::Kante, box.width(), box.height()});
+}
+
+QImage alsBild(const Remap::VorschauBild& bild)
+{
+    // Where the photo is not seen the remap leaves black, as nona's JPEG does.
+    return QImage(bild.rgba.data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBA8888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The 100 % view: the region as shown, taken back to the stored output, widened to the grid's corner and
+// rendered from the photo decoded whole; handed back turned as shown, with the region it really covers.
+void ausschnittRendern(const Vorschauauftrag& a, Vorschauergebnis& e, const Remap::RemapParameter& parameter)
+{
+    if (!e.quelle.voll)
+        e.quelle.voll = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(),
+                                                                      std::numeric_limits<int>::max());
+    const QSize gezeigt = e.anzeige.angezeigt(e.ausgabe);
+    QRect r = a.ausschnitt->intersected(QRect(QPoint(0, 0), gezeigt));
+    if (r.isEmpty())
+        r = QRect(QPoint(0, 0), gezeigt).intersected(QRect(QPoint(0, 0), a.ausschnitt->size()));
+    const Orientierung zurueck = e.anzeige.invers();
+    const QRectF gespeichert = QRectF(zurueck.punkt(QPointF(r.topLeft()), gezeigt),
+                                      zurueck.punkt(QPointF(r.x() + r.width(), r.y() + r.height()), gezeigt))
+                                   .normalized();
+    // A corner on a multiple of 8 puts the grid's nodes where the batch's lie.
+    const int links = static_cast<int>(std::lround(gespeichert.left())) / 8 * 8;
+    const int oben = static_cast<int>(std::lround(gespeichert.top())) / 8 * 8;
+    const int rechts = static_cast<int>(std::lround(gespeichert.right()));
+    const int unten = static_cast<int>(std::lround(gespeichert.bottom()));
+    const Remap::VorschauBild bild = e.quelle.voll->rendereAusschnitt(parameter, links, oben, rechts - links, unten - oben);
+    e.bild = e.anzeige.anwenden(alsBild(bild));
+    e.ausschnitt = QRectF(e.anzeige.punkt(QPointF(links, oben), e.ausgabe),
+                          e.anzeige.punkt(QPointF(links + bild.breite, oben + bild.hoehe), e.ausgabe))
+                       .normalized()
+                       .toRect();
 }
 
 // Built in: the photo decoded once at the preview's scale; the script is the batch's, for the whole photo.
@@ -96,12 +153,11 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
         return;
     }
     PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe);
-    if (e.quelle.foto != a.foto || !e.quelle.bild) {
+    const bool neu = e.quelle.foto != a.foto || !e.quelle.bild;
+    if (neu) {
         pruefeWieDerStapel(a.foto, true);
         e.orientierungFuer.clear();
-        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(),
-                                                                      Vorschaubilder::Kante);
-        e.quelle.foto = a.foto;
+        e.quelle = Vorschauquelle();
     }
     RemapAuftrag auftrag;
     auftrag.eingabe = a.foto;
@@ -112,12 +168,32 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.scheitelAnteil = a.scheitelAnteil;
     auftrag.bildkreis = e.bildkreis;
     const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, auftrag);
-    orientierungVon(a, e);
-    const Remap::VorschauBild bild = e.quelle.bild->rendere(parameter, Vorschaubilder::Kante, Vorschaubilder::Kante);
-    // Where the photo is not seen the remap leaves black, as nona's JPEG does.
-    e.bild = QImage(bild.rgba.data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBA8888)
-                 .convertToFormat(QImage::Format_RGB32);
+    const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
+    e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
+    e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, groesse.breite, groesse.hoehe, original));
+    const std::string pfad = QFile::encodeName(a.foto).toStdString();
+    if (a.ausschnitt) {
+        if (neu)
+            e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, Vorschaubilder::Kante);
+        e.quelle.foto = a.foto;
+        ausschnittRendern(a, e, parameter);
+        return;
+    }
+    // The view as the stored output lies: a quarter turn for showing trades its sides.
+    const QSize box = e.anzeige.quer() ? a.ansicht.transposed() : a.ansicht;
+    const int seite = noetigeSeite(box);
+    const int noetig = Remap::NennerFuer(groesse.breite, groesse.hoehe, seite);
+    if (neu) {
+        // The first picture of a photo at once from the quick coarse decoding; a finer one follows if the view
+        // is large enough to show the difference.
+        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, Vorschaubilder::Kante);
+        e.verfeinern = e.quelle.bild->nenner() > noetig;
+    } else if (e.quelle.bild->nenner() > noetig) {
+        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, seite);
+    }
+    e.quelle.foto = a.foto;
+    e.bild = alsBild(e.quelle.bild->rendere(parameter, std::max(1, box.width()), std::max(1, box.height())));
 }
 
 // A circular fisheye's circle for this preview: the job's, the one placed for the photo's size, the one found
@@ -194,7 +270,8 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
         PruefeDateiart(auftrag.foto);
         const Vorschauauftrag a = mitSensorAusFoto(auftrag, e);
         bildkreisFuer(a, e);
-        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad)
+        // The 100 % view is the built-in remapper's with nona too: the same geometry, pixel for pixel.
+        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad || a.ausschnitt)
             eingebaut(a, e);
         else
             mitNona(a, e);
@@ -217,6 +294,7 @@ QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag)
     leser.setAutoTransform(false);
     const QSize groesse = leser.size();
     if (groesse.isValid())
-        leser.setScaledSize(groesse.scaled(Vorschaubilder::Kante, Vorschaubilder::Kante, Qt::KeepAspectRatio));
+        leser.setScaledSize(groesse.scaled(auftrag.ansicht.expandedTo(QSize(Vorschaubilder::Kante, Vorschaubilder::Kante)),
+                                           Qt::KeepAspectRatio));
     return leser.read();
 }
