@@ -288,6 +288,24 @@ QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag)
     const QString kopie = auftrag.umgebung.arbeitsDatei(Vorschaudatei);
     if (auftrag.quelle.foto == auftrag.foto && !auftrag.quelle.bild && QFile::exists(kopie))
         return LadeBild(kopie);
+    if (auftrag.quelle.foto == auftrag.foto && auftrag.quelle.bild) {
+        // The photo as the preview decoded it: no second decoding, and a TIFF shows without Qt's TIFF plugin.
+        const Remap::Quellbild& q = auftrag.quelle.bild->bild();
+        QImage bild(q.breite, q.hoehe, QImage::Format_RGB32);
+        for (int y = 0; y < q.hoehe; ++y) {
+            auto* ziel = reinterpret_cast<QRgb*>(bild.scanLine(y));
+            if (q.sechzehn) {
+                const uint16_t* z = q.zeile16(y);
+                for (int x = 0; x < q.breite; ++x)
+                    ziel[x] = qRgb(z[4 * x] >> 8, z[4 * x + 1] >> 8, z[4 * x + 2] >> 8);
+            } else {
+                const uint8_t* z = q.zeile8(y);
+                for (int x = 0; x < q.breite; ++x)
+                    ziel[x] = qRgb(z[4 * x], z[4 * x + 1], z[4 * x + 2]);
+            }
+        }
+        return bild;
+    }
     if (!KeineGewoehnlicheDatei(auftrag.foto).isEmpty())
         return {};
     QImageReader leser(auftrag.foto);
