@@ -7,6 +7,8 @@
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"
 
+#include "geometry/RemapSkript.h"
+#include "remap/Vorschau.h"
 #include "ui/TGrundeinstellungen.h"
 #include "ui/Vorschaubild.h"
 
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <limits>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -146,11 +150,52 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The parts alone, on the same photo and settings: what the window adds is the difference.
+    RemapAuftrag auftrag;
+    auftrag.eingabe = fotos[0];
+    auftrag.breite = 6000;
+    auftrag.hoehe = 4000;
+    auftrag.quellFoto = fotos[0];
+    auftrag.orientierung = [] { return 1; };
+    const Arbeitswerte werte = leseArbeitswerte(fenster.iniDaten());
+    Remap::RemapParameter parameter = RemapJob(werte.profil, werte.einstellungen, auftrag);
+    const std::string pfad = QFile::encodeName(fotos[0]).toStdString();
+    auto gemessen = [&](const std::function<void()>& arbeit, int n) {
+        std::vector<double> zeiten;
+        for (int i = 0; i < n; ++i) {
+            QElapsedTimer t;
+            t.start();
+            arbeit();
+            zeiten.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        return zeiten;
+    };
+    const auto achtel = gemessen([&] { Remap::Vorschauquelle q(pfad, 640); }, runden);
+    const Remap::Vorschauquelle viertel(pfad, 1600);
+    const Remap::Vorschauquelle ganz(pfad, std::numeric_limits<int>::max());
+    Remap::RemapParameter bilinear = parameter;
+    bilinear.interpolator = 5;
+    const auto zeichnenSchnell = gemessen([&] { viertel.rendere(bilinear, 1600, 1000); }, runden);
+    const auto zeichnenVoll = gemessen([&] { viertel.rendere(parameter, 1600, 1000); }, runden);
+    const auto ausschnitt = gemessen([&] { ganz.rendereAusschnitt(parameter, 2000, 1200, 1600, 1000); }, runden);
+
+    double last[3] = {0, 0, 0};
+    if (FILE* datei = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(datei, "%lf %lf %lf", &last[0], &last[1], &last[2]) != 3)
+            last[0] = 0;
+        std::fclose(datei);
+    }
+    std::printf("%u Kerne, Systemlast %.1f (die Zeiten gelten für diese Last)\n\n", std::thread::hardware_concurrency(), last[0]);
     zeile("Foto gewählt -> erstes entzerrtes Bild (1/8 dekodiert)", erstes, "<= 120 ms");
     zeile("Foto gewählt -> feineres Bild für 1600 x 1000", feiner, "-");
     zeile("ein Reglerschritt beim Ziehen, 1600 x 1000", schritt, "<= 15 ms");
     zeile("Taste 1: erster 100-%-Ausschnitt (ganz dekodiert)", zoom, "-");
     zeile("100 %: Ausschnitt 1600 x 1000 nach dem Verschieben", schwenk, "<= 30 ms");
+    std::printf("\nallein:\n");
+    zeile("  1/8 dekodieren (6000 x 4000 -> 750 x 500)", achtel, "~95 ms");
+    zeile("  1600 x 1000 zeichnen, bilinear (aus 1/4)", zeichnenSchnell, "-");
+    zeile("  1600 x 1000 zeichnen, Interpolator des Profils", zeichnenVoll, "-");
+    zeile("  100-%-Ausschnitt 1600 x 1000 zeichnen", ausschnitt, "-");
     fenster.close();
     return 0;
 }

@@ -29,8 +29,8 @@ ini="$XDG_CONFIG_HOME/vorlan/vorlan.ini"
 sed -i "32s/.*/10,5\r/; 40s/.*/2\r/" "$ini"
 export WURZEL="$wurzel" PROGRAMM="$programm" TMPORDNER="$tmp" INI="$ini"
 
-aufnahmen() { # screen, then the steps as a bash snippet
-  SCHIRM=$1 SCHRITTE=$2 xvfb-run -a -s "-screen 0 ${1}x24" bash -euo pipefail -c '
+aufnahmen() { # screen, photo, then the steps as a bash snippet
+  SCHIRM=$1 FOTO=$2 SCHRITTE=$3 xvfb-run -a -s "-screen 0 ${1}x24" bash -euo pipefail -c '
     warte_auf_fenster() {
       local id
       for _ in $(seq 1 200); do
@@ -52,13 +52,15 @@ aufnahmen() { # screen, then the steps as a bash snippet
       echo "keine Vorschau" >&2
       return 1
     }
-    schirmfoto() { import -window root "$WURZEL/docs/$1"; echo "docs/$1"; }
+    schirmfoto() { import -window root -quality 90 "$WURZEL/docs/$1"; echo "docs/$1"; }
     ende() {
-      xdotool key --window "$haupt" ctrl+q 2>/dev/null || kill -TERM "$pid"
+      xdotool key --window "$haupt" ctrl+q 2>/dev/null || true
+      for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -TERM "$pid" 2>/dev/null || true # without a window manager the key may miss the window
       wait "$pid" || true
     }
     rm -f "$XDG_CONFIG_HOME/vorlan/vorlan-fenster.ini"
-    "$PROGRAMM" "$TMPORDNER/fotos/buche.jpg" &
+    "$PROGRAMM" "$TMPORDNER/fotos/$FOTO" &
     pid=$!
     haupt=$(warte_auf_fenster "^Grundeinstellungen$")
     warte_auf_vorschau
@@ -68,7 +70,7 @@ aufnahmen() { # screen, then the steps as a bash snippet
 }
 
 # 1. The smallest window on a 1024 x 768 screen, then the 100 % view dragged to the top left corner.
-aufnahmen 1024x768 '
+aufnahmen 1024x768 buche.jpg '
   schirmfoto vorschau_1024x768.png
   xdotool windowfocus --sync "$haupt" 2>/dev/null || true
   xdotool mousemove --window "$haupt" 680 330 key --window "$haupt" 1
@@ -80,14 +82,16 @@ aufnahmen 1024x768 '
   schirmfoto vorschau_100prozent.png
 '
 # 2. The window given the screen of 1920 x 1200 (no window manager: by hand).
-aufnahmen 1920x1200 '
+aufnahmen 1920x1200 buche.jpg '
   xdotool windowmove "$haupt" 0 0 windowsize "$haupt" 1920 1200
   warte_auf_vorschau
-  schirmfoto vorschau_1920x1200.png
+  schirmfoto vorschau_1920x1200.jpg
 '
-# 3. "Horizont begradigen" previewed: level, as no vertex has been picked for the photo yet.
-sed -i "34s/.*/Horizont begradigen\r/" "$ini"
-aufnahmen 1920x1200 '
+# 3. "Horizont begradigen" previewed: level, as no vertex has been picked for the photo yet; on the project's
+# own sample (a room, camera tilted down) with the first start's lens, which it was made with.
+cp "$wurzel/tests/data/beispiel_fisheye.jpg" "$tmp/fotos/raum.jpg"
+sed -i "32s/.*/7,5\r/; 40s/.*/0\r/; 34s/.*/Horizont begradigen\r/" "$ini"
+aufnahmen 1920x1200 raum.jpg '
   xdotool windowmove "$haupt" 0 0 windowsize "$haupt" 1600 1000
   warte_auf_vorschau
   import -window "$haupt" "$WURZEL/docs/vorschau_horizont.png"; echo docs/vorschau_horizont.png

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSlider>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QTimer>
@@ -97,6 +98,7 @@ void TGrundeinstellungen::ShowPicture()
         m_zoomBild = QImage();
     }
     auftrag.ansicht = Vorschau->size();
+    auftrag.schnell = StauchungTrackBar->isSliderDown() || RatioTrackBar->isSliderDown();
     if (m_zoom)
         auftrag.ausschnitt = QRect(m_zoomUrsprung, Vorschau->size());
     // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
@@ -237,8 +239,21 @@ void TGrundeinstellungen::zeigeVorschauErgebnis()
     QSize box = Vorschau->size();
     if (m_anzeige.quer())
         box.transpose();
-    setzeVorschauBild(
-        QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_vorschauErgebnis, palette().color(QPalette::Window), box)));
+    const QRect r = Vorschaubilder::Einpassung(m_vorschauErgebnis.width(), m_vorschauErgebnis.height(), box);
+    if (std::abs(r.width() - m_vorschauErgebnis.width()) <= 1 && std::abs(r.height() - m_vorschauErgebnis.height()) <= 1) {
+        // Rendered for this view already: placed as it is (smoothing it by a pixel would cost more than the
+        // render itself).
+        QImage bild(box.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        bild.fill(palette().color(QPalette::Window));
+        QPainter maler(&bild);
+        maler.drawImage(QPoint((box.width() - m_vorschauErgebnis.width()) / 2, (box.height() - m_vorschauErgebnis.height()) / 2),
+                        m_vorschauErgebnis);
+        maler.end();
+        setzeVorschauBild(QPixmap::fromImage(bild));
+    } else {
+        setzeVorschauBild(
+            QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_vorschauErgebnis, palette().color(QPalette::Window), box)));
+    }
     dreheNachVorschauRegel();
     zeichneHilfslinie();
 }

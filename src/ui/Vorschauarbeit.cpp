@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <exception>
+#include <future>
+#include <system_error>
 #include <limits>
 #include <new>
 
@@ -144,6 +146,30 @@ void ausschnittRendern(const Vorschauauftrag& a, Vorschauergebnis& e, const Rema
                        .toRect();
 }
 
+// The photo decoded for the preview while the batch's check of its data runs beside it (both decode the JPEG at
+// 1/8; one after the other they took twice as long). A damaged photo is refused with the check's reason.
+std::shared_ptr<const Remap::Vorschauquelle> geprueftDekodiert(const QString& foto, const std::string& pfad, int seite)
+{
+    std::future<void> pruefung;
+    try {
+        pruefung = std::async(std::launch::async, [foto] { PruefeBilddaten(foto); });
+    } catch (const std::system_error&) {
+        PruefeBilddaten(foto); // no thread to be had: one after the other
+    }
+    std::shared_ptr<const Remap::Vorschauquelle> bild;
+    std::exception_ptr dekodierfehler;
+    try {
+        bild = std::make_shared<const Remap::Vorschauquelle>(pfad, seite);
+    } catch (...) {
+        dekodierfehler = std::current_exception();
+    }
+    if (pruefung.valid())
+        pruefung.get(); // the check's reason comes first
+    if (dekodierfehler)
+        std::rethrow_exception(dekodierfehler);
+    return bild;
+}
+
 // Built in: the photo decoded once at the preview's scale; the script is the batch's, for the whole photo.
 void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
@@ -155,7 +181,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe);
     const bool neu = e.quelle.foto != a.foto || !e.quelle.bild;
     if (neu) {
-        pruefeWieDerStapel(a.foto, true);
+        PruefeBildart(a.foto, true);
         e.orientierungFuer.clear();
         e.quelle = Vorschauquelle();
     }
@@ -175,7 +201,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     const std::string pfad = QFile::encodeName(a.foto).toStdString();
     if (a.ausschnitt) {
         if (neu)
-            e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, Vorschaubilder::Kante);
+            e.quelle.bild = geprueftDekodiert(a.foto, pfad, Vorschaubilder::Kante);
         e.quelle.foto = a.foto;
         ausschnittRendern(a, e, parameter);
         return;
@@ -187,13 +213,17 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     if (neu) {
         // The first picture of a photo at once from the quick coarse decoding; a finer one follows if the view
         // is large enough to show the difference.
-        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, Vorschaubilder::Kante);
+        e.quelle.bild = geprueftDekodiert(a.foto, pfad, Vorschaubilder::Kante);
         e.verfeinern = e.quelle.bild->nenner() > noetig;
     } else if (e.quelle.bild->nenner() > noetig) {
         e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, seite);
     }
     e.quelle.foto = a.foto;
-    e.bild = alsBild(e.quelle.bild->rendere(parameter, std::max(1, box.width()), std::max(1, box.height())));
+    Remap::RemapParameter p = parameter;
+    // Bilinear while a slider is dragged, and for a coarse first picture that a finer one replaces at once.
+    if (a.schnell || e.verfeinern)
+        p.interpolator = 5;
+    e.bild = alsBild(e.quelle.bild->rendere(p, std::max(1, box.width()), std::max(1, box.height())));
 }
 
 // A circular fisheye's circle for this preview: the job's, the one placed for the photo's size, the one found

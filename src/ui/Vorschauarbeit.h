@@ -40,6 +40,9 @@ struct Vorschauauftrag {
     // The 100 % view: this region of the output as shown, in its own pixels, rendered at full size from the
     // photo decoded whole, as the batch renders it. Nothing: the whole output, fitted into the view.
     std::optional<QRect> ausschnitt;
+    // A slider is being dragged: the whole output with bilinear sampling, so that the picture keeps up; the
+    // release brings it with the profile's interpolator again. (The 100 % view always uses the batch's.)
+    bool schnell = false;
     // A circular fisheye's circle on the photo (its stored pixels), and the photo's size it belongs to. Left
     // empty, the worker takes the profile's circle for the photo's size, else the one found on the photo: the
     // window's earlier search of this photo (kreisGesuchtFuer == foto), else a search of its own.
