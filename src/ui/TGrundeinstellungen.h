@@ -361,8 +361,9 @@ private:
     QRect eingepassteAusgabe() const;
     void zeigeAusschnitt();
     void speichereFenstergroesse();
-    // The remembered size, fitted to the screen `schirm` (frame: `rahmen`), before the window is placed.
-    void setzeFenstergroesse(const QRect& schirm, QSize rahmen);
+    // The remembered size, fitted to the screen `schirm` (frame: `rahmen`), before the window is placed;
+    // returns whether it was maximized.
+    bool setzeFenstergroesse(const QRect& schirm, QSize rahmen);
 
     void starteVorschau(Vorschauauftrag auftrag);
     void vorschauFertig();

@@ -130,19 +130,21 @@ void TGrundeinstellungen::setzeFensterplatz()
     QSize rahmen = frameGeometry().size() - size();
     if (rahmen.isEmpty())
         rahmen = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    setzeFenstergroesse(erster ? erster->availableGeometry() : QRect(), rahmen);
+    const bool maximiert = setzeFenstergroesse(erster ? erster->availableGeometry() : QRect(), rahmen);
     const QSize groesse = size() + rahmen;
     move(Fensterplatz(gemerkt, groesse, bildschirme, erster ? erster->availableGeometry() : QRect()));
+    // After the move, which would end it; the size and place above are those it returns to.
+    if (maximiert)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TGrundeinstellungen::setzeFenstergroesse(const QRect& schirm, QSize rahmen)
+bool TGrundeinstellungen::setzeFenstergroesse(const QRect& schirm, QSize rahmen)
 {
     const std::optional<Fenstergroesse> gemerkt = LeseFenstergroesse(FenstergroessePfad(m_umgebung.iniPfad()));
     if (!gemerkt)
-        return;
+        return false;
     resize(PassendeFenstergroesse(gemerkt->groesse, minimumSize(), schirm, rahmen));
-    if (gemerkt->maximiert)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    return gemerkt->maximiert;
 }
 
 void TGrundeinstellungen::speichereFenstergroesse()
