@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -27,6 +29,8 @@ class AlltagTest : public QObject {
 private slots:
     void fensterplatz_data();
     void fensterplatz();
+    void fenstergroesse_data();
+    void fenstergroesse();
     void systemfehlerAufDeutsch();
     void qtDialogeAufDeutsch();
     void fotosFallenLassen();
@@ -69,6 +73,58 @@ void AlltagTest::fensterplatz()
     if (gemerkt != QPoint(-1, -1))
         platz = gemerkt;
     QCOMPARE(Fensterplatz(platz, QSize(1022, 700), bildschirme, bildschirme.first()), erwartet);
+}
+
+void AlltagTest::fenstergroesse_data()
+{
+    QTest::addColumn<QByteArray>("datei"); // vorlan-fenster.ini before the start; empty: none
+    QTest::addColumn<QSize>("geoeffnet");
+    QTest::addColumn<bool>("maximiert");
+    const QSize design(TGrundeinstellungen::DesignBreite, TGrundeinstellungen::DesignHoehe);
+    QTest::newRow("keine") << QByteArray() << design << false;
+    QTest::newRow("gemerkt") << QByteArray("[Fenstergröße]\r\n1400\r\n900\r\n[Maximiert]\r\n\r\n") << QSize(1400, 900)
+                             << false;
+    QTest::newRow("maximiert") << QByteArray("[Fenstergröße]\r\n1400\r\n900\r\n[Maximiert]\r\nx\r\n")
+                               << QSize(1400, 900) << true;
+    QTest::newRow("kleiner als entworfen") << QByteArray("[Fenstergröße]\r\n500\r\n300\r\n[Maximiert]\r\n\r\n")
+                                           << design << false;
+    QTest::newRow("unlesbar") << QByteArray("[Fenstergröße]\r\nbreit\r\n900\r\n") << design << false;
+}
+
+// The size is kept beside vorlan.ini, which keeps its lines: read at the start (never below the designed size,
+// never beyond the screen), written at the end.
+void AlltagTest::fenstergroesse()
+{
+    QFETCH(QByteArray, datei);
+    QFETCH(QSize, geoeffnet);
+    QFETCH(bool, maximiert);
+    Hauptfenster h;
+    h.schreibeIni(Hauptfenster::standard(false));
+    const QString pfad = FenstergroessePfad(h.iniPfad());
+    QCOMPARE(pfad, h.vorgaben.konfigVerzeichnis + QStringLiteral("vorlan-fenster.ini"));
+    if (!datei.isEmpty())
+        Hauptfenster::schreibe(pfad, datei);
+    TGrundeinstellungen& f = h.starte();
+    const QRect schirm = QGuiApplication::primaryScreen()->availableGeometry();
+    // Never below the designed size, never beyond the screen (less its frame), else as remembered.
+    const QSize platz = schirm.size().expandedTo(f.minimumSize());
+    QVERIFY(f.width() >= f.minimumWidth() && f.height() >= f.minimumHeight());
+    QVERIFY(f.width() <= platz.width() && f.height() <= platz.height());
+    if (geoeffnet.width() + 100 <= schirm.width() && geoeffnet.height() + 100 <= schirm.height())
+        QCOMPARE(f.size(), geoeffnet);
+    else if (geoeffnet.height() > f.minimumHeight() && schirm.height() > f.minimumHeight() + 50)
+        QVERIFY2(f.height() > f.minimumHeight(), "the remembered size was dropped instead of fitted to the screen");
+    QCOMPARE(bool(f.windowState() & Qt::WindowMaximized), maximiert);
+
+    f.setWindowState(Qt::WindowNoState);
+    f.resize(1300, 800);
+    const int zeilen = h.gespeicherteZeilen().size();
+    f.close();
+    QCOMPARE(h.gespeicherteZeilen().size(), zeilen);
+    const std::optional<Fenstergroesse> gemerkt = LeseFenstergroesse(pfad);
+    QVERIFY(gemerkt);
+    QCOMPARE(gemerkt->groesse, QSize(1300, 800));
+    QVERIFY(!gemerkt->maximiert);
 }
 
 void AlltagTest::systemfehlerAufDeutsch()

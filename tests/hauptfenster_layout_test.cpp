@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -22,6 +23,7 @@ private slots:
     void init();
     void cleanup();
     void fenster();
+    void groesseresFenster();
     void steuerelemente_data();
     void steuerelemente();
     void listen_data();
@@ -57,16 +59,47 @@ void LayoutTest::fenster()
     QCOMPARE(f.windowTitle(), QStringLiteral("Grundeinstellungen"));
     QCOMPARE(f.size(), QSize(1022, 673));
     QCOMPARE(f.minimumSize(), QSize(1022, 673));
-    QCOMPARE(f.maximumSize(), QSize(1022, 673));
+    // The designed size is the smallest; the window may grow (and its preview with it, see groesseresFenster).
+    QCOMPARE(f.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     // Opened centred on the offscreen screen, or at its corner when the screen is smaller than the window.
     const QRect schirm = QGuiApplication::primaryScreen()->availableGeometry();
     QCOMPARE(f.pos().x(), std::max(schirm.left(), schirm.left() + (schirm.width() - 1022) / 2));
     const Qt::WindowFlags flaggen = f.windowFlags();
     QVERIFY(flaggen.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(flaggen.testFlag(Qt::WindowTitleHint));
-    QVERIFY(!flaggen.testFlag(Qt::WindowMinimizeButtonHint));
-    QVERIFY(!flaggen.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(flaggen.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(h->dialoge.meldungen.isEmpty());
+}
+
+// A larger window gives all its room to the preview: every other control keeps its place and size, the frame
+// and the view grow by what the window grew, and the designed size comes back when it shrinks again.
+void LayoutTest::groesseresFenster()
+{
+    TGrundeinstellungen& f = *h->fenster;
+    const QStringList vorschau = {QStringLiteral("GroupBox1"), QStringLiteral("Vorschau"), QStringLiteral("noPreview")};
+    QMap<QString, QRect> vorher;
+    for (QWidget* w : f.findChildren<QWidget*>())
+        if (!w->objectName().isEmpty() && w->parentWidget() == &f)
+            vorher.insert(w->objectName(), w->geometry());
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.resize(1600, 1000);
+    QTRY_COMPARE(f.findChild<QWidget*>(QStringLiteral("Vorschau"))->size(), QSize(640 + 578, 640 + 327));
+    for (auto it = vorher.cbegin(); it != vorher.cend(); ++it) {
+        const QRect jetzt = f.findChild<QWidget*>(it.key())->geometry();
+        if (vorschau.contains(it.key()))
+            QCOMPARE(jetzt, it.value().adjusted(0, 0, 1600 - 1022, 1000 - 673));
+        else if (it.key() != QLatin1String("VorschauBerechnung"))
+            QCOMPARE(jetzt, it.value());
+    }
+    // The busy note stays centred over the view.
+    const QRect hinweis = f.findChild<QWidget*>(QStringLiteral("VorschauBerechnung"))->geometry();
+    const QRect ansicht = f.findChild<QWidget*>(QStringLiteral("Vorschau"))->geometry();
+    QVERIFY(qAbs(hinweis.center().x() - ansicht.center().x()) <= 1);
+    f.resize(1022, 673);
+    QTRY_COMPARE(f.findChild<QWidget*>(QStringLiteral("Vorschau"))->size(), QSize(640, 640));
+    for (auto it = vorher.cbegin(); it != vorher.cend(); ++it)
+        QCOMPARE(f.findChild<QWidget*>(it.key())->geometry(), it.value());
 }
 
 // Hint lines separated by '/', as the design lists them; "-" for no hint.
@@ -202,7 +235,11 @@ void LayoutTest::steuerelemente_data()
     zeile("Entzerren", "QPushButton", {32, 624, 262, 34}, "  Entfischen",
           {"Bilder mit dem momentan aktiven Profil entzerren"}, false, true);
     zeile("GroupBox1", "QGroupBox", {352, 0, 657, 665}, "Vorschau", kein, false, true);
-    zeile("Vorschau", "Vorschaubild", {360, 16, 640, 640}, "", kein, true, false);
+    zeile("Vorschau", "Vorschaubild", {360, 16, 640, 640}, "",
+          {"Rechte Maustaste: das unkorrigierte Foto. Taste 1 oder Mausrad vor: 100 % (ein Pixel",
+           "des Ergebnisses je Bildschirmpixel), ziehen verschiebt den Ausschnitt;",
+           "Taste 0 oder Mausrad zurück: das ganze Bild."},
+          true, false);
     zeile("noPreview", "QLabel", {360, 16, 640, 639}, "Vorschau nicht möglich!", kein, true, true);
 }
 

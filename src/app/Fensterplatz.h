@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <optional>
 
@@ -13,3 +14,20 @@
 // A window larger than its screen keeps its top-left corner on the screen, so its title bar stays reachable.
 QPoint Fensterplatz(const std::optional<QPoint>& gemerkt, const QSize& groesse, const QList<QRect>& bildschirme,
                     const QRect& erster);
+
+// The main window's size, kept beside the settings in vorlan-fenster.ini (next to vorlan.ini, CR LF lines:
+// "[Fenstergröße]", width, height, "[Maximiert]", "x" or empty). vorlan.ini keeps its lines as they are; its
+// header has no line to spare, and older versions read it line by line.
+struct Fenstergroesse {
+    QSize groesse;          // without the frame
+    bool maximiert = false;
+};
+QString FenstergroessePfad(const QString& iniPfad);
+// Nothing when the file is missing or not as written here (it is only a convenience: the window then opens at
+// its designed size).
+std::optional<Fenstergroesse> LeseFenstergroesse(const QString& pfad);
+// Throws VorlanFehler naming the file when it cannot be written whole.
+void SchreibeFenstergroesse(const QString& pfad, const Fenstergroesse& groesse);
+// A remembered size for a screen of `verfuegbar`: at least `minimum`, at most the screen (less `rahmen`, the
+// frame's share), so that a size from a larger monitor does not open past the screen's edge.
+QSize PassendeFenstergroesse(QSize gemerkt, QSize minimum, const QRect& verfuegbar, QSize rahmen);

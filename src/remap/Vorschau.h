@@ -16,6 +16,8 @@ struct VorschauBild {
     std::vector<uint8_t> rgba; // rows back to back, alpha 0 where the photo is not seen
 };
 
+class Renderer;
+
 class Vorschauquelle {
 public:
     // Decodes `pfad` reduced by the largest of 1/2, 1/4, 1/8 that still leaves the long side at least
@@ -30,7 +32,16 @@ public:
     // MaxThreads (more throw VorlanFehler); threads that cannot be started are done by the calling thread.
     VorschauBild rendere(RemapParameter p, int maxBreite, int maxHoehe, int threads = 0) const;
 
+    // Columns [links, links + breite) and rows [oben, oben + hoehe) of the written output at full size, on
+    // the grid the file remap uses for the whole output: from a photo decoded whole (nenner 1) the pixels are
+    // those the batch writes there. The region is cut to the output; its corner is best a multiple of 8, where
+    // the grid's nodes fall on the file remap's. Output is always 8-bit; threads as for rendere.
+    VorschauBild rendereAusschnitt(RemapParameter p, int links, int oben, int breite, int hoehe,
+                                   int threads = 0) const;
+
 private:
+    VorschauBild rendereMit(const Renderer& renderer, int threads) const;
+
     Quellbild m_bild;
     int m_nenner = 1;
 };

@@ -48,12 +48,15 @@ QString zeilen(std::initializer_list<const char*> teile)
 TGrundeinstellungen::TGrundeinstellungen(const QStringList& argumente, Dialoge& dialoge,
                                          const Verzeichnisvorgaben& vorgaben, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_dialoge(dialoge)
 {
     setObjectName(QStringLiteral("Grundeinstellungen"));
     setWindowTitle(QStringLiteral("Grundeinstellungen"));
-    setFixedSize(1022, 673);
+    // The designed size is the smallest: the controls keep their places, the preview takes what the window
+    // gets beyond it.
+    setMinimumSize(DesignBreite, DesignHoehe);
+    resize(DesignBreite, DesignHoehe);
     move(DesignLinks, DesignOben);
     baueOberflaeche();
     passeSchriftAn();
@@ -258,6 +261,9 @@ void TGrundeinstellungen::baueOberflaeche()
     Vorschau->setGeometry(360, 16, 640, 640);
     Vorschau->setAlignment(Qt::AlignCenter);
     Vorschau->raise(); // lies on top of noPreview
+    Vorschau->setToolTip(zeilen({"Rechte Maustaste: das unkorrigierte Foto. Taste 1 oder Mausrad vor: 100 % (ein Pixel",
+                                 "des Ergebnisses je Bildschirmpixel), ziehen verschiebt den Ausschnitt;",
+                                 "Taste 0 oder Mausrad zurück: das ganze Bild."}));
 
     // Why there is no preview, under the fixed caption; shown and hidden with it, and set by
     // aktualisiereSteuerung whenever it is shown.
@@ -277,6 +283,11 @@ void TGrundeinstellungen::baueOberflaeche()
         QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; border-radius: 6px; }"));
     VorschauBerechnung->hide();
 
+    // A new picture for the new size once the window rests (the old one is stretched meanwhile).
+    m_groessenTimer = new QTimer(this);
+    m_groessenTimer->setSingleShot(true);
+    m_groessenTimer->setInterval(150);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
@@ -291,6 +302,7 @@ void TGrundeinstellungen::baueOberflaeche()
                                                       VorschlagText, VorschlagNeu, VorschlagUebernehmen})
         w->hide();
     ordneSpalteAn();
+    ordneVorschauAn();
 
 }
 
@@ -474,6 +486,9 @@ void TGrundeinstellungen::verbindeEreignisse()
     });
     connect(Vorschau, &Vorschaubild::mausEingetreten, this, [this] { sicher([this] { VorschauMouseEnter(); }); });
     connect(Vorschau, &Vorschaubild::mausVerlassen, this, [this] { sicher([this] { VorschauMouseLeave(); }); });
+    connect(Vorschau, &Vorschaubild::mausRad, this,
+            [this](int stufen, QPoint p) { sicher([&] { VorschauMouseWheel(stufen, p.x(), p.y()); }); });
+    connect(m_groessenTimer, &QTimer::timeout, this, [this] { sicher([this] { neueVorschauGroesse(); }); });
 
     // Clicks into edits, context menus, focus loss, wheel, slider release and double clicks
     // have no signal of their own.
@@ -611,6 +626,33 @@ void TGrundeinstellungen::setzeTastenkuerzel()
         beenden.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (const QKeySequence& folge : std::as_const(beenden))
         taste(folge, [this] { SpeicherParamsClick(); });
+    // The preview at 100 % and back, as in image viewers. A line edit with the focus keeps its digits: it
+    // takes printable keys before any shortcut.
+    taste(QKeySequence(Qt::Key_1), [this] { zoome(true, std::nullopt); });
+    taste(QKeySequence(Qt::Key_0), [this] { zoome(false, std::nullopt); });
+}
+
+void TGrundeinstellungen::resizeEvent(QResizeEvent* ereignis)
+{
+    QWidget::resizeEvent(ereignis);
+    ordneVorschauAn();
+}
+
+void TGrundeinstellungen::ordneVorschauAn()
+{
+    // The left column keeps its designed places; the frame and the view take the rest of the window.
+    const int b = std::max(width(), DesignBreite);
+    const int h = std::max(height(), DesignHoehe);
+    GroupBox1->setGeometry(352, 0, b - 365, h - 8);
+    const QSize vorher = Vorschau->size();
+    Vorschau->setGeometry(360, 16, b - 382, h - 33);
+    noPreview->setGeometry(360, 16, b - 382, h - 34);
+    VorschauGrund->setGeometry(40, noPreview->height() / 2 + 25, noPreview->width() - 80, 160);
+    VorschauBerechnung->setGeometry(360 + (Vorschau->width() - 320) / 2, 28, 320, 30);
+    if (Vorschau->size() != vorher && m_bildGezeigt) {
+        zeigeVorschauErgebnis();
+        m_groessenTimer->start();
+    }
 }
 
 void TGrundeinstellungen::dragEnterEvent(QDragEnterEvent* ereignis)

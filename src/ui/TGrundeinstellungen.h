@@ -34,6 +34,7 @@
 #include <QLine>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -94,9 +95,17 @@ public:
     // A preview is being computed, or waits for the one being computed.
     bool vorschauLaeuft() const;
 
-    // Designed place of the window on the screen.
+    // Designed place of the window on the screen, and its designed size, which is also its smallest.
     static constexpr int DesignLinks = 51;
     static constexpr int DesignOben = 557;
+    static constexpr int DesignBreite = 1022;
+    static constexpr int DesignHoehe = 673;
+
+    // The preview's 100 % view: on, and the region of the output (as shown, in its pixels) the image view
+    // covers; the output the last preview stands for, as the batch writes it (stored pixels).
+    bool hundertProzent() const { return m_zoom; }
+    QRect hundertProzentAusschnitt() const;
+    QSize vorschauAusgabe() const { return m_ausgabeGroesse; }
 
     // Photos picked in the open dialog or dropped on the window; anything else is named in a message.
     void waehleBilder(const QStringList& gewaehlt);
@@ -136,6 +145,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* ereignis) override;
     void dropEvent(QDropEvent* ereignis) override;
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    void resizeEvent(QResizeEvent* ereignis) override;
 
 private:
     // --- window events ---
@@ -207,6 +217,7 @@ private:
     void VorschauMouseMove(Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y);
     void VorschauMouseEnter();
     void VorschauMouseLeave();
+    void VorschauMouseWheel(int stufen, int x, int y);
     void Timer1Timer();
 
     // --- operations ---
@@ -337,6 +348,23 @@ private:
     int VorschauBreite = 0;
     int VorschauHoehe = 0;
 
+    // The frame and the image view fill the window right of the left column.
+    void ordneVorschauAn();
+    // The window's size has changed and rests: a picture rendered for the new view.
+    void neueVorschauGroesse();
+    // To 100 % (the output pixel under `stelle`, else the one in the middle, stays where it is) or back to
+    // the whole output.
+    void zoome(bool hundert, std::optional<QPoint> stelle);
+    // Keeps the 100 % view inside the output (centred where the output is smaller than the view).
+    void begrenzeZoom();
+    // Where the whole output lies in the view when fitted.
+    QRect eingepassteAusgabe() const;
+    void zeigeAusschnitt();
+    void speichereFenstergroesse();
+    // The remembered size, fitted to the screen `schirm` (frame: `rahmen`), before the window is placed;
+    // returns whether it was maximized.
+    bool setzeFenstergroesse(const QRect& schirm, QSize rahmen);
+
     void starteVorschau(Vorschauauftrag auftrag);
     void vorschauFertig();
     // Waits for the thread of the last preview, whose result is in, and lets it go.
@@ -392,6 +420,8 @@ private:
     };
     std::optional<Kreisansicht> kreisImOriginal() const;
     void zeigeOriginal();
+    // The box the uncorrected photo is fitted into before it is turned as shown.
+    QSize originalBox() const;
     void speichereGezogenenKreis();
 
     // The suggestion: one ExifTool run over the chosen photos, on a thread of its own.
@@ -400,6 +430,20 @@ private:
     void vorschlagFertig(quint64 lauf, const std::optional<Profilvorschlag>& vorschlag);
     void zeigeVorschlag();
     void wendeVorschlagAn();
+
+    // The output of the shown preview: its size as stored and the turn that shows it.
+    QSize m_ausgabeGroesse;
+    Orientierung m_anzeige;
+    // The 100 % view: the output pixel (as shown) at the view's top left corner, the region rendered last
+    // and its picture, and a drag that moves it.
+    bool m_zoom = false;
+    QPoint m_zoomUrsprung;
+    QRect m_zoomRechteck;
+    QImage m_zoomBild;
+    bool m_schwenken = false;
+    QPoint m_schwenkStart;
+    QPoint m_schwenkUrsprung;
+    QTimer* m_groessenTimer = nullptr;
 
     QFutureWatcher<Vorschauergebnis>* m_vorschauArbeit = nullptr;
     QThread* m_vorschauFaden = nullptr; // computes the preview in hand

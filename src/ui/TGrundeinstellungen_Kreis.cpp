@@ -333,7 +333,7 @@ std::optional<TGrundeinstellungen::Kreisansicht> TGrundeinstellungen::kreisImOri
 {
     if (!kreisSichtbar() || m_unkorrigiert.isNull() || m_fotoGroesse.isEmpty() || m_vorschauFuer != aktuellesFoto())
         return std::nullopt;
-    const QRect r = Vorschaubilder::Einpassung(m_unkorrigiert.width(), m_unkorrigiert.height());
+    const QRect r = Vorschaubilder::Einpassung(m_unkorrigiert.width(), m_unkorrigiert.height(), originalBox());
     const double sx = r.width() / double(m_fotoGroesse.width());
     const double sy = r.height() / double(m_fotoGroesse.height());
     Kreisansicht k;
@@ -348,7 +348,7 @@ std::optional<TGrundeinstellungen::Kreisansicht> TGrundeinstellungen::kreisImOri
     }
     // Pixel centres at integers: the photo's pixel edges run from -0.5 to W - 0.5.
     const QPointF gespeichert(r.x() + (kreis.mitteX + 0.5) * sx, r.y() + (kreis.mitteY + 0.5) * sy);
-    const QSize kante(Vorschaubilder::Kante, Vorschaubilder::Kante);
+    const QSize kante = originalBox();
     k.mitte = Orientierung::ausExif(BildOrientierung).punkt(gespeichert, kante);
     k.radius = kreis.radius * sx;
     return k;
@@ -384,10 +384,10 @@ void TGrundeinstellungen::speichereGezogenenKreis()
 {
     if (!m_gezogenerKreis || m_fotoGroesse.isEmpty() || m_unkorrigiert.isNull())
         return;
-    const QRect r = Vorschaubilder::Einpassung(m_unkorrigiert.width(), m_unkorrigiert.height());
+    const QRect r = Vorschaubilder::Einpassung(m_unkorrigiert.width(), m_unkorrigiert.height(), originalBox());
     const double sx = r.width() / double(m_fotoGroesse.width());
     const double sy = r.height() / double(m_fotoGroesse.height());
-    const QSize kante(Vorschaubilder::Kante, Vorschaubilder::Kante);
+    const QSize kante = originalBox();
     const QPointF gespeichert = Orientierung::ausExif(BildOrientierung).invers().punkt(m_gezogenerKreis->mitte, kante);
     Kreisvorgabe vorgabe;
     vorgabe.fotoBreite = m_fotoGroesse.width();

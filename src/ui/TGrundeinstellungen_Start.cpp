@@ -127,10 +127,40 @@ void TGrundeinstellungen::setzeFensterplatz()
     if (!erster)
         erster = QGuiApplication::primaryScreen();
     // Before the first show the frame is unknown; leave room for a title bar all the same.
-    QSize groesse = frameGeometry().size();
-    if (groesse == size())
-        groesse.rheight() += style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QSize rahmen = frameGeometry().size() - size();
+    if (rahmen.isEmpty())
+        rahmen = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const bool maximiert = setzeFenstergroesse(erster ? erster->availableGeometry() : QRect(), rahmen);
+    const QSize groesse = size() + rahmen;
     move(Fensterplatz(gemerkt, groesse, bildschirme, erster ? erster->availableGeometry() : QRect()));
+    // After the move, which would end it; the size and place above are those it returns to.
+    if (maximiert)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TGrundeinstellungen::setzeFenstergroesse(const QRect& schirm, QSize rahmen)
+{
+    const std::optional<Fenstergroesse> gemerkt = LeseFenstergroesse(FenstergroessePfad(m_umgebung.iniPfad()));
+    if (!gemerkt)
+        return false;
+    resize(PassendeFenstergroesse(gemerkt->groesse, minimumSize(), schirm, rahmen));
+    return gemerkt->maximiert;
+}
+
+void TGrundeinstellungen::speichereFenstergroesse()
+{
+    const QString pfad = FenstergroessePfad(m_umgebung.iniPfad());
+    Fenstergroesse jetzt{isMaximized() || isFullScreen() ? normalGeometry().size() : size(), isMaximized()};
+    if (jetzt.groesse.isEmpty())
+        jetzt.groesse = size();
+    // A window that stayed at its designed size leaves no file behind where there was none.
+    if (!QFileInfo::exists(pfad) && jetzt.groesse == QSize(DesignBreite, DesignHoehe) && !jetzt.maximiert)
+        return;
+    try {
+        SchreibeFenstergroesse(pfad, jetzt);
+    } catch (const VorlanFehler&) {
+        // Only the window's size is lost; the settings themselves have been written (or their message shown).
+    }
 }
 
 void TGrundeinstellungen::FormShow()
@@ -166,6 +196,7 @@ void TGrundeinstellungen::FormClose()
     DeleteTempFiles();
     setzeKopfText(m_ini, Kopffeld::FensterLinks, QString::number(x()));
     setzeKopfText(m_ini, Kopffeld::FensterOben, QString::number(y()));
+    speichereFenstergroesse();
     bool gespeichert = false;
     try {
         m_ini.speichereInDatei(m_umgebung.iniPfad());

@@ -1,6 +1,7 @@
 // The preview: the current photo remapped with the active profile on a worker (see Vorschauarbeit),
-// fitted into the 640 x 640 image view and turned upright; the uncorrected photo while the right
-// button is held; the reference line dragged with the left button; the wheel timer.
+// fitted into the image view (which grows with the window) and turned upright, or a region of it at 100 %
+// that a drag moves; the uncorrected photo while the right button is held; the reference line dragged with
+// the left button; the wheel timer.
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
@@ -22,12 +23,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QSlider>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QPromise>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -87,6 +91,16 @@ void TGrundeinstellungen::ShowPicture()
         }
     }
     auftrag.laeufer = m_prozesse;
+    // Another photo is seen whole first: the place of a 100 % view means nothing on it.
+    if (m_zoom && auftrag.foto != m_vorschauFuer) {
+        m_zoom = false;
+        m_schwenken = false;
+        m_zoomBild = QImage();
+    }
+    auftrag.ansicht = Vorschau->size();
+    auftrag.schnell = StauchungTrackBar->isSliderDown() || RatioTrackBar->isSliderDown();
+    if (m_zoom)
+        auftrag.ausschnitt = QRect(m_zoomUrsprung, Vorschau->size());
     // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
     if (m_bild)
         auftrag.scheitelAnteil = m_bild->gemerkterScheitel(auftrag.foto);
@@ -194,21 +208,141 @@ void TGrundeinstellungen::vorschauFertig()
     VorschauBreite = e.eingabe.width();
     VorschauHoehe = e.eingabe.height();
     BildOrientierung = e.orientierung;
-    m_vorschauErgebnis = e.bild;
-    Vorschau->resize(Vorschaubilder::Kante, Vorschaubilder::Kante);
+    m_ausgabeGroesse = e.ausgabe;
+    m_anzeige = e.anzeige;
+    if (e.ausschnitt) {
+        m_zoomBild = e.bild;
+        m_zoomRechteck = *e.ausschnitt;
+        begrenzeZoom();
+    } else {
+        m_vorschauErgebnis = e.bild;
+        m_zoomBild = QImage();
+    }
     zeigeVorschauErgebnis();
     m_bildGezeigt = true;
     m_vorschauFehlgeschlagen = false;
     zeigeKreisAnzeige();
     aktualisiereSteuerung();
     emit vorschauGezeigt();
+    // The first, coarse picture of a photo is in view; the finer one for a large view follows.
+    if (e.verfeinern && !m_naechsteVorschau && !m_vorschauImGang)
+        ShowPicture();
 }
 
 void TGrundeinstellungen::zeigeVorschauErgebnis()
 {
-    setzeVorschauBild(QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_vorschauErgebnis, palette().color(QPalette::Window))));
+    if (m_zoom && !m_zoomBild.isNull()) {
+        zeigeAusschnitt();
+        return;
+    }
+    // Fitted into the view as the stored output lies, then turned as it is shown.
+    QSize box = Vorschau->size();
+    if (m_anzeige.quer())
+        box.transpose();
+    const QRect r = Vorschaubilder::Einpassung(m_vorschauErgebnis.width(), m_vorschauErgebnis.height(), box);
+    if (std::abs(r.width() - m_vorschauErgebnis.width()) <= 1 && std::abs(r.height() - m_vorschauErgebnis.height()) <= 1) {
+        // Rendered for this view already: placed as it is (smoothing it by a pixel would cost more than the
+        // render itself).
+        QImage bild(box.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        bild.fill(palette().color(QPalette::Window));
+        QPainter maler(&bild);
+        maler.drawImage(QPoint((box.width() - m_vorschauErgebnis.width()) / 2, (box.height() - m_vorschauErgebnis.height()) / 2),
+                        m_vorschauErgebnis);
+        maler.end();
+        setzeVorschauBild(QPixmap::fromImage(bild));
+    } else {
+        setzeVorschauBild(
+            QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_vorschauErgebnis, palette().color(QPalette::Window), box)));
+    }
     dreheNachVorschauRegel();
     zeichneHilfslinie();
+}
+
+void TGrundeinstellungen::zeigeAusschnitt()
+{
+    // Pixel for pixel; while a drag waits for its region, the last one moves along with the mouse.
+    QImage bild(Vorschau->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    bild.fill(palette().color(QPalette::Window));
+    QPainter maler(&bild);
+    maler.drawImage(m_zoomRechteck.topLeft() - m_zoomUrsprung, m_zoomBild);
+    maler.end();
+    setzeVorschauBild(QPixmap::fromImage(bild));
+}
+
+QRect TGrundeinstellungen::eingepassteAusgabe() const
+{
+    const QSize d = m_anzeige.angezeigt(m_ausgabeGroesse);
+    return Vorschaubilder::Einpassung(d.width(), d.height(), Vorschau->size());
+}
+
+void TGrundeinstellungen::begrenzeZoom()
+{
+    const QSize d = m_anzeige.angezeigt(m_ausgabeGroesse);
+    const QSize v = Vorschau->size();
+    auto achse = [](int u, int ausgabe, int ansicht) {
+        return ausgabe <= ansicht ? -((ansicht - ausgabe) / 2) : std::clamp(u, 0, ausgabe - ansicht);
+    };
+    m_zoomUrsprung = QPoint(achse(m_zoomUrsprung.x(), d.width(), v.width()), achse(m_zoomUrsprung.y(), d.height(), v.height()));
+}
+
+QRect TGrundeinstellungen::hundertProzentAusschnitt() const
+{
+    if (!m_zoom)
+        return {};
+    return QRect(m_zoomUrsprung, Vorschau->size()).intersected(QRect(QPoint(0, 0), m_anzeige.angezeigt(m_ausgabeGroesse)));
+}
+
+void TGrundeinstellungen::zoome(bool hundert, std::optional<QPoint> stelle)
+{
+    if (hundert == m_zoom)
+        return;
+    if (hundert) {
+        if (!m_bildGezeigt || m_ausgabeGroesse.isEmpty() || m_originalGezeigt || aktuellesFoto() != m_vorschauFuer)
+            return;
+        // The output pixel under the mouse (or in the middle) stays where it is.
+        const QRect r = eingepassteAusgabe();
+        if (r.isEmpty())
+            return;
+        QPoint p = stelle.value_or(r.center());
+        p.setX(std::clamp(p.x(), r.left(), r.right()));
+        p.setY(std::clamp(p.y(), r.top(), r.bottom()));
+        const double s = m_anzeige.angezeigt(m_ausgabeGroesse).width() / double(r.width());
+        m_zoomUrsprung = QPoint(static_cast<int>(std::lround((p.x() - r.x()) * s)) - p.x(),
+                                static_cast<int>(std::lround((p.y() - r.y()) * s)) - p.y());
+        m_zoom = true;
+        m_zoomBild = QImage();
+        begrenzeZoom();
+    } else {
+        m_zoom = false;
+        m_schwenken = false;
+        m_zoomBild = QImage();
+        if (m_bildGezeigt)
+            zeigeVorschauErgebnis();
+    }
+    if (m_bildGezeigt)
+        ShowPicture();
+}
+
+void TGrundeinstellungen::neueVorschauGroesse()
+{
+    if (!m_bildGezeigt)
+        return;
+    if (m_zoom)
+        begrenzeZoom();
+    ShowPicture();
+}
+
+QSize TGrundeinstellungen::originalBox() const
+{
+    QSize box = Vorschau->size();
+    if (Orientierung::ausExif(BildOrientierung).quer())
+        box.transpose();
+    return box;
+}
+
+void TGrundeinstellungen::VorschauMouseWheel(int stufen, int x, int y)
+{
+    zoome(stufen > 0, QPoint(x, y));
 }
 
 void TGrundeinstellungen::beendeVorschau()
@@ -255,8 +389,7 @@ void TGrundeinstellungen::dreheNachVorschauRegel()
 {
     // As a viewer shows the output: the photo's tag with the script's turn taken back out (the Panini and
     // the straightening lay the photo out as shown; a mirror stays for the tag).
-    const Orientierung original = Orientierung::ausExif(BildOrientierung);
-    richteVorschauAus(AusgabeOrientierung(original, RemapDrehung(leseProfil(m_ini).projektion, VorschauBreite, VorschauHoehe, original)));
+    richteVorschauAus(m_anzeige);
 }
 
 void TGrundeinstellungen::richteVorschauAus(Orientierung orientierung)
@@ -293,7 +426,13 @@ void TGrundeinstellungen::zeichneHilfslinie()
 void TGrundeinstellungen::VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardModifiers, Qt::MouseButtons, int x,
                                             int y)
 {
-    if (knopf == Qt::LeftButton) {
+    if (m_zoom && (knopf == Qt::LeftButton || knopf == Qt::MiddleButton)) {
+        // At 100 % a drag moves the region; the reference line belongs to the whole picture.
+        m_schwenken = true;
+        m_schwenkStart = QPoint(x, y);
+        m_schwenkUrsprung = m_zoomUrsprung;
+        Vorschau->setCursor(Qt::ClosedHandCursor);
+    } else if (knopf == Qt::LeftButton) {
         zeichneHilfslinie(); // drawing it again erases it
         Hilfslinie = QLine(x, y, x, y);
     } else if (knopf == Qt::RightButton) {
@@ -304,12 +443,14 @@ void TGrundeinstellungen::VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardM
             auftrag.foto = m_vorschauFuer;
             auftrag.umgebung = m_umgebung;
             auftrag.quelle = m_vorschauQuelle;
+            auftrag.ansicht = Vorschau->size();
             m_unkorrigiert = UnkorrigiertesBild(auftrag);
             m_unkorrigiertFuer = m_vorschauFuer;
         }
         if (m_unkorrigiert.isNull())
             return;
-        setzeVorschauBild(QPixmap::fromImage(Vorschaubilder::EingepasstesBild(m_unkorrigiert, palette().color(QPalette::Window))));
+        setzeVorschauBild(QPixmap::fromImage(
+            Vorschaubilder::EingepasstesBild(m_unkorrigiert, palette().color(QPalette::Window), originalBox())));
         richteVorschauAus(Orientierung::ausExif(BildOrientierung));
         m_originalAnsicht = Vorschau->pixmap().toImage();
         m_originalGezeigt = true;
@@ -331,6 +472,11 @@ void TGrundeinstellungen::VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardM
 
 void TGrundeinstellungen::VorschauMouseUp(Qt::MouseButton knopf, Qt::KeyboardModifiers, Qt::MouseButtons, int, int)
 {
+    if (m_schwenken && (knopf == Qt::LeftButton || knopf == Qt::MiddleButton)) {
+        m_schwenken = false;
+        Vorschau->setCursor(Qt::OpenHandCursor);
+        return;
+    }
     if (knopf != Qt::RightButton)
         return;
     m_originalGezeigt = false;
@@ -346,6 +492,13 @@ void TGrundeinstellungen::VorschauMouseUp(Qt::MouseButton knopf, Qt::KeyboardMod
 
 void TGrundeinstellungen::VorschauMouseMove(Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, int x, int y)
 {
+    if (m_schwenken && m_zoom && (knoepfe & (Qt::LeftButton | Qt::MiddleButton))) {
+        m_zoomUrsprung = m_schwenkUrsprung - (QPoint(x, y) - m_schwenkStart);
+        begrenzeZoom();
+        zeigeAusschnitt();
+        ShowPicture();
+        return;
+    }
     if (m_kreiszug != Kreiszug::Keiner && m_originalGezeigt && (knoepfe & Qt::RightButton)) {
         Kreisansicht k = m_zugAnfang;
         k.gesetzt = true;
@@ -366,7 +519,7 @@ void TGrundeinstellungen::VorschauMouseMove(Qt::KeyboardModifiers tasten, Qt::Mo
 
 void TGrundeinstellungen::VorschauMouseEnter()
 {
-    Vorschau->setCursor(Qt::CrossCursor);
+    Vorschau->setCursor(m_zoom ? Qt::OpenHandCursor : Qt::CrossCursor);
 }
 
 void TGrundeinstellungen::VorschauMouseLeave()

@@ -15,7 +15,12 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cmath>
 #include <exception>
+#include <functional>
+#include <future>
+#include <system_error>
+#include <limits>
 #include <new>
 
 namespace {
@@ -83,33 +88,105 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
-    orientierungVon(a, e);
     e.bild = LadeBild(d);
+    // The output the batch writes from the whole photo, and how it is shown: for the 100 % view.
+    const BildGroesse foto = ReadImageSize(a.foto);
+    RemapAuftrag ganz;
+    ganz.eingabe = a.foto;
+    ganz.breite = foto.breite;
+    ganz.hoehe = foto.hoehe;
+    ganz.quellFoto = a.foto;
+    ganz.orientierung = [&] { return orientierungVon(a, e); };
+    ganz.scheitelAnteil = a.scheitelAnteil;
+    ganz.bildkreis = e.bildkreis;
+    const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganz);
+    e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
+    const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
+    e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, foto.breite, foto.hoehe, original));
 }
 
-// Built in: the photo decoded once at the preview's scale (false: its header is damaged, nothing decoded).
-bool dekodiereEinmal(const Vorschauauftrag& a, Vorschauergebnis& e)
+// The long side a photo is decoded to for a view of `box`: the view's longer edge, as the smallest window's
+// 640 x 640 view always had it.
+int noetigeSeite(QSize box)
+{
+    return std::max({Vorschaubilder::Kante, box.width(), box.height()});
+}
+
+QImage alsBild(const Remap::VorschauBild& bild)
+{
+    // Where the photo is not seen the remap leaves black, as nona's JPEG does.
+    return QImage(bild.rgba.data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBA8888)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The 100 % view: the region as shown, taken back to the stored output, widened to the grid's corner and
+// rendered from the photo decoded whole; handed back turned as shown, with the region it really covers.
+void ausschnittRendern(const Vorschauauftrag& a, Vorschauergebnis& e, const Remap::RemapParameter& parameter)
+{
+    if (!e.quelle.voll)
+        e.quelle.voll = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(),
+                                                                      std::numeric_limits<int>::max());
+    const QSize gezeigt = e.anzeige.angezeigt(e.ausgabe);
+    QRect r = a.ausschnitt->intersected(QRect(QPoint(0, 0), gezeigt));
+    if (r.isEmpty())
+        r = QRect(QPoint(0, 0), gezeigt).intersected(QRect(QPoint(0, 0), a.ausschnitt->size()));
+    const Orientierung zurueck = e.anzeige.invers();
+    const QRectF gespeichert = QRectF(zurueck.punkt(QPointF(r.topLeft()), gezeigt),
+                                      zurueck.punkt(QPointF(r.x() + r.width(), r.y() + r.height()), gezeigt))
+                                   .normalized();
+    // A corner on a multiple of 8 puts the grid's nodes where the batch's lie.
+    const int links = static_cast<int>(std::lround(gespeichert.left())) / 8 * 8;
+    const int oben = static_cast<int>(std::lround(gespeichert.top())) / 8 * 8;
+    const int rechts = static_cast<int>(std::lround(gespeichert.right()));
+    const int unten = static_cast<int>(std::lround(gespeichert.bottom()));
+    const Remap::VorschauBild bild = e.quelle.voll->rendereAusschnitt(parameter, links, oben, rechts - links, unten - oben);
+    e.bild = e.anzeige.anwenden(alsBild(bild));
+    e.ausschnitt = QRectF(e.anzeige.punkt(QPointF(links, oben), e.ausgabe),
+                          e.anzeige.punkt(QPointF(links + bild.breite, oben + bild.hoehe), e.ausgabe))
+                       .normalized()
+                       .toRect();
+}
+
+// The photo decoded for the preview while the batch's check of its data runs beside it (both decode the JPEG at
+// 1/8; one after the other they took twice as long). A damaged photo is refused with the check's reason.
+std::shared_ptr<const Remap::Vorschauquelle> geprueftDekodiert(const QString& foto, const std::string& pfad, int seite)
+{
+    std::future<void> pruefung;
+    try {
+        pruefung = std::async(std::launch::async, [foto] { PruefeBilddaten(foto); });
+    } catch (const std::system_error&) {
+        PruefeBilddaten(foto); // no thread to be had: one after the other
+    }
+    std::shared_ptr<const Remap::Vorschauquelle> bild;
+    std::exception_ptr dekodierfehler;
+    try {
+        bild = std::make_shared<const Remap::Vorschauquelle>(pfad, seite);
+    } catch (...) {
+        dekodierfehler = std::current_exception();
+    }
+    if (pruefung.valid())
+        pruefung.get(); // the check's reason comes first
+    if (dekodierfehler)
+        std::rethrow_exception(dekodierfehler);
+    return bild;
+}
+
+// Built in: the photo decoded once at the preview's scale; the script is the batch's, for the whole photo.
+// `frisch`: the quick decoding was made in this call already (for the circle search).
+void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
 {
     const BildGroesse groesse = ReadImageSize(a.foto);
     if (groesse.fehler) {
         e.defekt = true;
-        return false;
+        return;
     }
     PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe);
-    if (e.quelle.foto != a.foto || !e.quelle.bild) {
-        pruefeWieDerStapel(a.foto, true);
+    const bool neu = e.quelle.foto != a.foto || !e.quelle.bild;
+    if (neu) {
+        PruefeBildart(a.foto, true);
         e.orientierungFuer.clear();
-        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(),
-                                                                      Vorschaubilder::Kante);
-        e.quelle.foto = a.foto;
+        e.quelle = Vorschauquelle();
     }
-    return true;
-}
-
-// Built in: the script is the batch's, for the whole photo, rendered from the reduced decode.
-void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
-{
-    const BildGroesse groesse = ReadImageSize(a.foto);
     RemapAuftrag auftrag;
     auftrag.eingabe = a.foto;
     auftrag.breite = groesse.breite;
@@ -119,19 +196,45 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.scheitelAnteil = a.scheitelAnteil;
     auftrag.bildkreis = e.bildkreis;
     const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, auftrag);
-    orientierungVon(a, e);
-    const Remap::VorschauBild bild = e.quelle.bild->rendere(parameter, Vorschaubilder::Kante, Vorschaubilder::Kante);
-    // Where the photo is not seen the remap leaves black, as nona's JPEG does.
-    e.bild = QImage(bild.rgba.data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBA8888)
-                 .convertToFormat(QImage::Format_RGB32);
+    const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
+    e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
+    e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, groesse.breite, groesse.hoehe, original));
+    const std::string pfad = QFile::encodeName(a.foto).toStdString();
+    if (a.ausschnitt) {
+        if (neu)
+            e.quelle.bild = geprueftDekodiert(a.foto, pfad, Vorschaubilder::Kante);
+        e.quelle.foto = a.foto;
+        ausschnittRendern(a, e, parameter);
+        return;
+    }
+    // The view as the stored output lies: a quarter turn for showing trades its sides.
+    const QSize box = e.anzeige.quer() ? a.ansicht.transposed() : a.ansicht;
+    const int seite = noetigeSeite(box);
+    const int noetig = Remap::NennerFuer(groesse.breite, groesse.hoehe, seite);
+    if (neu || frisch) {
+        // The first picture of a photo at once from the quick coarse decoding; a finer one follows if the view
+        // is large enough to show the difference.
+        if (neu)
+            e.quelle.bild = geprueftDekodiert(a.foto, pfad, Vorschaubilder::Kante);
+        e.verfeinern = e.quelle.bild->nenner() > noetig;
+    } else if (e.quelle.bild->nenner() > noetig) {
+        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, seite);
+    }
+    e.quelle.foto = a.foto;
+    Remap::RemapParameter p = parameter;
+    // Bilinear while a slider is dragged, and for a coarse first picture that a finer one replaces at once.
+    if (a.schnell || e.verfeinern)
+        p.interpolator = 5;
+    e.bild = alsBild(e.quelle.bild->rendere(p, std::max(1, box.width()), std::max(1, box.height())));
 }
 
 // A circular fisheye's circle for this preview: the job's, the one placed for the photo's size, the one found
-// on the photo before, else a search now. `dekodiert`: the preview's own reduced decode of the photo, searched
-// directly (a few milliseconds); without it the search decodes the photo shrunk itself (about 0.1 s for 24
-// megapixels, nearly all of it the JPEG's entropy decoding).
-void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e, const Remap::Vorschauquelle* dekodiert)
+// on the photo before, else a search now. `dekodiert` gives the preview's own quick decoding of the photo,
+// searched directly (a few milliseconds); without it the search decodes the photo shrunk itself (about 0.1 s
+// for 24 megapixels, nearly all of it the JPEG's entropy decoding).
+void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e,
+                   const std::function<const Remap::Vorschauquelle*()>& dekodiert)
 {
     const BildGroesse groesse = ReadImageSize(a.foto);
     if (groesse.fehler)
@@ -154,9 +257,10 @@ void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e, const Remap::V
     if (a.kreisGesuchtFuer != a.foto) {
         PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
         if (dekodiert) {
-            gefunden = SucheBildkreis(dekodiert->bild());
+            const Remap::Vorschauquelle* quelle = dekodiert();
+            gefunden = SucheBildkreis(quelle->bild());
             if (gefunden)
-                gefunden = gefunden->skaliert(dekodiert->nenner());
+                gefunden = gefunden->skaliert(quelle->nenner());
         } else {
             gefunden = SucheBildkreisImFoto(a.foto);
         }
@@ -208,14 +312,27 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
         // A pipe under a photo's name would hold the preview for ever.
         PruefeDateiart(auftrag.foto);
         const Vorschauauftrag a = mitSensorAusFoto(auftrag, e);
-        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad) {
-            // The circle is searched on the decode the preview needs anyway.
-            if (dekodiereEinmal(a, e)) {
-                bildkreisFuer(a, e, e.quelle.bild.get());
-                eingebaut(a, e);
-            }
+        // The 100 % view is the built-in remapper's with nona too: the same geometry, pixel for pixel.
+        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad || a.ausschnitt) {
+            // The circle is searched on the quick decoding the preview makes anyway (the header was read
+            // whole by the search's caller, and the giant's check came before).
+            bool frisch = false;
+            const auto dekodiert = [&]() -> const Remap::Vorschauquelle* {
+                if (e.quelle.foto != a.foto || !e.quelle.bild) {
+                    PruefeBildart(a.foto, true);
+                    e.orientierungFuer.clear();
+                    e.quelle = Vorschauquelle();
+                    e.quelle.bild = geprueftDekodiert(a.foto, QFile::encodeName(a.foto).toStdString(),
+                                                      Vorschaubilder::Kante);
+                    e.quelle.foto = a.foto;
+                    frisch = true;
+                }
+                return e.quelle.bild.get();
+            };
+            bildkreisFuer(a, e, dekodiert);
+            eingebaut(a, e, frisch);
         } else {
-            bildkreisFuer(a, e, nullptr);
+            bildkreisFuer(a, e, {});
             mitNona(a, e);
         }
     } catch (...) {
@@ -231,12 +348,31 @@ QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag)
     const QString kopie = auftrag.umgebung.arbeitsDatei(Vorschaudatei);
     if (auftrag.quelle.foto == auftrag.foto && !auftrag.quelle.bild && QFile::exists(kopie))
         return LadeBild(kopie);
+    if (auftrag.quelle.foto == auftrag.foto && auftrag.quelle.bild) {
+        // The photo as the preview decoded it: no second decoding, and a TIFF shows without Qt's TIFF plugin.
+        const Remap::Quellbild& q = auftrag.quelle.bild->bild();
+        QImage bild(q.breite, q.hoehe, QImage::Format_RGB32);
+        for (int y = 0; y < q.hoehe; ++y) {
+            auto* ziel = reinterpret_cast<QRgb*>(bild.scanLine(y));
+            if (q.sechzehn) {
+                const uint16_t* z = q.zeile16(y);
+                for (int x = 0; x < q.breite; ++x)
+                    ziel[x] = qRgb(z[4 * x] >> 8, z[4 * x + 1] >> 8, z[4 * x + 2] >> 8);
+            } else {
+                const uint8_t* z = q.zeile8(y);
+                for (int x = 0; x < q.breite; ++x)
+                    ziel[x] = qRgb(z[4 * x], z[4 * x + 1], z[4 * x + 2]);
+            }
+        }
+        return bild;
+    }
     if (!KeineGewoehnlicheDatei(auftrag.foto).isEmpty())
         return {};
     QImageReader leser(auftrag.foto);
     leser.setAutoTransform(false);
     const QSize groesse = leser.size();
     if (groesse.isValid())
-        leser.setScaledSize(groesse.scaled(Vorschaubilder::Kante, Vorschaubilder::Kante, Qt::KeepAspectRatio));
+        leser.setScaledSize(groesse.scaled(auftrag.ansicht.expandedTo(QSize(Vorschaubilder::Kante, Vorschaubilder::Kante)),
+                                           Qt::KeepAspectRatio));
     return leser.read();
 }

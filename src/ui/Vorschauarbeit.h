@@ -6,9 +6,12 @@
 #include "app/Arbeitsumgebung.h"
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
+#include "geometry/Orientierung.h"
 #include "remap/Vorschau.h"
+#include "ui/Vorschaubilder.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -22,6 +25,8 @@ enum class Kreisherkunft { Keine, Vorgegeben, Gefunden };
 struct Vorschauquelle {
     QString foto; // the photo it was decoded from
     std::shared_ptr<const Remap::Vorschauquelle> bild;
+    // The same photo decoded whole, for the 100 % view; made on its first use.
+    std::shared_ptr<const Remap::Vorschauquelle> voll;
 };
 
 struct Vorschauauftrag {
@@ -30,6 +35,14 @@ struct Vorschauauftrag {
     Arbeitsumgebung umgebung;
     ProzessLaeufer* laeufer = nullptr; // used from the worker
     std::optional<double> scheitelAnteil;
+    // The view's size as shown: the whole output is rendered to fit it, as it will be turned for showing.
+    QSize ansicht{Vorschaubilder::Kante, Vorschaubilder::Kante};
+    // The 100 % view: this region of the output as shown, in its own pixels, rendered at full size from the
+    // photo decoded whole, as the batch renders it. Nothing: the whole output, fitted into the view.
+    std::optional<QRect> ausschnitt;
+    // A slider is being dragged: the whole output with bilinear sampling, so that the picture keeps up; the
+    // release brings it with the profile's interpolator again. (The 100 % view always uses the batch's.)
+    bool schnell = false;
     // A circular fisheye's circle on the photo (its stored pixels), and the photo's size it belongs to. Left
     // empty, the worker takes the profile's circle for the photo's size, else the one found on the photo: the
     // window's earlier search of this photo (kreisGesuchtFuer == foto), else a search of its own.
@@ -47,7 +60,15 @@ struct Vorschauauftrag {
 };
 
 struct Vorschauergebnis {
-    QImage bild;         // the remapped photo, as the remap stores it (not turned yet)
+    // The remapped photo as the remap stores it (not turned yet); for a 100 % view the region `ausschnitt`,
+    // already turned as shown.
+    QImage bild;
+    std::optional<QRect> ausschnitt; // the region of the output as shown that `bild` holds at 100 %
+    QSize ausgabe;                   // the output the batch writes for this photo, as stored
+    Orientierung anzeige;            // the turn that shows the stored output upright (built-in remapper)
+    // The first picture of a photo comes from a quick coarse decoding; the view is large enough to want it
+    // decoded finer, which the next preview of the photo does.
+    bool verfeinern = false;
     QSize eingabe;       // the size the remap was computed for (turn rule: landscape or portrait)
     int orientierung = 0;
     QString orientierungFuer;

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 Vorschaubild::Vorschaubild(QWidget* parent) : QLabel(parent)
 {
@@ -39,4 +40,14 @@ void Vorschaubild::leaveEvent(QEvent* ereignis)
 {
     QLabel::leaveEvent(ereignis);
     emit mausVerlassen();
+}
+
+void Vorschaubild::wheelEvent(QWheelEvent* ereignis)
+{
+    m_radRest += ereignis->angleDelta().y();
+    const int stufen = m_radRest / 120;
+    m_radRest -= stufen * 120;
+    if (stufen != 0)
+        emit mausRad(stufen, ereignis->position().toPoint());
+    ereignis->accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The 640 x 640 image view of the main window. It only shows a picture and hands every mouse
-// event on to the window, which owns the reference line and the preview state.
+// The image view of the main window (640 x 640 at the smallest window, growing with it). It only shows a
+// picture and hands every mouse event on to the window, which owns the reference line, the zoom and the
+// preview state.
 #include <QLabel>
 #include <QPoint>
 
@@ -15,6 +16,8 @@ signals:
     void mausBewegt(Qt::KeyboardModifiers tasten, Qt::MouseButtons knoepfe, QPoint stelle);
     void mausEingetreten();
     void mausVerlassen();
+    // Wheel steps away from the user (positive) or towards the user (negative), at `stelle`.
+    void mausRad(int stufen, QPoint stelle);
 
 protected:
     void mousePressEvent(QMouseEvent* ereignis) override;
@@ -22,4 +25,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* ereignis) override;
     void enterEvent(QEnterEvent* ereignis) override;
     void leaveEvent(QEvent* ereignis) override;
+    void wheelEvent(QWheelEvent* ereignis) override;
+
+private:
+    int m_radRest = 0; // eighths of a degree not yet a whole step (fine-grained wheels and touchpads)
 };

@@ -80,23 +80,33 @@ QImage TiffArbeitskopie(const QImage& bild)
 
 QRect Einpassung(int breite, int hoehe)
 {
-    const double fw = breite / double(Kante);
-    const double fh = hoehe / double(Kante);
+    return Einpassung(breite, hoehe, QSize(Kante, Kante));
+}
+
+QRect Einpassung(int breite, int hoehe, QSize ansicht)
+{
+    const double fw = breite / double(ansicht.width());
+    const double fh = hoehe / double(ansicht.height());
     const double f = fw > fh ? fw : fh;
     const int nw = static_cast<int>(breite / f);
     const int nh = static_cast<int>(hoehe / f);
-    return QRect((Kante - nw) / 2, (Kante - nh) / 2, nw, nh);
+    return QRect((ansicht.width() - nw) / 2, (ansicht.height() - nh) / 2, nw, nh);
 }
 
 QImage EingepasstesBild(const QImage& bild, const QColor& rand)
 {
-    QImage ziel(Kante, Kante, QImage::Format_RGB32);
+    return EingepasstesBild(bild, rand, QSize(Kante, Kante));
+}
+
+QImage EingepasstesBild(const QImage& bild, const QColor& rand, QSize ansicht)
+{
+    QImage ziel(ansicht.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     ziel.fill(rand);
     if (bild.isNull())
         return ziel;
     QPainter maler(&ziel);
     maler.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    maler.drawImage(Einpassung(bild.width(), bild.height()), bild);
+    maler.drawImage(Einpassung(bild.width(), bild.height(), ziel.size()), bild);
     maler.end();
     return ziel;
 }

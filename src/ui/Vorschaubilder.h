@@ -1,6 +1,6 @@
 #pragma once
 // The picture work of the preview that needs no window: the reduced work copy of a photo,
-// the 640 x 640 view picture, the turns by the orientation value and the inverted reference line.
+// the view picture (640 x 640 at the smallest window), the turns by the orientation value and the inverted reference line.
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -36,6 +36,11 @@ QRect Einpassung(int breite, int hoehe);
 
 // A new 640 x 640 picture filled with `rand`, with `bild` drawn fitted and smoothed into it.
 QImage EingepasstesBild(const QImage& bild, const QColor& rand);
+
+// The same for a view of any size: where a w x h picture lies fitted and centred in `ansicht`, and the
+// picture of that size with `bild` drawn there. For 640 x 640 both are the ones above.
+QRect Einpassung(int breite, int hoehe, QSize ansicht);
+QImage EingepasstesBild(const QImage& bild, const QColor& rand, QSize ansicht);
 
 // The turn of an orientation value: 3 half turn, 6 quarter clockwise, 8 quarter counter-clockwise;
 // other values give the picture unchanged.
