@@ -277,9 +277,10 @@ private slots:
                  (QStringList{"#1/3: Kopiere Exif-Daten", "#2/3: Kopiere Exif-Daten", "#3/3: Kopiere Exif-Daten"}));
         QCOMPARE(a.melder.protokoll.first(), QStringLiteral("beginn"));
         QCOMPARE(a.melder.protokoll.last(), QStringLiteral("ende"));
-        // Each photo's steps (size, check, remap, metadata, tag, result check, placing), then the photo done.
+        // Each photo's steps (size, check, remap, metadata with the orientation tag, result check, placing), then the
+        // photo done.
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")),
-                 (QStringList{"0/0", "0/0", "3/3", "27/27", "30/30", "30/30", "32/32", "33/33", "33/33", "33/33", "37/37", "60/60", "63/63", "63/63", "65/65", "67/67", "67/67", "67/67", "70/70", "93/93", "97/97", "97/97", "98/98", "100/100"}));
+                 (QStringList{"0/0", "0/0", "3/3", "27/27", "30/30", "32/32", "33/33", "33/33", "33/33", "37/37", "60/60", "63/63", "65/65", "67/67", "67/67", "67/67", "70/70", "93/93", "97/97", "98/98", "100/100"}));
         QVERIFY(a.melder.meldungen.isEmpty());
         QCOMPARE(a.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p2_Profil 1.jpg", "p3.jpg",
                                           "p3_Profil 1.jpg"}));
@@ -346,7 +347,7 @@ private slots:
                                 schreibeFoto(a.foto(QStringLiteral("c.tif")), 160, 120)};
         // ExifTool fails for the second photo only (the real one cannot be made to do that on demand).
         a.daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
-                                schreibeSkript(a.ordner.pfad(QStringLiteral("exiftool")),
+                                schreibeExiftoolSkript(a.ordner.pfad(QStringLiteral("exiftool")),
                                                "case \"$*\" in *\"/b.tif\"*) echo 'Error: kaputt' >&2; exit 1;; esac\n"
                                                "exec '" + TestUmgebung::exiftool().toUtf8() + "' \"$@\"\n"));
         QString text;
@@ -626,7 +627,7 @@ private slots:
                               "#1/1: Kopiere Exif-Daten"}));
         // Reading, picking and remapping, the metadata and the checks each move the bar on.
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")),
-                 (QStringList{"0/0", "0/0", "0/0", "5/5", "10/10", "15/15", "80/80", "90/90", "90/90", "95/95", "100/100"}));
+                 (QStringList{"0/0", "0/0", "0/0", "5/5", "10/10", "15/15", "80/80", "90/90", "95/95", "100/100"}));
         const QImage aus = LadeBild(a.foto(QStringLiteral("P1_Profil 1.JPG")));
         // Size mode "wie Eingangsgröße": the photo's own size.
         QCOMPARE(aus.size(), QSize(200, 120));
@@ -804,7 +805,8 @@ private slots:
         a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
         a.melder.antworten.enqueue(true);
         a.daten.setzeProfilWert(werkzeug == QLatin1String("nona") ? Ini::Profil::PfadZuNona : Ini::Profil::PfadZuExiftool,
-                                schreibeSkript(a.ordner.pfad(werkzeug), skript));
+                                werkzeug == QLatin1String("nona") ? schreibeSkript(a.ordner.pfad(werkzeug), skript)
+                                                                  : schreibeExiftoolSkript(a.ordner.pfad(werkzeug), skript));
         const QString foto = a.foto(QStringLiteral("Kamera.jpg"));
         QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto);
         const QByteArray vorher = inhalt(foto);

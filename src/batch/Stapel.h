@@ -6,12 +6,14 @@
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/RemapSkript.h"
+#include "imaging/ExifSitzung.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -95,10 +97,19 @@ public:
 
     bool nonaVorhanden() const;
 
+    // The ExifTool session for the metadata of this Stapel's photos: by default its own, started on the first
+    // photo and kept for all the others. A runner may hand in one it keeps for a thread across Stapel objects
+    // (used while its program is the profile's ExifTool; it must outlive this Stapel's runs). A cancel stops
+    // its command in hand and leaves it cancelled until its owner calls setzeZurueck().
+    void setzeExifSitzung(ExifSitzung& sitzung);
+    ExifSitzung& exifSitzung();
+
 private:
     // The photo's size from its header, then the refusals that need no tool (pixels, image data, pages).
     // Nothing when the header is damaged: reported with `defekt` and the photo's path.
-    std::optional<QSize> pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n, const QString& defekt);
+    // `bilddaten`: the image data are decoded here too (else the remap must vouch for them).
+    std::optional<QSize> pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n, const QString& defekt,
+                                    bool bilddaten = true);
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     // Both paths from the remap to the placed output. `auftrag` holds what differs (orientation, vertex);
@@ -113,8 +124,9 @@ private:
     void schritt(int k, int n, const QString& name, int zwanzigstel);
     // A multi-page TIFF: only its first page is remapped, and the user is told so.
     void meldeSeiten(const QString& eingabe);
-    // The output's orientation tag after the metadata copy; `tag`: the original's, when already read.
-    void schreibeAusrichtung(const QString& eingabe, const QString& ziel, int w, int h, std::optional<int> tag = {});
+    // The orientation tag the output needs where it is not the copied one (the script turned the pixels);
+    // `tag`: the original's, when already read.
+    std::optional<int> neueAusrichtung(const QString& eingabe, int w, int h, std::optional<int> tag = {});
 
     Profil m_profil;
     Einstellungen m_einstellungen;
@@ -124,6 +136,10 @@ private:
     std::atomic<bool> m_abbruch{false};
     std::mutex m_remapperSperre;
     Remapper* m_remapper = nullptr; // the one running, for abbrechen()
+    ExifSitzung m_eigeneSitzung;
+    std::atomic<ExifSitzung*> m_sitzung{nullptr}; // the one handed in, if any
+    // Whether pruefeFoto decoded the photo's data; the built-in remapper decodes all of it anyway.
+    bool m_bilddatenGeprueft = true;
     int m_i = 0;
     int m_n = 0;
     QString m_schritt; // the step in hand, for the error message

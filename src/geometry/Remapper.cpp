@@ -31,11 +31,14 @@ bool NonaRemapper::liestRichtig(const QString& foto) const
 QByteArray EingebauterRemapper::fuehreAus(const QString& /*skript*/, const Remap::RemapParameter& job,
                                           const QString& ausgabePraefix)
 {
+    m_beleg = {};
     Remap::RemapOptionen optionen;
     optionen.abbrechen = &m_abbruch;
     const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), job.format);
     if (!Remap::RemapDatei(job, ziel, optionen))
         throw VorlanFehler(QStringLiteral("Abgebrochen."));
+    // RemapDatei returns only after the decoder reached the photo's last row and the encoder finished the file.
+    m_beleg = {true, true};
     return {};
 }
 
