@@ -9,9 +9,13 @@
 #include "imaging/BildSonde.h"
 
 #include <QDir>
+#include <QThread>
 #include <QQueue>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <csignal>
+#include <utility>
 
 Q_DECLARE_METATYPE(Fotoergebnis)
 
@@ -650,6 +654,62 @@ private slots:
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")).last(), QStringLiteral("33/33"));
         QCOMPARE(a.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));
         QCOMPARE(a.arbeitsdateien(), QStringList());
+    }
+
+    // One ExifTool serves the whole batch. Killed between two photos, it is replaced before the next photo's
+    // command; killed while a photo's command runs, that photo gets a message naming it and no output, and the
+    // next photo has its metadata from a new ExifTool.
+    void exiftoolStirbtMittenImLauf_data()
+    {
+        QTest::addColumn<bool>("waehrendDesBefehls");
+        QTest::newRow("zwischen zwei Fotos") << false;
+        QTest::newRow("während eines Fotos") << true;
+    }
+    void exiftoolStirbtMittenImLauf()
+    {
+        QFETCH(bool, waehrendDesBefehls);
+        Aufbau a;
+        QStringList liste{schreibeFoto(a.foto(QStringLiteral("p1.jpg")), 160, 120)};
+        exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-Artist=Testerin"), liste.first()});
+        for (int i = 2; i <= 3; ++i) {
+            liste << a.foto(QStringLiteral("p%1.jpg").arg(i));
+            QVERIFY(QFile::copy(liste.first(), liste.last()));
+        }
+        ExifSitzung sitzung(TestUmgebung::exiftool());
+        a.stapel().setzeExifSitzung(sitzung);
+        QCOMPARE(a.stapel().verarbeite(liste.at(0), a.foto(QStringLiteral("p1_aus.jpg")), 1, 3), FotoAusgang::Fertig);
+        QCOMPARE(a.stapel().verarbeite(liste.at(1), a.foto(QStringLiteral("p2_aus.jpg")), 2, 3), FotoAusgang::Fertig);
+        QCOMPARE(sitzung.starts(), 1);
+
+        auto toete = [&] {
+            const pid_t pid = sitzung.prozessId();
+            QVERIFY(pid > 0);
+            ::kill(pid, SIGKILL);
+            // Gone once only its exit status is left (the session collects it).
+            for (;;) {
+                QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+                if (!status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z "))
+                    break;
+                QThread::msleep(5);
+            }
+        };
+        QString text;
+        if (waehrendDesBefehls) {
+            bool einmal = true;
+            sitzung.setzeNachDemSenden([&] {
+                if (std::exchange(einmal, false))
+                    toete();
+            });
+            text = TestUmgebung::fehlerText([&] { a.stapel().verarbeite(liste.at(2), a.foto(QStringLiteral("p3_aus.jpg")), 3, 3); });
+            QVERIFY2(text.contains(liste.at(2)) && text.contains(QStringLiteral("ExifTool ist bei")), qPrintable(text));
+            QVERIFY(!QFileInfo::exists(a.foto(QStringLiteral("p3_aus.jpg"))));
+        } else {
+            toete();
+        }
+        QCOMPARE(a.stapel().verarbeite(liste.at(2), a.foto(QStringLiteral("p3_neu.jpg")), 3, 3), FotoAusgang::Fertig);
+        QCOMPARE(tag(a.foto(QStringLiteral("p3_neu.jpg")), QStringLiteral("Artist")), QStringLiteral("Testerin"));
+        QCOMPARE(sitzung.starts(), 2);
+        QCOMPARE(reste(a.fotos), QStringList());
     }
 
     void abbruchHaeltDasFotoInArbeit_data()
