@@ -124,10 +124,11 @@ private slots:
             const QString endung = IstTiffEndung(quelle) ? QStringLiteral(".tif") : QStringLiteral(".jpg");
             const QString alt = schreibeAusgabe(ordner.filePath(QStringLiteral("alt%1").arg(i) + endung));
             const QString neu = schreibeAusgabe(ordner.filePath(QStringLiteral("neu%1").arg(i) + endung));
-            // Every other photo gets a tag other than its own, as a turned script needs.
+            // A tag other than its own, as a turned script needs: every camera photo (some carry an XMP orientation
+            // too), every other orientation sample.
             const std::optional<int> original = LeseOrientierungSelbst(quelle);
             std::optional<int> drehung;
-            if (i % 2 == 0)
+            if (!alle.at(i).startsWith(QLatin1String("orientierung_")) || i % 2 == 0)
                 drehung = original.value_or(1) % 8 + 1;
             alteBefehle << KopiereMetadatenArgumente(quelle, alt, LeseBildAufbau(alt), QFileInfo(alt).size())
                         << QStringLiteral("-execute");

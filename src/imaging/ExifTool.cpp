@@ -256,11 +256,9 @@ QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& a
     if (!ziel.tiff)
         argumente << QStringLiteral("-IFD0:YCbCrPositioning#<${IFD0:YCbCrPositioning;$_='1'}");
     argumente << QStringLiteral("-ExifIFD:ComponentsConfiguration#<${ExifIFD:ComponentsConfiguration;$_='1 2 3 0'}");
-    if (orientierung) {
+    // Set after the copy, this reaches every orientation tag copied (IFD0, XMP) as a later run on the copied file did.
+    if (orientierung)
         argumente << QStringLiteral("-Orientation=%1").arg(*orientierung);
-        // A copied XMP orientation gets the same value, as a later run on the copied file would give it.
-        argumente << QStringLiteral("-XMP-tiff:Orientation#<${XMP-tiff:Orientation;$_='%1'}").arg(*orientierung);
-    }
     argumente << ExifToolPfadArgument(ausgabe);
     return argumente;
 }
