@@ -56,12 +56,11 @@ bool legeNeuAn(const QByteArray& von, const QByteArray& nach)
 
 // Refusals of the photo itself, before anything is started: too many pixels, pixels the remapper cannot
 // take (CMYK, floating point), damaged image data.
-void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut, bool bilddaten)
+void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut)
 {
     PruefePixelzahl(eingabe, w, h);
     PruefeBildart(eingabe, eingebaut);
-    if (bilddaten)
-        PruefeBilddaten(eingabe);
+    PruefeBilddaten(eingabe);
 }
 
 // The last look before a result counts: of the size the remap made. Its image data were checked after the remap
@@ -78,18 +77,6 @@ void pruefeErgebnis(const QString& eingabe, const QString& ziel, const QSize& er
                                .arg(echt.hoehe)
                                .arg(erwartet.width())
                                .arg(erwartet.height()));
-}
-
-// Decodes the photo's data once the remap failed: damage refuses the photo (VorlanAblehnung); anything else
-// leaves the remap's own error to be reported.
-void PruefeBilddatenOderWeiter(const QString& eingabe)
-{
-    try {
-        PruefeBilddaten(eingabe);
-    } catch (const VorlanAblehnung&) {
-        throw;
-    } catch (const VorlanFehler&) {
-    }
 }
 
 // Puts the finished file at its output name. A new name is never allowed to replace a file that appeared
@@ -253,9 +240,8 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
 }
 
 std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n,
-                                        const QString& defekt, bool bilddaten)
+                                        const QString& defekt)
 {
-    m_bilddatenGeprueft = bilddaten;
     const BildGroesse groesse = ReadImageSize(eingabe);
     if (groesse.fehler) {
         // The fixed text first, then the photo it is about (a batch may hold many).
@@ -265,16 +251,14 @@ std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& a
         return std::nullopt;
     }
     schritt(k, n, QStringLiteral("Bild prüfen"), 0);
-    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe, m_profil.nonaPfad == EingebauterRemapperPfad, bilddaten);
+    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe, m_profil.nonaPfad == EingebauterRemapperPfad);
     meldeSeiten(eingabe);
     return QSize(groesse.breite, groesse.hoehe);
 }
 
 FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
-    // The built-in remapper decodes the whole photo and fails on damaged data: its data are not decoded twice.
-    const std::optional<QSize> groesse = pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektGewoehnlich,
-                                                    m_profil.nonaPfad != EingebauterRemapperPfad);
+    const std::optional<QSize> groesse = pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektGewoehnlich);
     if (!groesse)
         return FotoAusgang::Abgelehnt;
     const int w = groesse->width();
@@ -340,20 +324,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         const std::lock_guard<std::mutex> halten(m_remapperSperre);
         m_remapper = nullptr;
     });
-    QSize erwartet;
-    try {
-        erwartet = RemapImage(profil, m_einstellungen, m_umgebung, *remapper, auftrag);
-    } catch (const VorlanAblehnung&) {
-        throw;
-    } catch (const VorlanFehler&) {
-        // A photo whose data were left to the remapper: damaged data refuse the photo (the batch goes on), as
-        // the check before the remap would have.
-        if (!m_bilddatenGeprueft && !m_abbruch)
-            PruefeBilddatenOderWeiter(eingabe);
-        throw;
-    }
-    if (!m_bilddatenGeprueft && !remapper->beleg().eingabeGanz)
-        PruefeBilddaten(eingabe);
+    const QSize erwartet = RemapImage(profil, m_einstellungen, m_umgebung, *remapper, auftrag);
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);

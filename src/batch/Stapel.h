@@ -107,9 +107,7 @@ public:
 private:
     // The photo's size from its header, then the refusals that need no tool (pixels, image data, pages).
     // Nothing when the header is damaged: reported with `defekt` and the photo's path.
-    // `bilddaten`: the image data are decoded here too (else the remap must vouch for them).
-    std::optional<QSize> pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n, const QString& defekt,
-                                    bool bilddaten = true);
+    std::optional<QSize> pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n, const QString& defekt);
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     // Both paths from the remap to the placed output. `auftrag` holds what differs (orientation, vertex);
@@ -138,8 +136,6 @@ private:
     Remapper* m_remapper = nullptr; // the one running, for abbrechen()
     ExifSitzung m_eigeneSitzung;
     std::atomic<ExifSitzung*> m_sitzung{nullptr}; // the one handed in, if any
-    // Whether pruefeFoto decoded the photo's data; the built-in remapper decodes all of it anyway.
-    bool m_bilddatenGeprueft = true;
     int m_i = 0;
     int m_n = 0;
     QString m_schritt; // the step in hand, for the error message

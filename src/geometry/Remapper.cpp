@@ -37,8 +37,10 @@ QByteArray EingebauterRemapper::fuehreAus(const QString& /*skript*/, const Remap
     const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), job.format);
     if (!Remap::RemapDatei(job, ziel, optionen))
         throw VorlanFehler(QStringLiteral("Abgebrochen."));
-    // RemapDatei returns only after the decoder reached the photo's last row and the encoder finished the file.
-    m_beleg = {true, true};
+    // RemapDatei returns only after the encoder finished the file. It also decoded every row of the photo, but
+    // from memory on libjpeg-turbo's fast path, which turns an invalid Huffman code into a zero without a word:
+    // a damaged photo can pass it, so it does not vouch for the photo.
+    m_beleg = {false, true};
     return {};
 }
 

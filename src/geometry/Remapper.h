@@ -14,7 +14,7 @@
 
 // What a remapper's last successful run vouches for, so that nobody decodes the files again to learn it.
 struct RemapBeleg {
-    bool eingabeGanz = false; // the whole photo was decoded, without damage
+    bool eingabeGanz = false; // the whole photo was decoded, and damage in it would have failed the run
     bool ausgabeGanz = false; // the whole result was encoded and written
 };
 
@@ -67,7 +67,7 @@ public:
     QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job, const QString& ausgabePraefix) override;
     bool nimmtWerte() const override { return true; }
     void brichAb() override { m_abbruch = true; }
-    // It decodes every row of the photo (a damaged one fails the remap) and writes the result whole or not at all.
+    // It writes the result whole or not at all.
     RemapBeleg beleg() const override { return m_beleg; }
 
 private:

@@ -5,13 +5,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,19 +111,53 @@ void ExifSitzung::starte(const QString& foto)
         || ::pipe2(fehler, O_CLOEXEC) != 0)
         aufgeben(QString::fromLocal8Bit(std::strerror(errno)));
 
-    posix_spawn_file_actions_t aktionen;
-    posix_spawn_file_actions_init(&aktionen);
-    posix_spawn_file_actions_adddup2(&aktionen, ein[1], 0);
-    posix_spawn_file_actions_adddup2(&aktionen, aus[1], 1);
-    posix_spawn_file_actions_adddup2(&aktionen, fehler[1], 2);
+    // A program name without a folder is looked up here: between fork and exec only the simplest calls are safe.
+    QString pfad = m_programm;
+    if (!pfad.contains(QLatin1Char('/'))) {
+        pfad = QStandardPaths::findExecutable(m_programm);
+        if (pfad.isEmpty())
+            aufgeben(QStringLiteral("Programm nicht gefunden"));
+    }
+    const QByteArray programm = QFile::encodeName(pfad);
     // ExifTool reads its arguments one per line from standard input until told to stop.
-    const QByteArray programm = QFile::encodeName(m_programm);
     const char* argv[] = {programm.constData(), "-stay_open", "True", "-@", "-", nullptr};
-    pid_t pid = 0;
-    const int ergebnis = ::posix_spawnp(&pid, programm.constData(), &aktionen, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&aktionen);
-    if (ergebnis != 0)
-        aufgeben(QString::fromLocal8Bit(std::strerror(ergebnis)));
+    // Tells the parent why exec failed; closed without a word when it succeeded.
+    int melder[2] = {-1, -1};
+    if (::pipe2(melder, O_CLOEXEC) != 0)
+        aufgeben(QString::fromLocal8Bit(std::strerror(errno)));
+    const pid_t eltern = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ein[1], 0);
+        ::dup2(aus[1], 1);
+        ::dup2(fehler[1], 2);
+        // An ExifTool waiting for its next command would wait forever once this program is gone (killed, crashed):
+        // it goes with the thread that started it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != eltern)
+            ::_exit(127);
+        ::execve(programm.constData(), const_cast<char**>(argv), environ);
+        const int grund = errno;
+        [[maybe_unused]] const ssize_t n = ::write(melder[1], &grund, sizeof grund);
+        ::_exit(127);
+    }
+    const int forkFehler = errno;
+    ::close(melder[1]);
+    if (pid < 0) {
+        ::close(melder[0]);
+        aufgeben(QString::fromLocal8Bit(std::strerror(forkFehler)));
+    }
+    int grund = 0;
+    ssize_t gelesen;
+    do {
+        gelesen = ::read(melder[0], &grund, sizeof grund);
+    } while (gelesen < 0 && errno == EINTR);
+    ::close(melder[0]);
+    if (gelesen == static_cast<ssize_t>(sizeof grund)) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        aufgeben(QString::fromLocal8Bit(std::strerror(grund)));
+    }
     schliesse(ein[1]);
     schliesse(aus[1]);
     schliesse(fehler[1]);

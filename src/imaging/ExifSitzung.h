@@ -9,7 +9,8 @@
 // command fails with a German message naming the photo, and the next command starts a new one.
 //
 // Plain processes and pipes (no QObject): the session may be made in one thread, used in another (one at a
-// time) and destroyed in a third.
+// time) and destroyed in a third. ExifTool is ended with the thread that started it (so it never outlives a
+// killed program); the next command then starts a new one.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
