@@ -324,7 +324,7 @@ private slots:
                                 schreibeFoto(f.foto(QStringLiteral("c.tif")), 160, 120)};
         // ExifTool fails for the second photo only (the real one cannot be made to do that on demand).
         f.daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
-                                schreibeSkript(f.ordner.pfad(QStringLiteral("exiftool")),
+                                schreibeExiftoolSkript(f.ordner.pfad(QStringLiteral("exiftool")),
                                                "case \"$*\" in *\"/b.tif\"*) echo 'Error: kaputt' >&2; exit 1;; esac\n"
                                                "exec '" + TestUmgebung::exiftool().toUtf8() + "' \"$@\"\n"));
         f.lauf(liste);

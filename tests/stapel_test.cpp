@@ -9,9 +9,13 @@
 #include "imaging/BildSonde.h"
 
 #include <QDir>
+#include <QThread>
 #include <QQueue>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <csignal>
+#include <utility>
 
 Q_DECLARE_METATYPE(Fotoergebnis)
 
@@ -289,9 +293,10 @@ private slots:
                  (QStringList{"#1/3: Kopiere Exif-Daten", "#2/3: Kopiere Exif-Daten", "#3/3: Kopiere Exif-Daten"}));
         QCOMPARE(a.melder.protokoll.first(), QStringLiteral("beginn"));
         QCOMPARE(a.melder.protokoll.last(), QStringLiteral("ende"));
-        // Each photo's steps (size, check, remap, metadata, tag, result check, placing), then the photo done.
+        // Each photo's steps (size, check, remap, metadata with the orientation tag, result check, placing), then the
+        // photo done.
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")),
-                 (QStringList{"0/0", "0/0", "3/3", "27/27", "30/30", "30/30", "32/32", "33/33", "33/33", "33/33", "37/37", "60/60", "63/63", "63/63", "65/65", "67/67", "67/67", "67/67", "70/70", "93/93", "97/97", "97/97", "98/98", "100/100"}));
+                 (QStringList{"0/0", "0/0", "3/3", "27/27", "30/30", "32/32", "33/33", "33/33", "33/33", "37/37", "60/60", "63/63", "65/65", "67/67", "67/67", "67/67", "70/70", "93/93", "97/97", "98/98", "100/100"}));
         QVERIFY(a.melder.meldungen.isEmpty());
         QCOMPARE(a.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p2_Profil 1.jpg", "p3.jpg",
                                           "p3_Profil 1.jpg"}));
@@ -358,7 +363,7 @@ private slots:
                                 schreibeFoto(a.foto(QStringLiteral("c.tif")), 160, 120)};
         // ExifTool fails for the second photo only (the real one cannot be made to do that on demand).
         a.daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
-                                schreibeSkript(a.ordner.pfad(QStringLiteral("exiftool")),
+                                schreibeExiftoolSkript(a.ordner.pfad(QStringLiteral("exiftool")),
                                                "case \"$*\" in *\"/b.tif\"*) echo 'Error: kaputt' >&2; exit 1;; esac\n"
                                                "exec '" + TestUmgebung::exiftool().toUtf8() + "' \"$@\"\n"));
         QString text;
@@ -638,7 +643,7 @@ private slots:
                               "#1/1: Kopiere Exif-Daten"}));
         // Reading, picking and remapping, the metadata and the checks each move the bar on.
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")),
-                 (QStringList{"0/0", "0/0", "0/0", "5/5", "10/10", "15/15", "80/80", "90/90", "90/90", "95/95", "100/100"}));
+                 (QStringList{"0/0", "0/0", "0/0", "5/5", "10/10", "15/15", "80/80", "90/90", "95/95", "100/100"}));
         const QImage aus = LadeBild(a.foto(QStringLiteral("P1_Profil 1.JPG")));
         // Size mode "wie Eingangsgröße": the photo's own size.
         QCOMPARE(aus.size(), QSize(200, 120));
@@ -661,6 +666,62 @@ private slots:
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")).last(), QStringLiteral("33/33"));
         QCOMPARE(a.dateien(), (QStringList{"p1.jpg", "p1_Profil 1.jpg", "p2.jpg", "p3.jpg"}));
         QCOMPARE(a.arbeitsdateien(), QStringList());
+    }
+
+    // One ExifTool serves the whole batch. Killed between two photos, it is replaced before the next photo's
+    // command; killed while a photo's command runs, that photo gets a message naming it and no output, and the
+    // next photo has its metadata from a new ExifTool.
+    void exiftoolStirbtMittenImLauf_data()
+    {
+        QTest::addColumn<bool>("waehrendDesBefehls");
+        QTest::newRow("zwischen zwei Fotos") << false;
+        QTest::newRow("während eines Fotos") << true;
+    }
+    void exiftoolStirbtMittenImLauf()
+    {
+        QFETCH(bool, waehrendDesBefehls);
+        Aufbau a;
+        QStringList liste{schreibeFoto(a.foto(QStringLiteral("p1.jpg")), 160, 120)};
+        exiftool({QStringLiteral("-overwrite_original"), QStringLiteral("-Artist=Testerin"), liste.first()});
+        for (int i = 2; i <= 3; ++i) {
+            liste << a.foto(QStringLiteral("p%1.jpg").arg(i));
+            QVERIFY(QFile::copy(liste.first(), liste.last()));
+        }
+        ExifSitzung sitzung(TestUmgebung::exiftool());
+        a.stapel().setzeExifSitzung(sitzung);
+        QCOMPARE(a.stapel().verarbeite(liste.at(0), a.foto(QStringLiteral("p1_aus.jpg")), 1, 3), FotoAusgang::Fertig);
+        QCOMPARE(a.stapel().verarbeite(liste.at(1), a.foto(QStringLiteral("p2_aus.jpg")), 2, 3), FotoAusgang::Fertig);
+        QCOMPARE(sitzung.starts(), 1);
+
+        auto toete = [&] {
+            const pid_t pid = sitzung.prozessId();
+            QVERIFY(pid > 0);
+            ::kill(pid, SIGKILL);
+            // Gone once only its exit status is left (the session collects it).
+            for (;;) {
+                QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
+                if (!status.open(QIODevice::ReadOnly) || status.readAll().contains(") Z "))
+                    break;
+                QThread::msleep(5);
+            }
+        };
+        QString text;
+        if (waehrendDesBefehls) {
+            bool einmal = true;
+            sitzung.setzeNachDemSenden([&] {
+                if (std::exchange(einmal, false))
+                    toete();
+            });
+            text = TestUmgebung::fehlerText([&] { a.stapel().verarbeite(liste.at(2), a.foto(QStringLiteral("p3_aus.jpg")), 3, 3); });
+            QVERIFY2(text.contains(liste.at(2)) && text.contains(QStringLiteral("ExifTool ist bei")), qPrintable(text));
+            QVERIFY(!QFileInfo::exists(a.foto(QStringLiteral("p3_aus.jpg"))));
+        } else {
+            toete();
+        }
+        QCOMPARE(a.stapel().verarbeite(liste.at(2), a.foto(QStringLiteral("p3_neu.jpg")), 3, 3), FotoAusgang::Fertig);
+        QCOMPARE(tag(a.foto(QStringLiteral("p3_neu.jpg")), QStringLiteral("Artist")), QStringLiteral("Testerin"));
+        QCOMPARE(sitzung.starts(), 2);
+        QCOMPARE(reste(a.fotos), QStringList());
     }
 
     void abbruchHaeltDasFotoInArbeit_data()
@@ -816,7 +877,8 @@ private slots:
         a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
         a.melder.antworten.enqueue(true);
         a.daten.setzeProfilWert(werkzeug == QLatin1String("nona") ? Ini::Profil::PfadZuNona : Ini::Profil::PfadZuExiftool,
-                                schreibeSkript(a.ordner.pfad(werkzeug), skript));
+                                werkzeug == QLatin1String("nona") ? schreibeSkript(a.ordner.pfad(werkzeug), skript)
+                                                                  : schreibeExiftoolSkript(a.ordner.pfad(werkzeug), skript));
         const QString foto = a.foto(QStringLiteral("Kamera.jpg"));
         QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto);
         const QByteArray vorher = inhalt(foto);

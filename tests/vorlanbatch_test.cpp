@@ -1303,8 +1303,8 @@ private slots:
         u.zusatz.insert(QStringLiteral("TMPDIR"), tmpdir);
         // ExifTool stand-in that stops at the copy of the "%" photo, so that the kill meets it there.
         const QString marke = u.ordner.filePath(QStringLiteral("exiftool-wartet"));
-        const QString exiftool = schreibeSkript(u.ordner.filePath(QStringLiteral("exiftool")),
-                                                "case \"$*\" in *TagsFromFile*quelle.jpg*) echo $$ > '" + marke.toUtf8()
+        const QString exiftool = schreibeExiftoolSkript(u.ordner.filePath(QStringLiteral("exiftool")),
+                                                "case \"$*\" in *TagsFromFile*quelle.jpg*) echo $BASHPID > '" + marke.toUtf8()
                                                     + "'; exec sleep 60;; esac\nexec '" + TestUmgebung::exiftool().toUtf8()
                                                     + "' \"$@\"\n");
         IniDaten daten = TestUmgebung::standardEinstellungen();

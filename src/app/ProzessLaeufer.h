@@ -25,6 +25,9 @@ public:
     // From any thread: the running program is stopped, and none is started until setzeZurueck().
     virtual void brichAb() {}
     virtual void setzeZurueck() {}
+    // A command about to go to a program kept running for many commands (see ExifSitzung): runners that
+    // watch what is run hear of it here, as of a start.
+    virtual void vorBefehl(const QString& /*programm*/, const QStringList& /*argumente*/) {}
 };
 
 // The real runner.

@@ -2,6 +2,7 @@
 
 #include "app/Fehler.h"
 #include "app/Pfade.h"
+#include "app/IniDaten.h"
 #include "app/PrivaterOrdner.h"
 #include "app/Profilzusatz.h"
 #include "batch/Ausgabename.h"
@@ -64,22 +65,18 @@ void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut)
     PruefeBilddaten(eingabe);
 }
 
-// The last look before a result counts: whole, and of the size the remap made (a tool that exits 0 may
-// still have left a truncated file).
+// The last look before a result counts: of the size the remap made. Its image data were checked after the remap
+// (decoded, or vouched for by the built-in remapper) and compared after ExifTool.
 void pruefeErgebnis(const QString& eingabe, const QString& ziel, const QSize& erwartet)
 {
-    QSize echt;
-    try {
-        echt = PruefeBilddaten(ziel);
-    } catch (const VorlanFehler& fehler) {
-        throw VorlanFehler(QStringLiteral("Das Ergebnis für %1 ist nicht vollständig lesbar; es wird verworfen.\n%2")
-                               .arg(eingabe, fehler.text()));
-    }
-    if (echt != erwartet)
+    const BildGroesse echt = ReadImageSize(ziel);
+    if (echt.fehler)
+        throw VorlanFehler(QStringLiteral("Das Ergebnis für %1 ist nicht vollständig lesbar; es wird verworfen.").arg(eingabe));
+    if (QSize(echt.breite, echt.hoehe) != erwartet)
         throw VorlanFehler(QStringLiteral("Das Ergebnis für %1 hat %2 × %3 statt %4 × %5 Pixel; es wird verworfen.")
                                .arg(eingabe)
-                               .arg(echt.width())
-                               .arg(echt.height())
+                               .arg(echt.breite)
+                               .arg(echt.hoehe)
                                .arg(erwartet.width())
                                .arg(erwartet.height()));
 }
@@ -119,14 +116,30 @@ int Prozent(int k, int n)
 Stapel::Stapel(Profil profil, Einstellungen einstellungen, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                StapelMelder& melder)
     : m_profil(std::move(profil)), m_einstellungen(std::move(einstellungen)), m_umgebung(umgebung), m_laeufer(laeufer),
-      m_melder(melder)
+      m_melder(melder), m_eigeneSitzung(m_profil.exiftoolPfad)
 {
+}
+
+void Stapel::setzeExifSitzung(ExifSitzung& sitzung)
+{
+    m_sitzung = &sitzung;
+    if (m_abbruch)
+        sitzung.brichAb();
+}
+
+ExifSitzung& Stapel::exifSitzung()
+{
+    ExifSitzung* fremde = m_sitzung;
+    return fremde && fremde->programm() == m_profil.exiftoolPfad ? *fremde : m_eigeneSitzung;
 }
 
 void Stapel::abbrechen()
 {
     m_abbruch = true;
     m_laeufer.brichAb();
+    m_eigeneSitzung.brichAb();
+    if (ExifSitzung* fremde = m_sitzung)
+        fremde->brichAb();
     const std::lock_guard<std::mutex> halten(m_remapperSperre);
     if (m_remapper)
         m_remapper->brichAb();
@@ -270,7 +283,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     RemapAuftrag auftrag;
     auftrag.orientierung = [this, eingabe, &tag] {
         if (!tag)
-            tag = LeseOrientierung(m_profil.exiftoolPfad, m_laeufer, eingabe);
+            tag = LeseOrientierung(exifSitzung(), m_laeufer, eingabe);
         return *tag;
     };
     return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
@@ -330,10 +343,9 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
-    CopyMetadata(m_profil.exiftoolPfad, m_laeufer, eingabe, ziel, m_umgebung.tempVerzeichnis);
-
-    schritt(k, n, QStringLiteral("Ausrichtung schreiben"), 18);
-    schreibeAusrichtung(eingabe, ziel, w, h, tag);
+    // The copy and the orientation tag in one ExifTool command.
+    UebertrageMetadaten(exifSitzung(), m_laeufer, eingabe, ziel, neueAusrichtung(eingabe, w, h, tag),
+                        m_umgebung.tempVerzeichnis);
 
     schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
     pruefeErgebnis(eingabe, ziel, erwartet);
@@ -369,7 +381,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     // The landscape rule and the straightening both go by the photo as it is shown.
     schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);
-    const int tag = LeseOrientierung(m_profil.exiftoolPfad, m_laeufer, eingabe);
+    const int tag = LeseOrientierung(exifSitzung(), m_laeufer, eingabe);
     const Orientierung original = Orientierung::ausExif(tag);
     const QSize gezeigt = original.angezeigt(QSize(w, h));
     if (gezeigt.height() >= gezeigt.width()) {
@@ -409,17 +421,20 @@ void Stapel::meldeSeiten(const QString& eingabe)
                              .arg(aufbau.seiten));
 }
 
-void Stapel::schreibeAusrichtung(const QString& eingabe, const QString& ziel, int w, int h, std::optional<int> tag)
+std::optional<int> Stapel::neueAusrichtung(const QString& eingabe, int w, int h, std::optional<int> tag)
 {
-    // The copy carried the original's tag over; where the script turned the pixels, the tag must take
+    // The copy carries the original's tag over; where the script turned the pixels, the tag must take
     // that turn back out, or viewers would show the output sideways, upside down or mirrored.
     if (!tag && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
-        return; // not turned: the copied tag is right as it is
-    const int wert = tag ? *tag : LeseOrientierung(m_profil.exiftoolPfad, m_laeufer, eingabe);
+        return std::nullopt; // not turned: the copied tag is right as it is
+    if (m_profil.exiftoolPfad == Ini::Keiner)
+        return std::nullopt; // nothing is copied and nothing can be written
+    const int wert = tag ? *tag : LeseOrientierung(exifSitzung(), m_laeufer, eingabe);
     if (wert == 0)
-        return; // no ExifTool: nothing was copied and nothing can be written
+        return std::nullopt; // no ExifTool
     const Orientierung original = Orientierung::ausExif(wert);
     const Orientierung neu = AusgabeOrientierung(original, RemapDrehung(m_profil.projektion, w, h, original));
-    if (neu != original)
-        WriteOrientation(m_profil.exiftoolPfad, m_laeufer, ziel, neu.exif());
+    if (neu == original)
+        return std::nullopt;
+    return neu.exif();
 }

@@ -6,6 +6,7 @@
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/RemapSkript.h"
+#include "imaging/ExifSitzung.h"
 
 struct Laufbericht;
 
@@ -14,6 +15,7 @@ struct Laufbericht;
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -111,6 +113,13 @@ public:
     };
     const Fotonotiz& letztesFoto() const { return m_notiz; }
 
+    // The ExifTool session for the metadata of this Stapel's photos: by default its own, started on the first
+    // photo and kept for all the others. A runner may hand in one it keeps for a thread across Stapel objects
+    // (used while its program is the profile's ExifTool; it must outlive this Stapel's runs). A cancel stops
+    // its command in hand and leaves it cancelled until its owner calls setzeZurueck().
+    void setzeExifSitzung(ExifSitzung& sitzung);
+    ExifSitzung& exifSitzung();
+
 private:
     // The photo's size from its header, then the refusals that need no tool (pixels, image data, pages).
     // Nothing when the header is damaged: reported with `defekt` and the photo's path.
@@ -132,8 +141,9 @@ private:
     void schritt(int k, int n, const QString& name, int zwanzigstel);
     // A multi-page TIFF: only its first page is remapped, and the user is told so.
     void meldeSeiten(const QString& eingabe);
-    // The output's orientation tag after the metadata copy; `tag`: the original's, when already read.
-    void schreibeAusrichtung(const QString& eingabe, const QString& ziel, int w, int h, std::optional<int> tag = {});
+    // The orientation tag the output needs where it is not the copied one (the script turned the pixels);
+    // `tag`: the original's, when already read.
+    std::optional<int> neueAusrichtung(const QString& eingabe, int w, int h, std::optional<int> tag = {});
 
     Profil m_profil;
     Einstellungen m_einstellungen;
@@ -143,6 +153,8 @@ private:
     std::atomic<bool> m_abbruch{false};
     std::mutex m_remapperSperre;
     Remapper* m_remapper = nullptr; // the one running, for abbrechen()
+    ExifSitzung m_eigeneSitzung;
+    std::atomic<ExifSitzung*> m_sitzung{nullptr}; // the one handed in, if any
     QString m_schritt; // the step in hand, for the error message
     Fotonotiz m_notiz;
 };

@@ -392,10 +392,18 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
             grund += QStringLiteral("\nMeldung von %1:\n").arg(wer) + ende;
         throw fehler(grund);
     }
-    // A remapper that exits 0 may still leave a cut-off file (a full disk, a decoder that only warned).
+    // A remapper that exits 0 may still leave a cut-off file (a full disk, a decoder that only warned); one that
+    // vouches for its whole result is taken at its word, and only its header is read for the size.
     QSize geschriebenGroesse;
     try {
-        geschriebenGroesse = PruefeBilddaten(geschrieben);
+        if (remapper.beleg().ausgabeGanz) {
+            const BildGroesse kopf = ReadImageSize(geschrieben);
+            if (kopf.fehler)
+                throw VorlanFehler(QStringLiteral("Der Kopf der Datei ist nicht lesbar."));
+            geschriebenGroesse = QSize(kopf.breite, kopf.hoehe);
+        } else {
+            geschriebenGroesse = PruefeBilddaten(geschrieben);
+        }
     } catch (const VorlanFehler& e) {
         throw fehler(QStringLiteral("%1 hat kein vollständiges Bild geschrieben.\n").arg(wer) + e.text());
     }

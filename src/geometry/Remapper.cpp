@@ -31,11 +31,16 @@ bool NonaRemapper::liestRichtig(const QString& foto) const
 QByteArray EingebauterRemapper::fuehreAus(const QString& /*skript*/, const Remap::RemapParameter& job,
                                           const QString& ausgabePraefix)
 {
+    m_beleg = {};
     Remap::RemapOptionen optionen;
     optionen.abbrechen = &m_abbruch;
     const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), job.format);
     if (!Remap::RemapDatei(job, ziel, optionen))
         throw VorlanFehler(QStringLiteral("Abgebrochen."));
+    // RemapDatei returns only after the encoder finished the file. It also decoded every row of the photo, but
+    // from memory on libjpeg-turbo's fast path, which turns an invalid Huffman code into a zero without a word:
+    // a damaged photo can pass it, so it does not vouch for the photo.
+    m_beleg = {false, true};
     return {};
 }
 

@@ -12,6 +12,12 @@
 #include <atomic>
 #include <memory>
 
+// What a remapper's last successful run vouches for, so that nobody decodes the files again to learn it.
+struct RemapBeleg {
+    bool eingabeGanz = false; // the whole photo was decoded, and damage in it would have failed the run
+    bool ausgabeGanz = false; // the whole result was encoded and written
+};
+
 // The Nona path that chooses the built-in remapper; stored in the same settings line as a path.
 inline const QString EingebauterRemapperPfad = Ini::Eingebaut;
 
@@ -35,6 +41,8 @@ public:
     virtual bool liestRichtig(const QString& /*foto*/) const { return true; }
     // Whether its results are held against a small rendering of the photo before they count.
     virtual bool ergebnisVergleichen() const { return false; }
+    // What the last fuehreAus() that returned vouches for; nothing for a program whose output is all we see.
+    virtual RemapBeleg beleg() const { return {}; }
 };
 
 // Hugin's nona, started through the runner with an argument list.
@@ -59,9 +67,12 @@ public:
     QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job, const QString& ausgabePraefix) override;
     bool nimmtWerte() const override { return true; }
     void brichAb() override { m_abbruch = true; }
+    // It writes the result whole or not at all.
+    RemapBeleg beleg() const override { return m_beleg; }
 
 private:
     std::atomic<bool> m_abbruch{false};
+    RemapBeleg m_beleg;
 };
 
 // The remapper a profile's Nona path names. Throws VorlanFehler when the path is empty or "<keiner>".

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -470,6 +471,112 @@ QSize pruefeTiff(const QString& pfad)
     return QSize(static_cast<int>(breite), static_cast<int>(hoehe));
 }
 
+// ---------------------------------------------------------------- unchanged image data
+
+// A JPEG's parts that describe and hold its pixels: every segment that is no APPn or COM (frame header, tables,
+// restart interval) in their order, then everything from the first scan header to the end. Empty when the
+// segment chain is broken before a scan.
+struct JpegBildteile {
+    QByteArray segmente;
+    const uchar* scan = nullptr;
+    qint64 scanLaenge = 0;
+};
+
+JpegBildteile jpegBildteile(const uchar* d, qint64 n)
+{
+    JpegBildteile teile;
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return teile;
+    qint64 i = 2;
+    while (i + 4 <= n) {
+        if (d[i] != 0xFF)
+            return teile;
+        const uchar marker = d[i + 1];
+        if (marker == 0xFF) { // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xDA) {
+            teile.scan = d + i;
+            teile.scanLaenge = n - i;
+            return teile;
+        }
+        const qint64 laenge = (qint64(d[i + 2]) << 8) | d[i + 3];
+        if (laenge < 2 || i + 2 + laenge > n)
+            return teile;
+        const bool kopfdaten = (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;
+        if (!kopfdaten)
+            teile.segmente.append(reinterpret_cast<const char*>(d + i), 2 + laenge);
+        i += 2 + laenge;
+    }
+    return teile;
+}
+
+void pruefeGleicheJpegDaten(QFile& vorher, QFile& nachher)
+{
+    const uchar* a = vorher.map(0, vorher.size());
+    const uchar* b = nachher.map(0, nachher.size());
+    if (!a || !b)
+        throw VorlanFehler(QStringLiteral("die Dateien lassen sich nicht lesen"));
+    const JpegBildteile x = jpegBildteile(a, vorher.size());
+    const JpegBildteile y = jpegBildteile(b, nachher.size());
+    if (!x.scan || !y.scan)
+        throw VorlanFehler(QStringLiteral("der Aufbau der JPEG-Datei ist nicht mehr lesbar"));
+    if (x.segmente != y.segmente)
+        throw VorlanFehler(QStringLiteral("Rahmen oder Tabellen der JPEG-Datei haben sich geändert"));
+    if (x.scanLaenge != y.scanLaenge || std::memcmp(x.scan, y.scan, static_cast<size_t>(x.scanLaenge)) != 0)
+        throw VorlanFehler(QStringLiteral("die komprimierten Bilddaten haben sich geändert"));
+}
+
+void pruefeGleicheTiffDaten(const QString& vorher, const QString& nachher)
+{
+    TiffMeldungen ma, mb;
+    TiffHandle a = oeffneTiff(vorher, "r", ma);
+    TiffHandle b = oeffneTiff(nachher, "r", mb);
+    if (!a || !b)
+        throw VorlanFehler(QStringLiteral("die TIFF-Datei lässt sich nicht mehr öffnen (%1)").arg(tiffGrund(a ? mb : ma)));
+    // The tags that say how the data are to be read, then the data block by block as stored.
+    for (const ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH,
+                             TIFFTAG_TILELENGTH}) {
+        quint32 x = 0, y = 0;
+        TIFFGetField(a.get(), tag, &x);
+        TIFFGetField(b.get(), tag, &y);
+        if (x != y)
+            throw VorlanFehler(QStringLiteral("die Angabe %1 der TIFF-Datei hat sich geändert").arg(tag));
+    }
+    for (const ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+                             TIFFTAG_PLANARCONFIG, TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT, TIFFTAG_FILLORDER}) {
+        quint16 x = 0, y = 0;
+        TIFFGetFieldDefaulted(a.get(), tag, &x);
+        TIFFGetFieldDefaulted(b.get(), tag, &y);
+        if (x != y)
+            throw VorlanFehler(QStringLiteral("die Angabe %1 der TIFF-Datei hat sich geändert").arg(tag));
+    }
+    const bool kacheln = TIFFIsTiled(a.get());
+    if (kacheln != static_cast<bool>(TIFFIsTiled(b.get())))
+        throw VorlanFehler(QStringLiteral("die Aufteilung der TIFF-Bilddaten hat sich geändert"));
+    const quint32 bloecke = kacheln ? TIFFNumberOfTiles(a.get()) : TIFFNumberOfStrips(a.get());
+    if (bloecke != (kacheln ? TIFFNumberOfTiles(b.get()) : TIFFNumberOfStrips(b.get())))
+        throw VorlanFehler(QStringLiteral("die Aufteilung der TIFF-Bilddaten hat sich geändert"));
+    quint64* la = nullptr;
+    quint64* lb = nullptr;
+    const ttag_t laengenTag = kacheln ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
+    if (!TIFFGetField(a.get(), laengenTag, &la) || !TIFFGetField(b.get(), laengenTag, &lb) || !la || !lb)
+        throw VorlanFehler(QStringLiteral("die Lage der TIFF-Bilddaten fehlt"));
+    std::vector<unsigned char> x, y;
+    for (quint32 i = 0; i < bloecke; ++i) {
+        if (la[i] != lb[i] || la[i] > quint64(std::numeric_limits<tmsize_t>::max()))
+            throw VorlanFehler(QStringLiteral("Block %1 der TIFF-Bilddaten hat sich geändert").arg(i + 1));
+        x.resize(la[i]);
+        y.resize(lb[i]);
+        const tmsize_t n = static_cast<tmsize_t>(la[i]);
+        const tmsize_t ga = kacheln ? TIFFReadRawTile(a.get(), i, x.data(), n) : TIFFReadRawStrip(a.get(), i, x.data(), n);
+        const tmsize_t gb = kacheln ? TIFFReadRawTile(b.get(), i, y.data(), n) : TIFFReadRawStrip(b.get(), i, y.data(), n);
+        if (ga != n || gb != n || x != y)
+            throw VorlanFehler(QStringLiteral("Block %1 der TIFF-Bilddaten hat sich geändert").arg(i + 1));
+    }
+}
+
 } // namespace
 
 QSize PruefeBilddaten(const QString& pfad)
@@ -762,4 +869,27 @@ void SpeichereTiff(const QImage& bild, const QString& pfad, const QString& kompr
     }
     if (!datei.commit())
         nichtSchreibbar(art, pfad, datei.errorString());
+}
+
+void PruefeGleicheBilddaten(const QString& vorher, const QString& nachher)
+{
+    QFile a(vorher);
+    QFile b(nachher);
+    if (!a.open(QIODevice::ReadOnly))
+        nichtLesbar(vorher, a.errorString());
+    if (!b.open(QIODevice::ReadOnly))
+        nichtLesbar(nachher, b.errorString());
+    // Told apart by content: ExifTool's backup has no image extension.
+    const QByteArray kopf = a.peek(4);
+    if (kopf.startsWith("\xFF\xD8")) {
+        pruefeGleicheJpegDaten(a, b);
+        return;
+    }
+    if (kopf.startsWith("II") || kopf.startsWith("MM")) {
+        a.close();
+        b.close();
+        pruefeGleicheTiffDaten(vorher, nachher);
+        return;
+    }
+    throw VorlanFehler(QStringLiteral("„%1“ ist weder JPEG noch TIFF").arg(Anzeigepfad(vorher)));
 }

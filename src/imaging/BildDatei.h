@@ -15,6 +15,12 @@ QImage LadeBild(const QString& pfad); // by extension; throws VorlanFehler for o
 // data, strips beyond the end of the file). Cheap next to a remap: JPEG at 1/8 scale, TIFF strip by strip.
 QSize PruefeBilddaten(const QString& pfad);
 
+// Whether `nachher` holds the very image data of `vorher`, as after a tool that rewrites only the headers: for
+// JPEG the frame header, tables and scans (everything from the first scan to the end) byte for byte, for TIFF
+// the first image's layout tags and its stored strips or tiles. Reads no pixels. Throws VorlanFehler with the
+// difference (which the caller puts into its message) when they differ or cannot be read.
+void PruefeGleicheBilddaten(const QString& vorher, const QString& nachher);
+
 // Refuses (VorlanAblehnung, naming the photo) a photo whose pixels the remapper cannot take: CMYK and YCCK
 // JPEGs (neither the built-in remapper nor nona reads them); with the built-in remapper also TIFFs beyond
 // what it decodes (floating-point samples, 32 bits per sample and the like; nona reads those itself).

@@ -5,6 +5,7 @@
 #include "app/Pfade.h"
 #include "app/PrivaterOrdner.h"
 #include "app/Start.h"
+#include "imaging/BildDatei.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,16 +49,15 @@ bool istZiffernfolge(const QByteArray& text)
     return true;
 }
 
-// The writing operations: run, check, then remove ExifTool's backup. On failure the backup is kept,
-// because it may then be the only intact copy of the photo.
-void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const QStringList& argumente,
-                         const QString& ausgabe)
+// Runs a writing command on its own and checks that it ended well; `fehlertext` gets what it said on stderr.
+void fuehreSchreibendAus(const QString& programm, ProzessLaeufer& laeufer, const QStringList& argumente,
+                         const QString& ausgabe, QString& fehlertext)
 {
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, argumente);
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
                                .arg(Anzeigepfad(programm), Anzeigepfad(ausgabe), ergebnis.startFehler));
-    const QString fehlertext = QString::fromLocal8Bit(ergebnis.fehlerAusgabe).trimmed();
+    fehlertext = QString::fromLocal8Bit(ergebnis.fehlerAusgabe).trimmed();
     if (!ergebnis.normalBeendet)
         throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ abgestürzt. %2").arg(Anzeigepfad(ausgabe), fehlertext).trimmed());
     if (ergebnis.exitCode != 0)
@@ -65,6 +65,15 @@ void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const
                                .arg(Anzeigepfad(ausgabe))
                                .arg(ergebnis.exitCode)
                                .arg(fehlertext));
+}
+
+// The writing operations: run, check, then remove ExifTool's backup. On failure the backup is kept,
+// because it may then be the only intact copy of the photo.
+void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const QStringList& argumente,
+                         const QString& ausgabe)
+{
+    QString fehlertext;
+    fuehreSchreibendAus(programm, laeufer, argumente, ausgabe, fehlertext);
     const QFileInfo info(ausgabe);
     if (!info.isFile() || info.size() == 0)
         throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
@@ -73,6 +82,26 @@ void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const
     const QString sicherung = ausgabe + QStringLiteral("_original");
     if (QFileInfo::exists(sicherung) && !QFile::remove(sicherung))
         throw VorlanFehler(QStringLiteral("Die Sicherungsdatei „%1“ kann nicht gelöscht werden.").arg(Anzeigepfad(sicherung)));
+}
+
+// ExifTool reads "%d", "%f", "%e" and "%c" in the source name of -TagsFromFile as parts of another file's name
+// and has no escape for them there: such a photo is read through a plain-named link. Its folder carries this
+// process's id, so that a later run can tell a killed run's folder from a living one's.
+QString verweisAuf(const QString& eingabe, const QString& arbeitsOrdner, std::optional<PrivaterOrdner>& verweisOrdner)
+{
+    QString quelle;
+    try {
+        verweisOrdner.emplace(arbeitsOrdner.isEmpty() ? StandardVerzeichnisse().tempBasis : arbeitsOrdner,
+                              QStringLiteral("vorlan-"));
+        quelle = verweisOrdner->datei(IstTiffEndung(eingabe) ? QStringLiteral("quelle.tif") : QStringLiteral("quelle.jpg"));
+    } catch (const VorlanFehler&) {
+        quelle.clear();
+    }
+    if (quelle.isEmpty() || !QFile::link(QFileInfo(eingabe).absoluteFilePath(), quelle))
+        throw VorlanFehler(QStringLiteral("Die Metadaten von „%1“ können nicht gelesen werden: kein Verweis im "
+                                          "temporären Verzeichnis möglich.")
+                               .arg(Anzeigepfad(eingabe)));
+    return quelle;
 }
 
 } // namespace
@@ -196,26 +225,8 @@ void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QStrin
 {
     if (exiftool == Ini::Keiner)
         return;
-    // ExifTool reads "%d", "%f", "%e" and "%c" in the source name of -TagsFromFile as parts of another
-    // file's name and has no escape for them there: such a photo is read through a plain-named link.
-    // Its folder carries this process's id, so that a later run can tell a killed run's folder from a
-    // living one's.
-    QString quelle = eingabe;
     std::optional<PrivaterOrdner> verweisOrdner;
-    if (eingabe.contains(QLatin1Char('%'))) {
-        try {
-            verweisOrdner.emplace(arbeitsOrdner.isEmpty() ? StandardVerzeichnisse().tempBasis : arbeitsOrdner,
-                                  QStringLiteral("vorlan-"));
-            quelle = verweisOrdner->datei(IstTiffEndung(eingabe) ? QStringLiteral("quelle.tif")
-                                                                 : QStringLiteral("quelle.jpg"));
-        } catch (const VorlanFehler&) {
-            quelle.clear();
-        }
-        if (quelle.isEmpty() || !QFile::link(QFileInfo(eingabe).absoluteFilePath(), quelle))
-            throw VorlanFehler(QStringLiteral("Die Metadaten von „%1“ können nicht gelesen werden: kein Verweis im "
-                                              "temporären Verzeichnis möglich.")
-                                   .arg(Anzeigepfad(eingabe)));
-    }
+    const QString quelle = eingabe.contains(QLatin1Char('%')) ? verweisAuf(eingabe, arbeitsOrdner, verweisOrdner) : eingabe;
     const bool mitExif = LeseBildAufbau(eingabe).exif;
     const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
@@ -223,6 +234,104 @@ void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QStrin
     if (mitExif && !LeseBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
                                .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
+}
+
+QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
+                                         qint64 bildBytes, std::optional<int> orientierung)
+{
+    // Cleared first: the copy after it puts back each one the photo has. ExifTool fills a directory it creates
+    // with its mandatory tags unless the command names them; a JPEG from the remapper has no IFD0 yet, a TIFF's
+    // IFD0 holds the output's own resolution, which stays.
+    QStringList argumente;
+    if (!ziel.tiff)
+        argumente << QStringLiteral("-IFD0:XResolution=") << QStringLiteral("-IFD0:YResolution=")
+                  << QStringLiteral("-IFD0:ResolutionUnit=") << QStringLiteral("-IFD0:YCbCrPositioning=");
+    argumente << QStringLiteral("-ExifIFD:ExifVersion=") << QStringLiteral("-ExifIFD:FlashpixVersion=")
+              << QStringLiteral("-ExifIFD:ColorSpace=") << QStringLiteral("-ExifIFD:ComponentsConfiguration=")
+              << QStringLiteral("-GPS:GPSVersionID=") << QStringLiteral("-InteropIFD:InteropVersion=");
+    QStringList kopie = KopiereMetadatenArgumente(quelle, ausgabe, ziel, bildBytes);
+    kopie.removeLast(); // the output comes last, after the additions below
+    argumente += kopie;
+    // Not copied by ExifTool (they describe the stored pixels): the output's layout, where the photo has them.
+    if (!ziel.tiff)
+        argumente << QStringLiteral("-IFD0:YCbCrPositioning#<${IFD0:YCbCrPositioning;$_='1'}");
+    argumente << QStringLiteral("-ExifIFD:ComponentsConfiguration#<${ExifIFD:ComponentsConfiguration;$_='1 2 3 0'}");
+    // Set after the copy, this reaches every orientation tag copied (IFD0, XMP) as a later run on the copied file did.
+    if (orientierung)
+        argumente << QStringLiteral("-Orientation=%1").arg(*orientierung);
+    argumente << ExifToolPfadArgument(ausgabe);
+    return argumente;
+}
+
+void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+                         std::optional<int> orientierung, const QString& arbeitsOrdner)
+{
+    const QString& programm = sitzung.programm();
+    if (programm == Ini::Keiner)
+        return;
+    // The photo is read through a plain-named link where its name has "%" (see CopyMetadata) or cannot travel
+    // as a line of the session's argument stream.
+    const QString eingabeGanz = QFileInfo(eingabe).absoluteFilePath();
+    std::optional<PrivaterOrdner> verweisOrdner;
+    const QString quelle = eingabe.contains(QLatin1Char('%')) || !ExifSitzung::passtInZeile(eingabeGanz)
+                               ? verweisAuf(eingabe, arbeitsOrdner, verweisOrdner)
+                               : eingabeGanz;
+    const QString ziel = QFileInfo(ausgabe).absoluteFilePath();
+    const bool mitExif = LeseBildAufbau(eingabe).exif;
+    const BildAufbau aufbau = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
+    const qint64 bytes = QFileInfo(ausgabe).size();
+    const QStringList argumente = UebertrageMetadatenArgumente(quelle, ziel, aufbau, bytes, orientierung);
+
+    QString fehlertext;
+    if (ExifSitzung::passtInZeilen(argumente)) {
+        laeufer.vorBefehl(programm, argumente);
+        const ExifAntwort antwort = sitzung.fuehreAus(argumente, eingabe);
+        fehlertext = QString::fromLocal8Bit(antwort.fehlerAusgabe).trimmed();
+        if (antwort.status != 0)
+            throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ gescheitert (Status %2): %3")
+                                   .arg(Anzeigepfad(eingabe))
+                                   .arg(antwort.status)
+                                   .arg(fehlertext));
+    } else {
+        // An output folder whose name breaks a line: this one command runs on its own.
+        fuehreSchreibendAus(programm, laeufer, argumente, ausgabe, fehlertext);
+    }
+    const QFileInfo info(ausgabe);
+    if (!info.isFile() || info.size() == 0)
+        throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
+                               .arg(Anzeigepfad(ausgabe), fehlertext)
+                               .trimmed());
+    if (mitExif && !LeseBildAufbau(ausgabe).exif)
+        throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
+                               .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
+    // ExifTool rewrites headers only: the image data must be the very bytes it found. Its backup is the file
+    // as it was (none when nothing needed changing).
+    const QString sicherung = ausgabe + QStringLiteral("_original");
+    if (QFileInfo::exists(sicherung)) {
+        try {
+            PruefeGleicheBilddaten(sicherung, ausgabe);
+        } catch (const VorlanFehler& fehler) {
+            throw VorlanFehler(QStringLiteral("Das Ergebnis für „%1“ ist nach ExifTool nicht vollständig lesbar oder in "
+                                              "seinen Bilddaten verändert; es wird verworfen.\n%2")
+                                   .arg(Anzeigepfad(eingabe), fehler.text()));
+        }
+        if (!QFile::remove(sicherung))
+            throw VorlanFehler(QStringLiteral("Die Sicherungsdatei „%1“ kann nicht gelöscht werden.").arg(Anzeigepfad(sicherung)));
+    }
+}
+
+int LeseOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
+{
+    if (const std::optional<int> selbst = LeseOrientierungSelbst(foto))
+        return *selbst;
+    const QString& programm = sitzung.programm();
+    if (programm == Ini::Keiner || !QFileInfo(programm).isFile())
+        return 0;
+    const QStringList argumente = LeseOrientierungArgumente(QFileInfo(foto).absoluteFilePath());
+    if (!ExifSitzung::passtInZeilen(argumente))
+        return ReadOrientation(programm, laeufer, foto);
+    laeufer.vorBefehl(programm, argumente);
+    return ParseOrientierung(sitzung.fuehreAus(argumente, foto).standardAusgabe, foto);
 }
 
 int LeseOrientierung(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)

@@ -2,10 +2,13 @@
 // Metadata operations through ExifTool: pure argument builders and output parser, and the three runs.
 #include "app/ProzessLaeufer.h"
 #include "imaging/BildSonde.h"
+#include "imaging/ExifSitzung.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // A path that ExifTool could read as an option ("-x.jpg") is passed as "./-x.jpg".
 QString ExifToolPfadArgument(const QString& pfad);
@@ -37,3 +40,24 @@ void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QS
 // meanwhile leaves it to the next run to remove.
 void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
                   const QString& arbeitsOrdner = QString());
+
+// The arguments of the one command that gives a finished output its metadata: the copy as
+// KopiereMetadatenArgumente builds it and, where `orientierung` is given, the output's orientation tag (after
+// the copy, so it wins over the copied one). A directory ExifTool creates gets default values for the tags
+// it counts as mandatory (ColorSpace "Uncalibrated", ResolutionUnit "None", …); they are cleared before the
+// copy, so only the photo's own reach the output. The two it never copies, YCbCrPositioning and
+// ComponentsConfiguration, are set to the output's own layout where the photo has them.
+QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
+                                         qint64 bildBytes, std::optional<int> orientierung);
+
+// Copies the metadata of `eingabe` into the finished `ausgabe` and writes its orientation tag (when given), in
+// one ExifTool command through the session; names that cannot travel as lines go through a plain-named link
+// (the photo) or a run of its own through `laeufer` (the output). Nothing for "<keiner>". Throws VorlanFehler
+// naming the photo when ExifTool fails, dies or hangs, when the photo has Exif data and the output has none
+// afterwards, and when the image data of the output changed (ExifTool only rewrites the headers). Removes
+// "<ausgabe>_original" only after all of that held.
+void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+                         std::optional<int> orientierung, const QString& arbeitsOrdner = QString());
+
+// LeseOrientierung through the session: its own headers first, ExifTool only where they cannot be read.
+int LeseOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);

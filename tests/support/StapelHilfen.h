@@ -205,6 +205,28 @@ inline QString schreibeSkript(const QString& pfad, const QByteArray& rumpf)
     return pfad;
 }
 
+// A stand-in for ExifTool whose every command runs `rumpf` as a script of its own (with the command's arguments),
+// also when the program keeps ExifTool open and sends its commands one per line ("-stay_open True -@ -"): it
+// answers each "-execute<N>" as ExifTool does, with the command's status and its ready marks.
+inline QString schreibeExiftoolSkript(const QString& pfad, const QByteArray& rumpf)
+{
+    schreibeInhalt(pfad, QByteArray("#!/bin/bash\n"
+                                    "einzeln() {\n") + rumpf + "\n}\n"
+                         "if [ \"$1\" != -stay_open ]; then ( einzeln \"$@\" ); exit $?; fi\n"
+                         "a=()\n"
+                         "while IFS= read -r z; do\n"
+                         "  case \"$z\" in\n"
+                         "    -echo3|-echo4) read -r z ;;\n"
+                         "    -execute*) n=${z#-execute}; ( einzeln \"${a[@]}\" ) </dev/null; s=$?\n"
+                         "      echo \"{status$n:$s}\"; echo \"{ready$n}\"; echo \"{ready$n}\" >&2; a=() ;;\n"
+                         "    -stay_open) exit 0 ;;\n"
+                         "    *) a+=(\"$z\") ;;\n"
+                         "  esac\n"
+                         "done\n");
+    QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return pfad;
+}
+
 // An uncompressed RGB TIFF whose directory comes first (as many cameras and scanners write it), so a file
 // cut short still has its header and loses image data only.
 inline QString schreibeTiffMitVerzeichnisVorn(const QString& pfad, int breite, int hoehe)
@@ -397,7 +419,8 @@ inline QByteArray inhalt(const QString& pfad)
     return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
 }
 
-// Runs the real programs; before each start it calls `vorStart` (program file name, arguments).
+// Runs the real programs; before each start (and each command to a kept ExifTool) it calls `vorStart`
+// (program file name, arguments).
 class ProtokollLaeufer : public ProzessLaeufer {
 public:
     std::function<void(const QString& programm, const QStringList& argumente)> vorStart;
@@ -413,6 +436,14 @@ public:
     }
     void brichAb() override { m_echt.brichAb(); }
     void setzeZurueck() override { m_echt.setzeZurueck(); }
+    // A command through a kept ExifTool counts like a start of its own.
+    void vorBefehl(const QString& programm, const QStringList& argumente) override
+    {
+        const QString name = QFileInfo(programm).fileName();
+        aufrufe.append(name);
+        if (vorStart)
+            vorStart(name, argumente);
+    }
     int anzahl(const QString& name) const { return static_cast<int>(aufrufe.count(name)); }
 
 private:

@@ -1,0 +1,191 @@
+// What the batch costs beyond the remap: vorlan-batch with the built-in remapper on a few camera-like 24 MP JPEGs
+// (Exif with GPS and a maker note, a thumbnail) against vorlan-remap alone on the same photos and the same
+// scripts, side by side in one run, with --jobs 1 (remaps one after the other) and --jobs 2 (remaps two at a
+// time). Medians of several rounds; the ratio batch / remaps alone is what the metadata, the checks and the
+// placing add. vorlan-batch makes a Stapel for each photo (and so starts an ExifTool for each); the same photos
+// through one Stapel in this process, as the window runs them, show what one ExifTool for the whole run gives.
+//
+//   metadaten_bench [--runden N] [WORKDIR]   (default: 3 rounds, a temporary folder; about 300 MB of disk)
+#include "Einstellungszeilen.h"
+#include "Messung.h"
+#include "TestUmgebung.h"
+
+#include "app/Arbeitsumgebung.h"
+#include "app/IniDaten.h"
+#include "app/ProzessLaeufer.h"
+#include "batch/Stapel.h"
+#include "geometry/RemapSkript.h"
+#include "geometry/Remapper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Anzahl = 4;
+constexpr int Breite = 6000;
+constexpr int Hoehe = 4000;
+
+QByteArray ladung()
+{
+    QFile datei(QStringLiteral("/proc/loadavg"));
+    return datei.open(QIODevice::ReadOnly) ? datei.readAll().trimmed() : QByteArray("?");
+}
+
+struct Aufbau {
+    QString ordner;
+    QStringList fotos;
+    QStringList skripte;
+};
+
+// The photos, the settings file vorlan-batch reads, and for each photo the script the batch writes for it.
+Aufbau baue(const QString& basis, const QString& vorlage)
+{
+    Aufbau a;
+    a.ordner = basis + QStringLiteral("/lauf");
+    QDir(a.ordner).removeRecursively();
+    QDir().mkpath(a.ordner + QStringLiteral("/konfig"));
+    QDir().mkpath(a.ordner + QStringLiteral("/allein"));
+    IniDaten daten(Ini::standardInhalt(EingebauterRemapperPfad, TestUmgebung::exiftool()));
+    daten.speichereInDatei(a.ordner + QStringLiteral("/konfig/vorlan.ini"));
+    for (int i = 0; i < Anzahl; ++i) {
+        a.fotos << a.ordner + QStringLiteral("/foto%1.jpg").arg(i);
+        QFile::copy(vorlage, a.fotos.last());
+        RemapAuftrag auftrag;
+        auftrag.eingabe = a.fotos.last();
+        auftrag.ausgabe = a.ordner + QStringLiteral("/allein/foto%1").arg(i);
+        auftrag.breite = Breite;
+        auftrag.hoehe = Hoehe;
+        auftrag.orientierung = [] { return 1; };
+        a.skripte << a.ordner + QStringLiteral("/foto%1.pto").arg(i);
+        SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), a.skripte.last());
+    }
+    return a;
+}
+
+// vorlan-remap on every script, `zugleich` at a time; wall time of all.
+double remapsAllein(const Aufbau& a, int zugleich)
+{
+    const QString programm = TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-remap");
+    QElapsedTimer uhr;
+    uhr.start();
+    for (int i = 0; i < Anzahl; i += zugleich) {
+        std::vector<std::thread> faeden;
+        for (int j = i; j < std::min(Anzahl, i + zugleich); ++j)
+            faeden.emplace_back([&, j] {
+                const Messung::Kindlauf lauf = Messung::kindlauf(
+                    programm, {QStringLiteral("-o"), a.ordner + QStringLiteral("/allein/foto%1").arg(j), a.skripte.at(j)});
+                if (lauf.exitCode != 0)
+                    std::fprintf(stderr, "vorlan-remap failed on script %d\n", j);
+            });
+        for (std::thread& f : faeden)
+            f.join();
+    }
+    return Messung::sekunden(uhr);
+}
+
+// vorlan-batch over all photos; the outputs of an earlier round are removed first.
+double stapel(const Aufbau& a, int jobs)
+{
+    for (const QString& datei : QDir(a.ordner).entryList({QStringLiteral("*_*.jpg")}, QDir::Files))
+        QFile::remove(a.ordner + QLatin1Char('/') + datei);
+    QStringList argumente{QStringLiteral("--config"), a.ordner + QStringLiteral("/konfig"), QStringLiteral("--jobs"),
+                          QString::number(jobs), QStringLiteral("--quiet")};
+    argumente += a.fotos;
+    const Messung::Kindlauf lauf =
+        Messung::kindlauf(TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-batch"), argumente);
+    const int ausgaben = QDir(a.ordner).entryList({QStringLiteral("*_*.jpg")}, QDir::Files).size();
+    if (lauf.exitCode != 0 || ausgaben != Anzahl)
+        std::fprintf(stderr, "vorlan-batch --jobs %d: exit %d, %d outputs\n", jobs, lauf.exitCode, ausgaben);
+    return lauf.sekunden;
+}
+
+class StillerMelder : public StapelMelder {
+public:
+    void titel(const QString&) override {}
+    void fortschritt(int, int) override {}
+    void meldung(const QString& text) override { std::fprintf(stderr, "message: %s\n", qPrintable(text)); }
+    bool frage(const QString&, const QString&) override { return true; }
+    std::optional<int> horizontScheitel(const QImage& bild, const QString&) override { return bild.height() / 2; }
+};
+
+// The same batch in this process through one Stapel (as the window runs it): one ExifTool for all photos.
+double stapelImProzess(const Aufbau& a)
+{
+    for (const QString& datei : QDir(a.ordner).entryList({QStringLiteral("*_*.jpg")}, QDir::Files))
+        QFile::remove(a.ordner + QLatin1Char('/') + datei);
+    IniDaten daten(Ini::standardInhalt(EingebauterRemapperPfad, TestUmgebung::exiftool()));
+    Arbeitsumgebung u;
+    u.konfigVerzeichnis = a.ordner + QStringLiteral("/konfig/");
+    u.tempVerzeichnis = a.ordner + QStringLiteral("/konfig/");
+    u.programmVerzeichnis = a.ordner + QStringLiteral("/konfig/");
+    QProzessLaeufer laeufer;
+    StillerMelder melder;
+    QElapsedTimer uhr;
+    uhr.start();
+    {
+        Stapel stapel(leseProfil(daten), leseEinstellungen(daten), u, laeufer, melder);
+        stapel.lauf(a.fotos);
+    }
+    return Messung::sekunden(uhr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QStringList argumente = QCoreApplication::arguments();
+    int runden = 3;
+    const qsizetype stelle = argumente.indexOf(QStringLiteral("--runden"));
+    if (stelle > 0 && stelle + 1 < argumente.size()) {
+        runden = std::max(1, argumente.at(stelle + 1).toInt());
+        argumente.remove(stelle, 2);
+    }
+    QTemporaryDir temp;
+    const QString basis = argumente.size() > 1 ? argumente.at(1) : temp.path();
+    QDir().mkpath(basis);
+    std::printf("work folder %s, load average %s\n", qPrintable(basis), ladung().constData());
+
+    // One camera-like photo with a camera's metadata (Exif, GPS, maker note, thumbnail), copied for each.
+    const QString vorlage = Messung::kameraFoto(basis + QStringLiteral("/vorlage.jpg"), Breite, Hoehe);
+    QProcess exiftool;
+    exiftool.start(TestUmgebung::exiftool(),
+                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-TagsFromFile"),
+                    TestUmgebung::testDaten(QStringLiteral("Nikon_DSCN0010_gps.jpg")), QStringLiteral("-all:all"),
+                    QStringLiteral("-ThumbnailImage"), vorlage});
+    exiftool.waitForFinished(-1);
+    const Aufbau a = baue(basis, vorlage);
+    std::printf("%d copies of one %d x %d photo (%.1f MB); %d rounds, medians\n\n", Anzahl, Breite, Hoehe,
+                QFileInfo(vorlage).size() / 1e6, runden);
+
+    std::vector<double> allein1, allein2, stapel1, stapel2, prozess;
+    for (int r = 0; r < runden; ++r) {
+        allein1.push_back(remapsAllein(a, 1));
+        stapel1.push_back(stapel(a, 1));
+        prozess.push_back(stapelImProzess(a));
+        allein2.push_back(remapsAllein(a, 2));
+        stapel2.push_back(stapel(a, 2));
+        std::printf("  round %d: remaps alone %.2f s, batch --jobs 1 %.2f s, one Stapel %.2f s; two at a time %.2f s, "
+                    "batch --jobs 2 %.2f s\n",
+                    r + 1, allein1.back(), stapel1.back(), prozess.back(), allein2.back(), stapel2.back());
+    }
+    const double a1 = Messung::median(allein1), s1 = Messung::median(stapel1);
+    const double a2 = Messung::median(allein2), s2 = Messung::median(stapel2), p1 = Messung::median(prozess);
+    std::printf("\n%-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, one after the other", a1, a1 / Anzahl);
+    std::printf("%-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 1", s1, s1 / Anzahl, s1 / a1);
+    std::printf("%-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "one Stapel in this process (as the window)", p1,
+                p1 / Anzahl, p1 / a1);
+    std::printf("%-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, two at a time", a2, a2 / Anzahl);
+    std::printf("%-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 2", s2, s2 / Anzahl, s2 / a2);
+    std::printf("load average at the end %s\n", ladung().constData());
+    return 0;
+}
