@@ -2,7 +2,7 @@
 // (Exif with GPS and a maker note, a thumbnail) against vorlan-remap alone on the same photos and the same
 // scripts, side by side in one run, with --jobs 1 (remaps one after the other) and --jobs 2 (remaps two at a
 // time). Medians of several rounds; the ratio batch / remaps alone is what the metadata, the checks and the
-// placing add. vorlan-batch makes a Stapel for each photo (and so starts an ExifTool for each); the same photos
+// placing add. vorlan-batch keeps one Stapel, and so one ExifTool, for each job; the same photos
 // through one Stapel in this process, as the window runs them, show what one ExifTool for the whole run gives.
 //
 //   metadaten_bench [--runden N] [WORKDIR]   (default: 3 rounds, a temporary folder; about 300 MB of disk)
