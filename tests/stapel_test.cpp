@@ -713,6 +713,8 @@ private slots:
                     toete();
             });
             text = TestUmgebung::fehlerText([&] { a.stapel().verarbeite(liste.at(2), a.foto(QStringLiteral("p3_aus.jpg")), 3, 3); });
+            // The hook refers to this block's variables: gone before they are.
+            sitzung.setzeNachDemSenden({});
             QVERIFY2(text.contains(liste.at(2)) && text.contains(QStringLiteral("ExifTool ist bei")), qPrintable(text));
             QVERIFY(!QFileInfo::exists(a.foto(QStringLiteral("p3_aus.jpg"))));
         } else {
