@@ -67,6 +67,16 @@ void fuehreSchreibendAus(const QString& programm, ProzessLaeufer& laeufer, const
                                .arg(fehlertext));
 }
 
+// After a write ExifTool must have left the output in place, not empty.
+void pruefeNichtLeer(const QString& ausgabe, const QString& fehlertext)
+{
+    const QFileInfo info(ausgabe);
+    if (!info.isFile() || info.size() == 0)
+        throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
+                               .arg(Anzeigepfad(ausgabe), fehlertext)
+                               .trimmed());
+}
+
 // The writing operations: run, check, then remove ExifTool's backup. On failure the backup is kept,
 // because it may then be the only intact copy of the photo.
 void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const QStringList& argumente,
@@ -74,11 +84,7 @@ void schreibeMitExifTool(const QString& programm, ProzessLaeufer& laeufer, const
 {
     QString fehlertext;
     fuehreSchreibendAus(programm, laeufer, argumente, ausgabe, fehlertext);
-    const QFileInfo info(ausgabe);
-    if (!info.isFile() || info.size() == 0)
-        throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
-                               .arg(Anzeigepfad(ausgabe), fehlertext)
-                               .trimmed());
+    pruefeNichtLeer(ausgabe, fehlertext);
     const QString sicherung = ausgabe + QStringLiteral("_original");
     if (QFileInfo::exists(sicherung) && !QFile::remove(sicherung))
         throw VorlanFehler(QStringLiteral("Die Sicherungsdatei „%1“ kann nicht gelöscht werden.").arg(Anzeigepfad(sicherung)));
@@ -296,11 +302,7 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
         // An output folder whose name breaks a line: this one command runs on its own.
         fuehreSchreibendAus(programm, laeufer, argumente, ausgabe, fehlertext);
     }
-    const QFileInfo info(ausgabe);
-    if (!info.isFile() || info.size() == 0)
-        throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
-                               .arg(Anzeigepfad(ausgabe), fehlertext)
-                               .trimmed());
+    pruefeNichtLeer(ausgabe, fehlertext);
     if (mitExif && !LeseBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
                                .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));

@@ -48,6 +48,20 @@ int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
     return e.orientierung;
 }
 
+// The batch's job for the whole photo as the preview knows it (its orientation read once, through `e`).
+RemapAuftrag ganzesFoto(const Vorschauauftrag& a, Vorschauergebnis& e, const BildGroesse& groesse)
+{
+    RemapAuftrag auftrag;
+    auftrag.eingabe = a.foto;
+    auftrag.breite = groesse.breite;
+    auftrag.hoehe = groesse.hoehe;
+    auftrag.quellFoto = a.foto;
+    auftrag.orientierung = [&a, &e] { return orientierungVon(a, e); };
+    auftrag.scheitelAnteil = a.scheitelAnteil;
+    auftrag.bildkreis = e.bildkreis;
+    return auftrag;
+}
+
 // nona: a reduced work copy once per photo, remapped through files.
 void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
@@ -91,15 +105,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     e.bild = LadeBild(d);
     // The output the batch writes from the whole photo, and how it is shown: for the 100 % view.
     const BildGroesse foto = ReadImageSize(a.foto);
-    RemapAuftrag ganz;
-    ganz.eingabe = a.foto;
-    ganz.breite = foto.breite;
-    ganz.hoehe = foto.hoehe;
-    ganz.quellFoto = a.foto;
-    ganz.orientierung = [&] { return orientierungVon(a, e); };
-    ganz.scheitelAnteil = a.scheitelAnteil;
-    ganz.bildkreis = e.bildkreis;
-    const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganz);
+    const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganzesFoto(a, e, foto));
     e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
     const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
     e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, foto.breite, foto.hoehe, original));
@@ -187,15 +193,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
         e.orientierungFuer.clear();
         e.quelle = Vorschauquelle();
     }
-    RemapAuftrag auftrag;
-    auftrag.eingabe = a.foto;
-    auftrag.breite = groesse.breite;
-    auftrag.hoehe = groesse.hoehe;
-    auftrag.quellFoto = a.foto;
-    auftrag.orientierung = [&] { return orientierungVon(a, e); };
-    auftrag.scheitelAnteil = a.scheitelAnteil;
-    auftrag.bildkreis = e.bildkreis;
-    const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, auftrag);
+    const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganzesFoto(a, e, groesse));
     const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
     e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
