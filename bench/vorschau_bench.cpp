@@ -4,7 +4,7 @@
 // its first region (the photo decoded whole) and a region after a pan. Medians of several rounds, side by side;
 // nothing is asserted. No process is started on the way (no ExifTool: the orientation comes from the photo's
 // own header).
-#include "SynthetischesFisheye.h"
+#include "Messung.h"
 #include "TestUmgebung.h"
 
 #include "geometry/RemapSkript.h"
@@ -54,14 +54,11 @@ int main(int argc, char** argv)
 
     QElapsedTimer uhr;
     uhr.start();
-    SynthetischesFisheye::Kamera kamera;
-    kamera.breite = 6000;
-    kamera.hoehe = 4000;
-    kamera.ueberabtastung = 1;
-    kamera.nickGrad = -10;
+    // A camera's file size and noise: its entropy decoding costs what a real photo's costs (a plain synthetic
+    // room of 1.4 MB decodes seven times faster and would flatter every figure below).
     // Two copies: choosing the other one each round decodes anew, as choosing a new photo does.
-    const QStringList fotos = {ordner.pfad(QStringLiteral("raum_24mp_a.jpg")), ordner.pfad(QStringLiteral("raum_24mp_b.jpg"))};
-    if (!SynthetischesFisheye::speichere(SynthetischesFisheye::raum(kamera), fotos[0], 92) || !QFile::copy(fotos[0], fotos[1])) {
+    const QStringList fotos = {ordner.pfad(QStringLiteral("kamera_24mp_a.jpg")), ordner.pfad(QStringLiteral("kamera_24mp_b.jpg"))};
+    if (!QFile::exists(Messung::kameraFoto(fotos[0], 6000, 4000)) || !QFile::copy(fotos[0], fotos[1])) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(fotos[0]));
         return 1;
     }
