@@ -31,27 +31,7 @@ export WURZEL="$wurzel" PROGRAMM="$programm" TMPORDNER="$tmp" INI="$ini"
 
 aufnahmen() { # screen, photo, then the steps as a bash snippet
   SCHIRM=$1 FOTO=$2 SCHRITTE=$3 xvfb-run -a -s "-screen 0 ${1}x24" bash -euo pipefail -c '
-    warte_auf_fenster() {
-      local id
-      for _ in $(seq 1 200); do
-        id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-      done
-      echo "Fenster \"$1\" erscheint nicht" >&2
-      return 1
-    }
-    warte_auf_vorschau() {
-      sleep 1
-      for _ in $(seq 1 300); do
-        if [ "$(xdotool getwindowname "$haupt")" = "Grundeinstellungen" ]; then
-          sleep 1; return 0
-        fi
-        sleep 0.1
-      done
-      echo "keine Vorschau" >&2
-      return 1
-    }
+    source "$WURZEL/tests/x11/fensterwarten.sh"
     schirmfoto() { import -window root -quality 90 "$WURZEL/docs/$1"; echo "docs/$1"; }
     ende() {
       xdotool key --window "$haupt" ctrl+q 2>/dev/null || true

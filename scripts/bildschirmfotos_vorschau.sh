@@ -25,17 +25,7 @@ export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" TEMP="$tmp/temp" TMP="$tmp
 export WURZEL="$wurzel" PROGRAMM="$programm" TMPORDNER="$tmp"
 
 xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
-  # Waits until a visible window of the program has the title (a pattern), prints its id.
-  warte_auf_fenster() {
-    local id
-    for _ in $(seq 1 200); do
-      id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n1 || true)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.1
-    done
-    echo "Fenster \"$1\" erscheint nicht" >&2
-    return 1
-  }
+  source "$WURZEL/tests/x11/fensterwarten.sh"
   # The visible window of the program with this size.
   fenster_mit_groesse() {
     local id
@@ -47,19 +37,6 @@ xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
       sleep 0.1
     done
     echo "kein Fenster $1 x $2" >&2
-    return 1
-  }
-  # The built-in remapper renders the preview in memory (nona leaves Preview_vorlan.jpg): the title says
-  # "Berechne Vorschau …" while it is computed and "Grundeinstellungen" again once it is shown.
-  warte_auf_vorschau() {
-    sleep 1
-    for _ in $(seq 1 300); do
-      if [ "$(xdotool getwindowname "$haupt")" = "Grundeinstellungen" ]; then
-        sleep 1; return 0
-      fi
-      sleep 0.1
-    done
-    echo "keine Vorschau" >&2
     return 1
   }
   foto_von() { import -window "$1" "$WURZEL/docs/$2"; echo "docs/$2"; }

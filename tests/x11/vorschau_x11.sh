@@ -29,31 +29,9 @@ ausgabe="$tmp/fotos/see_Profil 1.tif"
 rm -f "$tmp/config/vorlan/vorlan-fenster.ini"
 
 HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" TEMP="$tmp/temp" TMP="$tmp/temp" \
-LAUF="$tmp" PROGRAMM="$programm" AUSGABE="$ausgabe" \
+LAUF="$tmp" PROGRAMM="$programm" AUSGABE="$ausgabe" WURZEL="$wurzel" \
   xvfb-run -a -s "-screen 0 1920x1200x24" bash -euo pipefail -c '
-  warte_auf_fenster() {
-    local id
-    for _ in $(seq 1 300); do
-      id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n1 || true)
-      [ -n "$id" ] && { echo "$id"; return 0; }
-      sleep 0.1
-    done
-    echo "Fenster \"$1\" erscheint nicht" >&2
-    return 1
-  }
-  # The title says "Berechne Vorschau …" while a preview is computed; "Grundeinstellungen" once it is shown.
-  warte_auf_vorschau() {
-    sleep 1
-    for _ in $(seq 1 600); do
-      if [ "$(xdotool getwindowname "$haupt")" = "Grundeinstellungen" ]; then
-        sleep 0.5
-        [ "$(xdotool getwindowname "$haupt")" = "Grundeinstellungen" ] && return 0
-      fi
-      sleep 0.1
-    done
-    echo "die Vorschau wird nicht fertig" >&2
-    return 1
-  }
+  source "$WURZEL/tests/x11/fensterwarten.sh"
   # Width and height of the picture inside the view (the frame colour trimmed away).
   bildmasse() {
     convert "$1" -crop "$2" +repage -fuzz 2% -trim -format "%w %h" info:
