@@ -19,7 +19,8 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/temp" "$tmp/fotos" docs
-for i in 1 2 3 4 5 6; do cp "$foto" "$tmp/fotos/raum_$i.jpg"; done
+# Twelve photos: with one ExifTool for the whole run six were done before the progress window could be taken.
+for i in $(seq 1 12); do cp "$foto" "$tmp/fotos/raum_$i.jpg"; done
 
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" TEMP="$tmp/temp" TMP="$tmp/temp"
 export WURZEL="$wurzel" PROGRAMM="$programm" TMPORDNER="$tmp"
@@ -42,7 +43,7 @@ xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
   foto_von() { import -window "$1" "$WURZEL/docs/$2"; echo "docs/$2"; }
   klick() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
-  # 1. A first start with six photos: the corrected preview of the first.
+  # 1. A first start with twelve photos: the corrected preview of the first.
   "$PROGRAMM" "$TMPORDNER"/fotos/raum_*.jpg &
   pid=$!
   haupt=$(warte_auf_fenster "^Grundeinstellungen$")
@@ -63,10 +64,10 @@ xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
   foto_von "$experten" experten_dialog.png
   klick "$experten" 76 169
 
-  # 4. The progress window while the six photos are corrected; the run ends after the batch.
+  # 4. The progress window while the photos are corrected; the run ends after the batch.
   klick "$haupt" 163 641
   fortschritt=$(fenster_mit_groesse 400 100)
-  sleep 1.5
+  sleep 0.5
   foto_von "$fortschritt" fortschritt_fenster.png
   wait "$pid" || true
 
