@@ -8,6 +8,7 @@
 #include "TestUmgebung.h"
 
 #include "geometry/RemapSkript.h"
+#include "imaging/BildDatei.h"
 #include "remap/Vorschau.h"
 #include "ui/TGrundeinstellungen.h"
 #include "ui/Vorschaubild.h"
@@ -119,6 +120,13 @@ int main(int argc, char** argv)
         schritt.push_back(bisGezeigt([&] { regler->setValue(regler->value() + (i % 2 ? 1 : -1)); }, 1));
     regler->setSliderDown(false);
     allesFertig();
+    // The arrow keys on the slider: each press shows a picture at once, the sharp one follows when none waits.
+    regler->setFocus();
+    std::vector<double> taste;
+    for (int i = 0; i < runden; ++i) {
+        taste.push_back(bisGezeigt([&] { QTest::keyClick(regler, i % 2 ? Qt::Key_Right : Qt::Key_Left); }, 1));
+        allesFertig();
+    }
 
     // 100 %: key 1 decodes the photo whole once; then drags of 120 pixels render one region each.
     std::vector<double> zoom;
@@ -168,7 +176,8 @@ int main(int argc, char** argv)
         return zeiten;
     };
     const auto achtel = gemessen([&] { Remap::Vorschauquelle q(pfad, 640); }, runden);
-    const Remap::Vorschauquelle viertel(pfad, 1600);
+    const auto pruefung = gemessen([&] { PruefeBilddaten(fotos[0]); }, runden);
+    const Remap::Vorschauquelle viertel(pfad, 1500); // the window's: the long side of the output as shown
     const Remap::Vorschauquelle ganz(pfad, std::numeric_limits<int>::max());
     Remap::RemapParameter bilinear = parameter;
     bilinear.interpolator = 5;
@@ -186,10 +195,12 @@ int main(int argc, char** argv)
     zeile("Foto gewählt -> erstes entzerrtes Bild (1/8 dekodiert)", erstes, "<= 120 ms");
     zeile("Foto gewählt -> feineres Bild für 1600 x 1000", feiner, "-");
     zeile("ein Reglerschritt beim Ziehen, 1600 x 1000", schritt, "<= 15 ms");
+    zeile("ein Reglerschritt mit der Pfeiltaste, 1600 x 1000", taste, "<= 15 ms");
     zeile("Taste 1: erster 100-%-Ausschnitt (ganz dekodiert)", zoom, "-");
     zeile("100 %: Ausschnitt 1600 x 1000 nach dem Verschieben", schwenk, "<= 30 ms");
     std::printf("\nallein:\n");
     zeile("  1/8 dekodieren (6000 x 4000 -> 750 x 500)", achtel, "~95 ms");
+    zeile("  Datenprüfung (1/8, sorgfältig; nach dem 1. Bild)", pruefung, "-");
     zeile("  1600 x 1000 zeichnen, bilinear (aus 1/4)", zeichnenSchnell, "-");
     zeile("  1600 x 1000 zeichnen, Interpolator des Profils", zeichnenVoll, "-");
     zeile("  100-%-Ausschnitt 1600 x 1000 zeichnen", ausschnitt, "-");

@@ -567,6 +567,9 @@ void VorschauTest::unbrauchbaresFoto_data()
         QTest::newRow(qPrintable(QStringLiteral("Kopf mit zu vielen Zeilen") + mit))
             << "kopf.jpg" << eingebaut << "brechen vorzeitig ab";
         QTest::newRow(qPrintable(QStringLiteral("CMYK-JPEG") + mit)) << "cmyk.jpg" << eingebaut << "CMYK-JPEG";
+        // Codes no Huffman table holds, which the preview's quick decoding takes silently: its first picture
+        // does not wait for the batch's check, the next one does and refuses the photo.
+        QTest::newRow(qPrintable(QStringLiteral("verdorbene Bilddaten") + mit)) << "verdorben.jpg" << eingebaut << "beschädigt";
     }
     QTest::newRow("Gleitkomma-TIFF, eingebaut") << "gleitkomma.tif" << true << "Gleitkommawerte";
 }
@@ -584,6 +587,8 @@ void VorschauTest::unbrauchbaresFoto()
         StapelHilfen::schreibeLuegendenKopf(pfad, 160, 120);
     else if (name.startsWith(QLatin1String("cmyk")))
         StapelHilfen::schreibeCmykJpeg(pfad, 160, 120);
+    else if (name.startsWith(QLatin1String("verdorben")))
+        StapelHilfen::verderbeJpeg(StapelHilfen::schreibeFoto(pfad, 400, 300));
     else
         StapelHilfen::schreibeGleitkommaTiff(pfad, 160, 120);
     IniDaten daten = TestUmgebung::standardEinstellungen();

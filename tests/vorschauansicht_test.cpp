@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -95,6 +96,7 @@ private slots:
     void hundertProzentWieDerStapel();
     void zoomUndSchwenken();
     void reglerBei100Prozent();
+    void tastenschrittSofortUndScharf();
     void horizontVorschau_data();
     void horizontVorschau();
 };
@@ -247,6 +249,30 @@ void VorschauansichtTest::reglerBei100Prozent()
         QVERIFY(w.hundertProzent());
         QVERIFY(ansicht->pixmap().toImage() != vorher);
     }
+}
+
+void VorschauansichtTest::tastenschrittSofortUndScharf()
+{
+    // An arrow key on the slider shows a picture at once, bilinear, without waiting for the wheel's timer; the
+    // sharp one follows by itself and is the very picture a fresh preview of the same setting gives.
+    VorschauFenster f;
+    const QString foto = landschaftsfoto(f, QStringLiteral("see.tif"), 1200, 801);
+    auto& w = f.starte({foto}, eingebauteEinstellungen());
+    QSignalSpy gezeigt(&w, &TGrundeinstellungen::vorschauGezeigt);
+    auto* regler = steuer<QSlider>(w, "StauchungTrackBar");
+    regler->setFocus();
+    QTest::keyClick(regler, Qt::Key_Left);
+    QTest::keyClick(regler, Qt::Key_Left);
+    QVERIFY(w.vorschauLaeuft());
+    QVERIFY(!steuer<QTimer>(w, "Timer1")->isActive());
+    QVERIFY(neueVorschau(w, gezeigt));
+    QVERIFY2(gezeigt.count() >= 2, "a quick picture, then the sharp one");
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Stauchung), QStringLiteral("98"));
+    const QImage nachTasten = steuer<Vorschaubild>(w, "Vorschau")->pixmap().toImage();
+
+    VorschauFenster frisch;
+    auto& v = frisch.starte({foto}, w.iniDaten());
+    QCOMPARE(steuer<Vorschaubild>(v, "Vorschau")->pixmap().toImage(), nachTasten);
 }
 
 void VorschauansichtTest::horizontVorschau_data()

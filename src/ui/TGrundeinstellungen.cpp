@@ -549,13 +549,13 @@ bool TGrundeinstellungen::eventFilter(QObject* objekt, QEvent* ereignis)
             sicher([this] { BrennweiteEditEditingDone(); });
     }
 
-    // Keys move a slider as the wheel does: each press stores the position, the preview follows once they rest.
+    // Keys move a slider step by step: each press stores the position, and the preview follows it.
     if (art == QEvent::KeyPress && (objekt == StauchungTrackBar || objekt == RatioTrackBar)) {
         const auto* regler = static_cast<QSlider*>(objekt);
         const int vorher = regler->value();
         objekt->event(ereignis);
         if (regler->value() != vorher)
-            sicher([this] { starteTimer1Neu(); });
+            sicher([this] { folgeDerReglertaste(); });
         return true;
     }
 

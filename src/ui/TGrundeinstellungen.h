@@ -383,6 +383,8 @@ private:
     void zeichneHilfslinie();
     void starteTimer1Neu();
     void folgeDemRegler(const QSlider* regler);
+    void folgeDerReglertaste();
+    bool reglerGezogen() const;
     void stelleBrennweiteWiederHer();
     // True when the profile's lens and sensor take its focal length; otherwise the shortest they take is
     // stored and false returned, and `warum` (when given) says why in a sentence for the photographer.
@@ -448,6 +450,7 @@ private:
     QFutureWatcher<Vorschauergebnis>* m_vorschauArbeit = nullptr;
     QThread* m_vorschauFaden = nullptr; // computes the preview in hand
     bool m_vorschauImGang = false;    // started, and its result not yet taken
+    bool m_reglerTaste = false;       // the preview being asked for follows a key on a slider
     std::optional<Vorschauauftrag> m_naechsteVorschau;
     Vorschauquelle m_vorschauQuelle;  // the photo as the last preview decoded it
     QString m_vorschauFuer;           // the photo of the preview in hand or shown

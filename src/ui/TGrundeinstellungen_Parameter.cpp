@@ -264,6 +264,27 @@ void TGrundeinstellungen::folgeDemRegler(const QSlider* regler)
         ShowPicture();
 }
 
+void TGrundeinstellungen::folgeDerReglertaste()
+{
+    // As a drag: at once, bilinear, from memory; the sharp picture follows when no further key waits. nona
+    // takes its time for each picture, so it waits for the keys to rest.
+    if (PfadZuNona->text() != EingebauterRemapperPfad) {
+        starteTimer1Neu();
+        return;
+    }
+    m_reglerTaste = true;
+    struct Zurueck {
+        bool& merker;
+        ~Zurueck() { merker = false; }
+    } zurueck{m_reglerTaste};
+    ShowPicture();
+}
+
+bool TGrundeinstellungen::reglerGezogen() const
+{
+    return StauchungTrackBar->isSliderDown() || RatioTrackBar->isSliderDown();
+}
+
 void TGrundeinstellungen::RatioTrackBarMouseUp()
 {
     ShowPicture();

@@ -98,7 +98,7 @@ void TGrundeinstellungen::ShowPicture()
         m_zoomBild = QImage();
     }
     auftrag.ansicht = Vorschau->size();
-    auftrag.schnell = StauchungTrackBar->isSliderDown() || RatioTrackBar->isSliderDown();
+    auftrag.schnell = m_reglerTaste || reglerGezogen();
     if (m_zoom)
         auftrag.ausschnitt = QRect(m_zoomUrsprung, Vorschau->size());
     // Straightening: the tilt of the vertex picked for this photo in a batch; level until then.
@@ -224,8 +224,9 @@ void TGrundeinstellungen::vorschauFertig()
     zeigeKreisAnzeige();
     aktualisiereSteuerung();
     emit vorschauGezeigt();
-    // The first, coarse picture of a photo is in view; the finer one for a large view follows.
-    if (e.verfeinern && !m_naechsteVorschau && !m_vorschauImGang)
+    // The first, coarse picture of a photo is in view, or a slider's quick one: the checked, finer or sharp one
+    // follows, unless another change is on its way already (a drag's release brings its own).
+    if ((e.verfeinern || (e.schnell && !reglerGezogen())) && !m_naechsteVorschau && !m_vorschauImGang)
         ShowPicture();
 }
 

@@ -111,18 +111,23 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, foto.breite, foto.hoehe, original));
 }
 
-// The long side a photo is decoded to for a view of `box`: the view's longer edge, as the smallest window's
-// 640 x 640 view always had it.
-int noetigeSeite(QSize box)
+// The long side a photo is decoded to for a view of `box`: that of the output as it is fitted into the view,
+// never under the smallest window's 640. A photo pixel then falls on about one pixel shown (a source at that
+// side holds as many pixels as the picture shows of the output's long side, whatever the canvas adds or cuts);
+// the view's own long side would decode and sample up to four times the pixels for no visible gain.
+int noetigeSeite(QSize ausgabe, QSize box)
 {
-    return std::max({Vorschaubilder::Kante, box.width(), box.height()});
+    const QRect gezeigt = Vorschaubilder::Einpassung(ausgabe.width(), ausgabe.height(), box);
+    return std::max({Vorschaubilder::Kante, gezeigt.width(), gezeigt.height()});
 }
 
-QImage alsBild(const Remap::VorschauBild& bild)
+// The rendered pixels as they are, without a copy: the window converts them once, where it places them in the
+// view. Where the photo is not seen the remap leaves black, as nona's JPEG does (alpha is not shown).
+QImage alsBild(Remap::VorschauBild bild)
 {
-    // Where the photo is not seen the remap leaves black, as nona's JPEG does.
-    return QImage(bild.rgba.data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBA8888)
-        .convertToFormat(QImage::Format_RGB32);
+    auto* pixel = new std::vector<uint8_t>(std::move(bild.rgba));
+    return QImage(pixel->data(), bild.breite, bild.hoehe, bild.breite * 4, QImage::Format_RGBX8888,
+                  [](void* daten) { delete static_cast<std::vector<uint8_t>*>(daten); }, pixel);
 }
 
 // The 100 % view: the region as shown, taken back to the stored output, widened to the grid's corner and
@@ -145,36 +150,47 @@ void ausschnittRendern(const Vorschauauftrag& a, Vorschauergebnis& e, const Rema
     const int oben = static_cast<int>(std::lround(gespeichert.top())) / 8 * 8;
     const int rechts = static_cast<int>(std::lround(gespeichert.right()));
     const int unten = static_cast<int>(std::lround(gespeichert.bottom()));
-    const Remap::VorschauBild bild = e.quelle.voll->rendereAusschnitt(parameter, links, oben, rechts - links, unten - oben);
-    e.bild = e.anzeige.anwenden(alsBild(bild));
+    Remap::VorschauBild bild = e.quelle.voll->rendereAusschnitt(parameter, links, oben, rechts - links, unten - oben);
+    const int breite = bild.breite, hoehe = bild.hoehe;
+    e.bild = e.anzeige.anwenden(alsBild(std::move(bild)));
     e.ausschnitt = QRectF(e.anzeige.punkt(QPointF(links, oben), e.ausgabe),
-                          e.anzeige.punkt(QPointF(links + bild.breite, oben + bild.hoehe), e.ausgabe))
+                          e.anzeige.punkt(QPointF(links + breite, oben + hoehe), e.ausgabe))
                        .normalized()
                        .toRect();
 }
 
-// The photo decoded for the preview while the batch's check of its data runs beside it (both decode the JPEG at
-// 1/8; one after the other they took twice as long). A damaged photo is refused with the check's reason.
-std::shared_ptr<const Remap::Vorschauquelle> geprueftDekodiert(const QString& foto, const std::string& pfad, int seite)
+// The photo decoded for the preview. A photo the preview cannot decode is refused at once, with the reason of
+// the batch's check of its data where that has one.
+void dekodiere(const QString& foto, int seite, Vorschauquelle& quelle)
 {
-    std::future<void> pruefung;
     try {
-        pruefung = std::async(std::launch::async, [foto] { PruefeBilddaten(foto); });
-    } catch (const std::system_error&) {
-        PruefeBilddaten(foto); // no thread to be had: one after the other
-    }
-    std::shared_ptr<const Remap::Vorschauquelle> bild;
-    std::exception_ptr dekodierfehler;
-    try {
-        bild = std::make_shared<const Remap::Vorschauquelle>(pfad, seite);
+        quelle.bild = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(foto).toStdString(), seite);
     } catch (...) {
-        dekodierfehler = std::current_exception();
+        PruefeBilddaten(foto); // the check's reason comes first
+        throw;
     }
-    if (pruefung.valid())
-        pruefung.get(); // the check's reason comes first
-    if (dekodierfehler)
-        std::rethrow_exception(dekodierfehler);
-    return bild;
+    quelle.foto = foto;
+}
+
+// The batch's check of the photo's data, begun once its first picture is rendered: it reads more carefully than
+// the preview's decoding and takes longer, so the first picture does not wait for it, and the next one, decoded
+// finer beside it, does (`quelle.pruefung`).
+void startePruefung(Vorschauquelle& quelle)
+{
+    const QString foto = quelle.foto;
+    try {
+        quelle.pruefung = std::async(std::launch::async, [foto] { PruefeBilddaten(foto); }).share();
+    } catch (const std::system_error&) {
+        PruefeBilddaten(foto); // no thread to be had: at once
+    }
+}
+
+// A picture after the photo's first one shows it only once its data have passed the check; a damaged photo is
+// refused here, with the check's reason, in every later preview of it.
+void wartePruefungAb(const Vorschauquelle& quelle)
+{
+    if (quelle.pruefung.valid())
+        quelle.pruefung.get();
 }
 
 // Built in: the photo decoded once at the preview's scale; the script is the batch's, for the whole photo.
@@ -198,33 +214,43 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
     e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
     e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, groesse.breite, groesse.hoehe, original));
-    const std::string pfad = QFile::encodeName(a.foto).toStdString();
     if (a.ausschnitt) {
-        if (neu)
-            e.quelle.bild = geprueftDekodiert(a.foto, pfad, Vorschaubilder::Kante);
-        e.quelle.foto = a.foto;
+        // shown as the batch's output: checked first
+        if (neu) {
+            dekodiere(a.foto, Vorschaubilder::Kante, e.quelle);
+            PruefeBilddaten(a.foto);
+        } else if (frisch) {
+            PruefeBilddaten(a.foto);
+        } else {
+            wartePruefungAb(e.quelle);
+        }
         ausschnittRendern(a, e, parameter);
         return;
     }
     // The view as the stored output lies: a quarter turn for showing trades its sides.
     const QSize box = e.anzeige.quer() ? a.ansicht.transposed() : a.ansicht;
-    const int seite = noetigeSeite(box);
+    const int seite = noetigeSeite(e.ausgabe, box);
     const int noetig = Remap::NennerFuer(groesse.breite, groesse.hoehe, seite);
     if (neu || frisch) {
-        // The first picture of a photo at once from the quick coarse decoding; a finer one follows if the view
-        // is large enough to show the difference.
+        // The first picture of a photo at once from the quick coarse decoding; the next one follows when the
+        // check is done, decoded finer if the view is large enough to show the difference.
         if (neu)
-            e.quelle.bild = geprueftDekodiert(a.foto, pfad, Vorschaubilder::Kante);
-        e.verfeinern = e.quelle.bild->nenner() > noetig;
-    } else if (e.quelle.bild->nenner() > noetig) {
-        e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(pfad, seite);
+            dekodiere(a.foto, Vorschaubilder::Kante, e.quelle);
+        e.verfeinern = true;
+    } else {
+        // decoded finer while the check still runs beside
+        if (e.quelle.bild->nenner() > noetig)
+            e.quelle.bild = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(), seite);
+        wartePruefungAb(e.quelle);
     }
-    e.quelle.foto = a.foto;
     Remap::RemapParameter p = parameter;
     // Bilinear while a slider is dragged, and for a coarse first picture that a finer one replaces at once.
     if (a.schnell || e.verfeinern)
         p.interpolator = 5;
+    e.schnell = a.schnell;
     e.bild = alsBild(e.quelle.bild->rendere(p, std::max(1, box.width()), std::max(1, box.height())));
+    if (neu || frisch)
+        startePruefung(e.quelle);
 }
 
 // A circular fisheye's circle for this preview: the job's, the one placed for the photo's size, the one found
@@ -320,9 +346,7 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
                     PruefeBildart(a.foto, true);
                     e.orientierungFuer.clear();
                     e.quelle = Vorschauquelle();
-                    e.quelle.bild = geprueftDekodiert(a.foto, QFile::encodeName(a.foto).toStdString(),
-                                                      Vorschaubilder::Kante);
-                    e.quelle.foto = a.foto;
+                    dekodiere(a.foto, Vorschaubilder::Kante, e.quelle);
                     frisch = true;
                 }
                 return e.quelle.bild.get();

@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,9 @@ struct Vorschauquelle {
     std::shared_ptr<const Remap::Vorschauquelle> bild;
     // The same photo decoded whole, for the 100 % view; made on its first use.
     std::shared_ptr<const Remap::Vorschauquelle> voll;
+    // The batch's check of the photo's data, still running beside its first picture: every later picture of
+    // the photo waits for it, and a damaged photo is refused there with its reason.
+    std::shared_future<void> pruefung;
 };
 
 struct Vorschauauftrag {
@@ -40,8 +44,9 @@ struct Vorschauauftrag {
     // The 100 % view: this region of the output as shown, in its own pixels, rendered at full size from the
     // photo decoded whole, as the batch renders it. Nothing: the whole output, fitted into the view.
     std::optional<QRect> ausschnitt;
-    // A slider is being dragged: the whole output with bilinear sampling, so that the picture keeps up; the
-    // release brings it with the profile's interpolator again. (The 100 % view always uses the batch's.)
+    // A slider is being dragged or stepped by a key: the whole output with bilinear sampling, so that the
+    // picture keeps up; the release, or the rest after the keys, brings it with the profile's interpolator
+    // again. (The 100 % view always uses the batch's.)
     bool schnell = false;
     // A circular fisheye's circle on the photo (its stored pixels), and the photo's size it belongs to. Left
     // empty, the worker takes the profile's circle for the photo's size, else the one found on the photo: the
@@ -66,9 +71,10 @@ struct Vorschauergebnis {
     std::optional<QRect> ausschnitt; // the region of the output as shown that `bild` holds at 100 %
     QSize ausgabe;                   // the output the batch writes for this photo, as stored
     Orientierung anzeige;            // the turn that shows the stored output upright (built-in remapper)
-    // The first picture of a photo comes from a quick coarse decoding; the view is large enough to want it
-    // decoded finer, which the next preview of the photo does.
+    // The first picture of a photo comes from a quick coarse decoding, before the check of its data is done:
+    // the next preview of the photo waits for the check, and decodes finer where the view is large enough.
     bool verfeinern = false;
+    bool schnell = false; // rendered bilinear for a slider (the job's `schnell`)
     QSize eingabe;       // the size the remap was computed for (turn rule: landscape or portrait)
     int orientierung = 0;
     QString orientierungFuer;

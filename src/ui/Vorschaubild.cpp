@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWheelEvent>
 
 Vorschaubild::Vorschaubild(QWidget* parent) : QLabel(parent)
@@ -10,6 +11,19 @@ Vorschaubild::Vorschaubild(QWidget* parent) : QLabel(parent)
     // Moves are wanted without a pressed button too (the line follows only a held left button,
     // but the window decides that).
     setMouseTracking(true);
+    // It paints every pixel itself (below): the window behind it is not painted first, which cost more than
+    // the picture itself on every slider step.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Vorschaubild::paintEvent(QPaintEvent* ereignis)
+{
+    // The window's pictures fill the view; until one does (at the start, after a resize), the background.
+    if (pixmap().isNull() || pixmap().deviceIndependentSize().toSize() != size()) {
+        QPainter maler(this);
+        maler.fillRect(rect(), palette().color(backgroundRole()));
+    }
+    QLabel::paintEvent(ereignis);
 }
 
 void Vorschaubild::mousePressEvent(QMouseEvent* ereignis)

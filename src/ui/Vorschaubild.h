@@ -26,6 +26,7 @@ protected:
     void enterEvent(QEnterEvent* ereignis) override;
     void leaveEvent(QEvent* ereignis) override;
     void wheelEvent(QWheelEvent* ereignis) override;
+    void paintEvent(QPaintEvent* ereignis) override;
 
 private:
     int m_radRest = 0; // eighths of a degree not yet a whole step (fine-grained wheels and touchpads)
