@@ -1,11 +1,14 @@
-// What the batch costs beyond the remap: vorlan-batch with the built-in remapper on a few camera-like 24 MP JPEGs
+// What the batch costs beyond the remap: vorlan-batch with the built-in remapper on ten camera-like 24 MP JPEGs
 // (Exif with GPS and a maker note, a thumbnail) against vorlan-remap alone on the same photos and the same
-// scripts, side by side in one run, with --jobs 1 (remaps one after the other) and --jobs 2 (remaps two at a
-// time). Medians of several rounds; the ratio batch / remaps alone is what the metadata, the checks and the
-// placing add. vorlan-batch keeps one Stapel, and so one ExifTool, for each job; the same photos
-// through one Stapel in this process, as the window runs them, show what one ExifTool for the whole run gives.
+// scripts, side by side in one run, with --jobs 1 (the default: remaps one after the other) and --jobs 2 (remaps
+// two at a time). Three kinds of photo: landscape in Panini, portrait (the camera's Orientation tag 6) in
+// Panini, whose output the script turns, and landscape straightened with a horizon row given. Medians of
+// several rounds; the ratio batch / remaps alone is what the metadata, the checks and the placing add.
+// vorlan-batch keeps one Stapel, and so one ExifTool, for each job; the landscape photos through one Stapel in
+// this process, as the window runs them, are measured too.
 //
-//   metadaten_bench [--runden N] [WORKDIR]   (default: 3 rounds, a temporary folder; about 300 MB of disk)
+//   metadaten_bench [--runden N] [--fotos N] [WORKDIR]   (default: 3 rounds, 10 photos, a temporary folder;
+//                                                        about 400 MB of disk)
 #include "Einstellungszeilen.h"
 #include "Messung.h"
 #include "TestUmgebung.h"
@@ -14,6 +17,7 @@
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 #include "batch/Stapel.h"
+#include "batch/Horizont.h"
 #include "geometry/RemapSkript.h"
 #include "geometry/Remapper.h"
 
@@ -29,7 +33,7 @@
 
 namespace {
 
-constexpr int Anzahl = 4;
+int Anzahl = 10;
 constexpr int Breite = 6000;
 constexpr int Hoehe = 4000;
 
@@ -43,10 +47,20 @@ struct Aufbau {
     QString ordner;
     QStringList fotos;
     QStringList skripte;
+    QStringList zusatz; // vorlan-batch's options for this kind
+};
+
+// One kind of photo: its template, the profile's projection, the horizon row given (horizon only).
+struct Art {
+    const char* name;
+    QString vorlage;
+    QString projektion;
+    int orientierung = 1;
+    std::optional<double> horizont;
 };
 
 // The photos, the settings file vorlan-batch reads, and for each photo the script the batch writes for it.
-Aufbau baue(const QString& basis, const QString& vorlage)
+Aufbau baue(const QString& basis, const Art& art)
 {
     Aufbau a;
     a.ordner = basis + QStringLiteral("/lauf");
@@ -54,16 +68,23 @@ Aufbau baue(const QString& basis, const QString& vorlage)
     QDir().mkpath(a.ordner + QStringLiteral("/konfig"));
     QDir().mkpath(a.ordner + QStringLiteral("/allein"));
     IniDaten daten(Ini::standardInhalt(EingebauterRemapperPfad, TestUmgebung::exiftool()));
+    daten.setzeProfilWert(Ini::Profil::Projektion, art.projektion);
     daten.speichereInDatei(a.ordner + QStringLiteral("/konfig/vorlan.ini"));
+    if (art.horizont)
+        a.zusatz = {QStringLiteral("--horizon-row"), QString::number(*art.horizont).replace(QLatin1Char('.'), QLatin1Char(','))};
     for (int i = 0; i < Anzahl; ++i) {
         a.fotos << a.ordner + QStringLiteral("/foto%1.jpg").arg(i);
-        QFile::copy(vorlage, a.fotos.last());
+        QFile::copy(art.vorlage, a.fotos.last());
         RemapAuftrag auftrag;
         auftrag.eingabe = a.fotos.last();
         auftrag.ausgabe = a.ordner + QStringLiteral("/allein/foto%1").arg(i);
         auftrag.breite = Breite;
         auftrag.hoehe = Hoehe;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [&art] { return art.orientierung; };
+        if (art.horizont) {
+            const int hoehe = Orientierung::ausExif(art.orientierung).angezeigt(QSize(Breite, Hoehe)).height();
+            auftrag.scheitelAnteil = ScheitelAnteil(ScheitelAusAnteil(*art.horizont, hoehe), hoehe);
+        }
         a.skripte << a.ordner + QStringLiteral("/foto%1.pto").arg(i);
         SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), a.skripte.last());
     }
@@ -98,6 +119,7 @@ double stapel(const Aufbau& a, int jobs)
         QFile::remove(a.ordner + QLatin1Char('/') + datei);
     QStringList argumente{QStringLiteral("--config"), a.ordner + QStringLiteral("/konfig"), QStringLiteral("--jobs"),
                           QString::number(jobs), QStringLiteral("--quiet")};
+    argumente += a.zusatz;
     argumente += a.fotos;
     const Messung::Kindlauf lauf =
         Messung::kindlauf(TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan-batch"), argumente);
@@ -122,6 +144,7 @@ double stapelImProzess(const Aufbau& a)
     for (const QString& datei : QDir(a.ordner).entryList({QStringLiteral("*_*.jpg")}, QDir::Files))
         QFile::remove(a.ordner + QLatin1Char('/') + datei);
     IniDaten daten(Ini::standardInhalt(EingebauterRemapperPfad, TestUmgebung::exiftool()));
+    daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Panini"));
     Arbeitsumgebung u;
     u.konfigVerzeichnis = a.ordner + QStringLiteral("/konfig/");
     u.tempVerzeichnis = a.ordner + QStringLiteral("/konfig/");
@@ -144,48 +167,83 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QStringList argumente = QCoreApplication::arguments();
-    int runden = 3;
-    const qsizetype stelle = argumente.indexOf(QStringLiteral("--runden"));
-    if (stelle > 0 && stelle + 1 < argumente.size()) {
-        runden = std::max(1, argumente.at(stelle + 1).toInt());
+    auto zahl = [&](const QString& name, int vorgabe) {
+        const qsizetype stelle = argumente.indexOf(name);
+        if (stelle <= 0 || stelle + 1 >= argumente.size())
+            return vorgabe;
+        const int wert = std::max(1, argumente.at(stelle + 1).toInt());
         argumente.remove(stelle, 2);
-    }
+        return wert;
+    };
+    const int runden = zahl(QStringLiteral("--runden"), 3);
+    Anzahl = zahl(QStringLiteral("--fotos"), 10);
     QTemporaryDir temp;
     const QString basis = argumente.size() > 1 ? argumente.at(1) : temp.path();
     QDir().mkpath(basis);
     std::printf("work folder %s, load average %s\n", qPrintable(basis), ladung().constData());
 
-    // One camera-like photo with a camera's metadata (Exif, GPS, maker note, thumbnail), copied for each.
-    const QString vorlage = Messung::kameraFoto(basis + QStringLiteral("/vorlage.jpg"), Breite, Hoehe);
+    // One camera-like photo with a camera's metadata (Exif, GPS, maker note, thumbnail); a copy of it tagged as
+    // taken upright. Each kind's photos are copies of one of them.
+    const QString quer = Messung::kameraFoto(basis + QStringLiteral("/vorlage.jpg"), Breite, Hoehe);
     QProcess exiftool;
     exiftool.start(TestUmgebung::exiftool(),
                    {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-TagsFromFile"),
                     TestUmgebung::testDaten(QStringLiteral("Nikon_DSCN0010_gps.jpg")), QStringLiteral("-all:all"),
-                    QStringLiteral("-ThumbnailImage"), vorlage});
+                    QStringLiteral("-ThumbnailImage"), quer});
     exiftool.waitForFinished(-1);
-    const Aufbau a = baue(basis, vorlage);
-    std::printf("%d copies of one %d x %d photo (%.1f MB); %d rounds, medians\n\n", Anzahl, Breite, Hoehe,
-                QFileInfo(vorlage).size() / 1e6, runden);
+    const QString hoch = basis + QStringLiteral("/vorlage_hoch.jpg");
+    QFile::remove(hoch);
+    QFile::copy(quer, hoch);
+    exiftool.start(TestUmgebung::exiftool(),
+                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+                    QStringLiteral("-Orientation=6"), hoch});
+    exiftool.waitForFinished(-1);
+    std::printf("%d copies of one %d x %d photo (%.1f MB) for each kind; %d rounds, medians\n", Anzahl, Breite,
+                Hoehe, QFileInfo(quer).size() / 1e6, runden);
 
-    std::vector<double> allein1, allein2, stapel1, stapel2, prozess;
-    for (int r = 0; r < runden; ++r) {
-        allein1.push_back(remapsAllein(a, 1));
-        stapel1.push_back(stapel(a, 1));
-        prozess.push_back(stapelImProzess(a));
-        allein2.push_back(remapsAllein(a, 2));
-        stapel2.push_back(stapel(a, 2));
-        std::printf("  round %d: remaps alone %.2f s, batch --jobs 1 %.2f s, one Stapel %.2f s; two at a time %.2f s, "
-                    "batch --jobs 2 %.2f s\n",
-                    r + 1, allein1.back(), stapel1.back(), prozess.back(), allein2.back(), stapel2.back());
+    const std::vector<Art> arten = {
+        {"landscape, Panini", quer, QStringLiteral("Panini"), 1, std::nullopt},
+        {"portrait (Orientation 6), Panini", hoch, QStringLiteral("Panini"), 6, std::nullopt},
+        {"landscape, horizon row 0.5", quer, QStringLiteral("Horizont begradigen"), 1, 0.5},
+    };
+    std::vector<std::string> zusammenfassung;
+    for (const Art& art : arten) {
+        const Aufbau a = baue(basis, art);
+        std::printf("\n%s\n", art.name);
+        std::vector<double> allein1, allein2, stapel1, stapel2, prozess;
+        const bool mitProzess = art.orientierung == 1 && !art.horizont;
+        for (int r = 0; r < runden; ++r) {
+            allein1.push_back(remapsAllein(a, 1));
+            stapel1.push_back(stapel(a, 1));
+            if (mitProzess)
+                prozess.push_back(stapelImProzess(a));
+            allein2.push_back(remapsAllein(a, 2));
+            stapel2.push_back(stapel(a, 2));
+            std::printf("  round %d: remaps alone %.2f s, batch --jobs 1 %.2f s; two at a time %.2f s, batch --jobs 2 "
+                        "%.2f s\n",
+                        r + 1, allein1.back(), stapel1.back(), allein2.back(), stapel2.back());
+        }
+        const double a1 = Messung::median(allein1), s1 = Messung::median(stapel1);
+        const double a2 = Messung::median(allein2), s2 = Messung::median(stapel2);
+        std::printf("  %-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, one after the other", a1, a1 / Anzahl);
+        std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch (default, --jobs 1)", s1, s1 / Anzahl,
+                    s1 / a1);
+        if (mitProzess) {
+            const double p1 = Messung::median(prozess);
+            std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "one Stapel in this process (as the window)",
+                        p1, p1 / Anzahl, p1 / a1);
+        }
+        std::printf("  %-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, two at a time", a2, a2 / Anzahl);
+        std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 2", s2, s2 / Anzahl, s2 / a2);
+        char zeile[200];
+        std::snprintf(zeile, sizeof zeile, "%-34s ratio %.2f (--jobs 1), %.2f (--jobs 2); goal <= 1.25", art.name,
+                      s1 / a1, s2 / a2);
+        zusammenfassung.emplace_back(zeile);
+        QDir(a.ordner).removeRecursively();
     }
-    const double a1 = Messung::median(allein1), s1 = Messung::median(stapel1);
-    const double a2 = Messung::median(allein2), s2 = Messung::median(stapel2), p1 = Messung::median(prozess);
-    std::printf("\n%-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, one after the other", a1, a1 / Anzahl);
-    std::printf("%-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 1", s1, s1 / Anzahl, s1 / a1);
-    std::printf("%-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "one Stapel in this process (as the window)", p1,
-                p1 / Anzahl, p1 / a1);
-    std::printf("%-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, two at a time", a2, a2 / Anzahl);
-    std::printf("%-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 2", s2, s2 / Anzahl, s2 / a2);
+    std::printf("\n");
+    for (const std::string& zeile : zusammenfassung)
+        std::printf("%s\n", zeile.c_str());
     std::printf("load average at the end %s\n", ladung().constData());
     return 0;
 }

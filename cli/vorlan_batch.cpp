@@ -40,6 +40,7 @@
 #include <mutex>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <unistd.h>
 
@@ -226,7 +227,9 @@ enum class Ausgabeart { Zeilen, Leise, Json };
 struct Optionen {
     QString profil;
     bool profilGesetzt = false;
-    int jobs = 1;
+    // Two photos at a time where there are two cores: one photo's single-threaded steps (decoding, encoding,
+    // ExifTool) run while the other's remap has both cores, within the memory of two remaps.
+    int jobs = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
     std::optional<double> horizontAnteil;
     bool ja = false;
     QString konfig;
@@ -547,6 +550,7 @@ public:
             return std::nullopt;
         return ScheitelAusAnteil(*m_anteil, bild.height());
     }
+    std::optional<double> horizontAnteil() const override { return m_anteil; }
     void korrekturwerte(const QString& eingabe, const Korrekturwerte& w) override
     {
         const std::lock_guard<std::mutex> halten(m_sperre);

@@ -235,6 +235,8 @@ private slots:
         QTest::addColumn<QString>("fall");
         QTest::addColumn<QStringList>("meldung");
         QTest::newRow("abgeschnittenes JPEG") << "abgeschnitten" << QStringList{"FOTO", "brechen vorzeitig ab"};
+        // codes no Huffman table holds, mid-scan: libjpeg-turbo's fast path would take them for zeros
+        QTest::newRow("verdorbenes JPEG") << "verdorben" << QStringList{"FOTO", "beschädigt"};
         QTest::newRow("JPEG-Kopf 60000 × 60000") << "jpegRiese" << QStringList{"FOTO", "60000 × 60000", "höchstens 600 Megapixel"};
         QTest::newRow("TIFF-Kopf 60000 × 60000") << "tiffRiese" << QStringList{"FOTO", "60000 × 60000", "höchstens 600 Megapixel"};
         QTest::newRow("Ergebnis 10⁶ × 10⁶") << "leinwand" << QStringList{"Ergebnis für", "1000000 × 1000000", "600 Megapixel"};
@@ -253,6 +255,18 @@ private slots:
         if (fall == QLatin1String("abgeschnitten")) {
             foto = pfad(QStringLiteral("abgeschnitten.jpg"));
             schreibe(foto, jpeg.left(jpeg.size() * 6 / 10));
+            text = skript(foto);
+        } else if (fall == QLatin1String("verdorben")) {
+            foto = pfad(QStringLiteral("verdorben.jpg"));
+            QByteArray daten = jpeg;
+            const qsizetype scan = daten.indexOf(QByteArray("\xFF\xDA", 2));
+            QVERIFY(scan > 0);
+            const qsizetype mitte = scan + (daten.size() - scan) / 2;
+            for (qsizetype i = mitte; i < mitte + 64; i += 2) {
+                daten[i] = char(0xFF);
+                daten[i + 1] = char(0x00);
+            }
+            schreibe(foto, daten);
             text = skript(foto);
         } else if (fall == QLatin1String("jpegRiese")) {
             // the frame header claims 60000 x 60000; the data is the small photo's

@@ -795,18 +795,23 @@ private slots:
         QTest::addColumn<QString>("art");
         QTest::addColumn<QString>("projektion");
         QTest::addColumn<QString>("grund");
-        QTest::newRow("JPEG auf 500 Bytes") << "a.jpg" << "500" << "Panini" << "brechen vorzeitig ab";
-        QTest::newRow("JPEG halb") << "a.jpg" << "halb" << "Panini" << "brechen vorzeitig ab";
-        QTest::newRow("JPEG halb, Horizont") << "a.jpg" << "halb" << "Horizont begradigen" << "brechen vorzeitig ab";
-        QTest::newRow("JPEG verdorben") << "a.jpg" << "verdorben" << "rectilinear" << "beschädigt";
-        QTest::newRow("TIFF halb") << "a.tif" << "tiff vorn halb" << "Panini" << "brechen vorzeitig ab";
-        QTest::newRow("TIFF halb, Horizont") << "a.tif" << "tiff vorn halb" << "Horizont begradigen" << "brechen vorzeitig ab";
+        QTest::addColumn<bool>("eingebaut"); // the built-in remapper, which checks a JPEG's data as it decodes
+        QTest::newRow("JPEG auf 500 Bytes") << "a.jpg" << "500" << "Panini" << "brechen vorzeitig ab" << false;
+        QTest::newRow("JPEG halb") << "a.jpg" << "halb" << "Panini" << "brechen vorzeitig ab" << false;
+        QTest::newRow("JPEG halb, Horizont") << "a.jpg" << "halb" << "Horizont begradigen" << "brechen vorzeitig ab" << false;
+        QTest::newRow("JPEG verdorben") << "a.jpg" << "verdorben" << "rectilinear" << "beschädigt" << false;
+        QTest::newRow("TIFF halb") << "a.tif" << "tiff vorn halb" << "Panini" << "brechen vorzeitig ab" << false;
+        QTest::newRow("TIFF halb, Horizont") << "a.tif" << "tiff vorn halb" << "Horizont begradigen" << "brechen vorzeitig ab" << false;
         // libtiff writes its directory last: cut in half, the header itself is gone (the program's own text).
-        QTest::newRow("TIFF LZW halb, Verzeichnis am Ende") << "a.tif" << "lzw halb" << "Panini" << "Bilddatei Fehlerhaft!";
-        QTest::newRow("TIFF behauptet 16384 × 16384") << "a.tif" << "bombe" << "Panini" << "brechen vorzeitig ab";
-        QTest::newRow("JPEG behauptet 60000 × 60000") << "a.jpg" << "60000" << "Panini" << "60000 × 60000 Pixeln";
+        QTest::newRow("TIFF LZW halb, Verzeichnis am Ende") << "a.tif" << "lzw halb" << "Panini" << "Bilddatei Fehlerhaft!" << false;
+        QTest::newRow("TIFF behauptet 16384 × 16384") << "a.tif" << "bombe" << "Panini" << "brechen vorzeitig ab" << false;
+        QTest::newRow("JPEG behauptet 60000 × 60000") << "a.jpg" << "60000" << "Panini" << "60000 × 60000 Pixeln" << false;
         QTest::newRow("JPEG behauptet 60000 × 60000, Horizont")
-            << "a.jpg" << "60000" << "Horizont begradigen" << "60000 × 60000 Pixeln";
+            << "a.jpg" << "60000" << "Horizont begradigen" << "60000 × 60000 Pixeln" << false;
+        // No check of its own beforehand: the remapper's careful decoding finds the damage, and the refusal is
+        // the check's, in its words.
+        QTest::newRow("JPEG verdorben, eingebaut") << "a.jpg" << "verdorben" << "rectilinear" << "beschädigt" << true;
+        QTest::newRow("JPEG halb, eingebaut") << "a.jpg" << "halb" << "Panini" << "brechen vorzeitig ab" << true;
     }
     void beschaedigteFotosWerdenAbgelehnt()
     {
@@ -814,8 +819,11 @@ private slots:
         QFETCH(QString, art);
         QFETCH(QString, projektion);
         QFETCH(QString, grund);
+        QFETCH(bool, eingebaut);
         Aufbau a;
         a.daten.setzeProfilWert(Ini::Profil::Projektion, projektion);
+        if (eingebaut)
+            a.daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
         a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
         a.melder.antworten.enqueue(true);
         const QString foto = a.foto(name);
@@ -847,7 +855,7 @@ private slots:
         QVERIFY2(text.contains(grund) && text.contains(foto), qPrintable(text));
         QCOMPARE(inhalt(foto), vorher);
         QVERIFY(inhalt(gut) != gutVorher); // the batch went on to the next photo
-        QCOMPARE(a.laeufer.anzahl(QStringLiteral("nona")), 1);
+        QCOMPARE(a.laeufer.anzahl(QStringLiteral("nona")), eingebaut ? 0 : 1);
         QCOMPARE(a.dateien(), (QStringList{name, QStringLiteral("gut.jpg")}));
         QCOMPARE(reste(a.fotos), QStringList());
         QCOMPARE(a.arbeitsdateien(), QStringList());

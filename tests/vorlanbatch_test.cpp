@@ -667,7 +667,8 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(Umgebung::programm(), liste);
+        // One photo at a time, so that exactly one is in hand when the signal comes.
+        p.start(Umgebung::programm(), QStringList{QStringLiteral("--jobs"), QStringLiteral("1")} + liste);
         QVERIFY(p.waitForStarted());
         // As soon as the first photo is reported, ask the program to stop.
         QByteArray aus;
@@ -967,9 +968,18 @@ private slots:
         QCOMPARE(QDir(u2.temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
-    // Damaged photos are refused by name and reason; the others are done; the status says not all were.
+    // Damaged photos are refused by name and reason; the others are done; the status says not all were. With a
+    // horizon row given, no photo is decoded for a picker beforehand: the remapper's careful decoding finds the
+    // damage, refused in the same words.
+    void beschaedigteFotos_data()
+    {
+        QTest::addColumn<QStringList>("zusatz");
+        QTest::newRow("Panini") << QStringList();
+        QTest::newRow("Horizont, Zeile gegeben") << QStringList{"--projektion", "horizont", "--horizon-row", "0,5"};
+    }
     void beschaedigteFotos()
     {
+        QFETCH(QStringList, zusatz);
         Umgebung u;
         const QString gut = schreibeFoto(u.foto(QStringLiteral("gut.jpg")), 160, 120);
         const QString halb = abschneiden(schreibeFoto(u.foto(QStringLiteral("halb.jpg")), 400, 300), 0.5);
@@ -979,7 +989,7 @@ private slots:
         QMap<QString, QByteArray> vorher;
         for (const QString& f : {halb, verdorben, tiff, riesig})
             vorher.insert(f, inhalt(f));
-        const Ergebnis e = u.starte({halb, verdorben, gut, tiff, riesig});
+        const Ergebnis e = u.starte(zusatz + QStringList{halb, verdorben, gut, tiff, riesig});
         QCOMPARE(e.status, 1);
         const QStringList zeilen = e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QMap<QString, QString> grund{{halb, "brechen vorzeitig ab"},
@@ -1160,7 +1170,7 @@ private slots:
         schreibeDatei(listenDatei, QFile::encodeName(a) + "\r\n" + QFile::encodeName(b) + "\r\n\r\n");
         const Ergebnis e = u.starte({QStringLiteral("--liste"), listenDatei, QStringLiteral("--weiter")});
         QCOMPARE(e.status, 1);
-        QVERIFY2(e.aus.contains(QStringLiteral("[1/2] ") + a + QStringLiteral(" -> ")), qPrintable(e.aus));
+        QVERIFY2(e.aus.contains(QStringLiteral("/2] ") + a + QStringLiteral(" -> ")), qPrintable(e.aus));
         QVERIFY2(e.aus.contains(b + QStringLiteral(": abgelehnt: Unter dem Ausgabenamen ") + fremd), qPrintable(e.aus));
         QCOMPARE(inhalt(fremd), fremdVorher);
         QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "b.jpg", "b_Profil 1.jpg"}));
@@ -1191,8 +1201,10 @@ private slots:
         QStringList gesehen;
         for (int k = 1; k <= 3; ++k) {
             geteilt.eingabe = liste;
+            // one job: the lines come in the share's order
             const Ergebnis e = geteilt.starte({QStringLiteral("--liste"), QStringLiteral("-"), QStringLiteral("--teil"),
-                                               QStringLiteral("%1/3").arg(k), QStringLiteral("--json")});
+                                               QStringLiteral("%1/3").arg(k), QStringLiteral("--json"),
+                                               QStringLiteral("--jobs"), QStringLiteral("1")});
             QCOMPARE(e.status, 0);
             for (const QString& zeile : e.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 gesehen << QJsonDocument::fromJson(zeile.toUtf8()).object().value(QStringLiteral("foto")).toString();

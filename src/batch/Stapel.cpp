@@ -57,12 +57,13 @@ bool legeNeuAn(const QByteArray& von, const QByteArray& nach)
 }
 
 // Refusals of the photo itself, before anything is started: too many pixels, pixels the remapper cannot
-// take (CMYK, floating point), damaged image data.
-void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut)
+// take (CMYK, floating point), damaged image data (`daten`).
+void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut, bool daten)
 {
     PruefePixelzahl(eingabe, w, h);
     PruefeBildart(eingabe, eingebaut);
-    PruefeBilddaten(eingabe);
+    if (daten)
+        PruefeBilddaten(eingabe);
 }
 
 // The last look before a result counts: of the size the remap made. Its image data were checked after the remap
@@ -255,7 +256,7 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
 }
 
 std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n,
-                                        const QString& defekt)
+                                        const QString& defekt, bool vorab)
 {
     const BildGroesse groesse = ReadImageSize(eingabe);
     if (groesse.fehler) {
@@ -266,14 +267,24 @@ std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& a
         return std::nullopt;
     }
     schritt(k, n, QStringLiteral("Bild prüfen"), 0);
-    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe, m_profil.nonaPfad == EingebauterRemapperPfad);
+    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe, m_profil.nonaPfad == EingebauterRemapperPfad, vorab);
     meldeSeiten(eingabe);
     return QSize(groesse.breite, groesse.hoehe);
 }
 
+bool Stapel::datenVorabPruefen(const QString& eingabe) const
+{
+    // The built-in remapper decodes a JPEG as carefully as the check of its data does and refuses damage as it
+    // reads, so that check (a decoding of its own, about a tenth of a second for 24 megapixels) is left to the
+    // remap; a remap that fails on such a photo then asks the check for its reason (entfischeUndLegeAb). nona
+    // reads what it is given, and a TIFF is checked strip by strip beforehand.
+    return !(m_profil.nonaPfad == EingebauterRemapperPfad && !LeseBildAufbau(eingabe).tiff);
+}
+
 FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
-    const std::optional<QSize> groesse = pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektGewoehnlich);
+    const std::optional<QSize> groesse =
+        pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektGewoehnlich, datenVorabPruefen(eingabe));
     if (!groesse)
         return FotoAusgang::Abgelehnt;
     const int w = groesse->width();
@@ -339,7 +350,21 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         const std::lock_guard<std::mutex> halten(m_remapperSperre);
         m_remapper = nullptr;
     });
-    const QSize erwartet = RemapImage(profil, m_einstellungen, m_umgebung, *remapper, auftrag);
+    // ExifTool loads while the photo is remapped.
+    if (m_profil.exiftoolPfad != Ini::Keiner)
+        exifSitzung().starteVorab();
+    QSize erwartet;
+    try {
+        erwartet = RemapImage(profil, m_einstellungen, m_umgebung, *remapper, auftrag);
+    } catch (const VorlanAblehnung&) {
+        throw;
+    } catch (...) {
+        // A photo whose data were left to the remapper's careful decoding: damage is refused with the reason
+        // and in the words of the check (the remap's own text names only what libjpeg saw).
+        if (!m_abbruch && !datenVorabPruefen(eingabe))
+            PruefeBilddaten(eingabe);
+        throw;
+    }
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
@@ -373,7 +398,10 @@ std::optional<Bildkreis> Stapel::bildkreisFuer(const QString& eingabe, int w, in
 
 FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
-    const std::optional<QSize> groesse = pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektHorizont);
+    // A picker shows the photo: one with damaged data is refused before it is shown.
+    const std::optional<double> anteil = m_melder.horizontAnteil();
+    const std::optional<QSize> groesse =
+        pruefeFoto(eingabe, ausgabe, k, n, StapelTexte::DefektHorizont, !anteil || datenVorabPruefen(eingabe));
     if (!groesse)
         return FotoAusgang::Abgelehnt;
     const int w = groesse->width();
@@ -390,17 +418,24 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
         return FotoAusgang::Abgelehnt;
     }
 
-    schritt(k, n, QStringLiteral("Lade Datei"), 1);
-    m_melder.titel(QStringLiteral("Lade Datei ") + DateiName(eingabe) + QStringLiteral("..."));
-    m_melder.beschaeftigt();
-    QImage bild = LoadHorizonPicture(eingabe, original);
+    std::optional<int> scheitel;
+    int bildHoehe = gezeigt.height();
+    if (anteil) {
+        // Given beforehand: the row of the photo as shown, as a picker of the whole photo would give it.
+        scheitel = ScheitelAusAnteil(*anteil, bildHoehe);
+    } else {
+        schritt(k, n, QStringLiteral("Lade Datei"), 1);
+        m_melder.titel(QStringLiteral("Lade Datei ") + DateiName(eingabe) + QStringLiteral("..."));
+        m_melder.beschaeftigt();
+        QImage bild = LoadHorizonPicture(eingabe, original);
 
-    m_melder.titel(StapelTexte::Fenstertitel);
+        m_melder.titel(StapelTexte::Fenstertitel);
 
-    schritt(k, n, QStringLiteral("Horizont wählen"), 2);
-    const std::optional<int> scheitel = m_melder.horizontScheitel(bild, eingabe);
-    const int bildHoehe = bild.height();
-    bild = QImage(); // the remapper reads the photo itself and needs the memory
+        schritt(k, n, QStringLiteral("Horizont wählen"), 2);
+        scheitel = m_melder.horizontScheitel(bild, eingabe);
+        bildHoehe = bild.height();
+        bild = QImage(); // the remapper reads the photo itself and needs the memory
+    }
     if (!scheitel)
         m_abbruch = true;
     if (m_abbruch)

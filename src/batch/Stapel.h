@@ -47,6 +47,9 @@ public:
     virtual void beschaeftigt() {}
     // The vertex row of the horizon in `bild` (the photo as shown), or nothing when the user gave none.
     virtual std::optional<int> horizontScheitel(const QImage& bild, const QString& foto) = 0;
+    // The vertex as a share of the photo's height (0 top, 1 bottom) for every photo, when it is given beforehand
+    // (the command line): then no photo is decoded for a picker, and horizontScheitel() is not asked.
+    virtual std::optional<double> horizontAnteil() const { return std::nullopt; }
     // One photo is done: its output, or the reason it has none (empty `fehler` means success).
     virtual void fotoFertig(const QString& /*eingabe*/, const QString& /*ausgabe*/, const QString& /*fehler*/) {}
     // The values a photo is about to be corrected with.
@@ -123,7 +126,10 @@ public:
 private:
     // The photo's size from its header, then the refusals that need no tool (pixels, image data, pages).
     // Nothing when the header is damaged: reported with `defekt` and the photo's path.
-    std::optional<QSize> pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n, const QString& defekt);
+    // `vorab`: the image data are checked before anything else (see datenVorabPruefen).
+    std::optional<QSize> pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n, const QString& defekt,
+                                    bool vorab);
+    bool datenVorabPruefen(const QString& eingabe) const;
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     // Both paths from the remap to the placed output. `auftrag` holds what differs (orientation, vertex);

@@ -171,6 +171,17 @@ void ExifSitzung::starte(const QString& foto)
     ++m_starts;
 }
 
+void ExifSitzung::starteVorab()
+{
+    if (m_abbruch || lebt())
+        return;
+    try {
+        starte(QString());
+    } catch (const VorlanFehler&) {
+        // the command that needs it says why
+    }
+}
+
 bool ExifSitzung::lebt()
 {
     if (m_pid <= 0)

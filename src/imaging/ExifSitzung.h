@@ -46,6 +46,11 @@ public:
     // time limit or is cancelled, and when an argument cannot travel as a line (see passtInZeile).
     ExifAntwort fuehreAus(const QStringList& argumente, const QString& foto);
 
+    // Starts ExifTool now if none runs, so that it loads (about half a second, nearly all of it Perl loading its
+    // modules) while other work goes on; the first command then finds it ready. Quiet: a start that fails is
+    // tried again, and told, by that command.
+    void starteVorab();
+
     // From any thread: the command in hand is stopped (its process killed) and none is run until setzeZurueck().
     void brichAb() { m_abbruch = true; }
     void setzeZurueck() { m_abbruch = false; }

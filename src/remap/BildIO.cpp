@@ -83,12 +83,59 @@ struct Datei {
     }
 };
 
+// The photo in memory handed to libjpeg at most 256 bytes at a time. With more at hand libjpeg-turbo takes its
+// fast Huffman path, which turns a code no table holds into a zero without a word; the careful path warns, and
+// the warning ends the decoding as damage. It costs the entropy decoding about a tenth more.
+struct SorgfaeltigeQuelle {
+    jpeg_source_mgr basis; // first member: libjpeg hands this pointer back
+    const unsigned char* daten = nullptr;
+    size_t laenge = 0;
+    size_t stelle = 0; // where the next portion begins
+};
+
+void sorgfaeltigBeginn(j_decompress_ptr) {}
+void sorgfaeltigEnde(j_decompress_ptr) {}
+
+boolean sorgfaeltigFuellen(j_decompress_ptr info)
+{
+    auto* q = reinterpret_cast<SorgfaeltigeQuelle*>(info->src);
+    if (q->stelle >= q->laenge) {
+        // As libjpeg's own sources do: warn, then an end marker so that the decoder can finish.
+        static const JOCTET ende[2] = {0xFF, JPEG_EOI};
+        WARNMS(info, JWRN_JPEG_EOF);
+        q->basis.next_input_byte = ende;
+        q->basis.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    const size_t n = std::min<size_t>(256, q->laenge - q->stelle);
+    q->basis.next_input_byte = q->daten + q->stelle;
+    q->basis.bytes_in_buffer = n;
+    q->stelle += n;
+    return TRUE;
+}
+
+void sorgfaeltigUeberspringen(j_decompress_ptr info, long anzahl)
+{
+    auto* q = reinterpret_cast<SorgfaeltigeQuelle*>(info->src);
+    if (anzahl <= 0)
+        return;
+    const size_t weit = static_cast<size_t>(anzahl);
+    if (weit <= q->basis.bytes_in_buffer) {
+        q->basis.next_input_byte += weit;
+        q->basis.bytes_in_buffer -= weit;
+        return;
+    }
+    q->stelle = std::min(q->laenge, q->stelle + (weit - q->basis.bytes_in_buffer));
+    q->basis.bytes_in_buffer = 0; // the next fill goes on from `stelle`
+}
+
 // Decodes the JPEG held in memory into `bild`; plain C-style body for setjmp. kopf() runs once the size is
 // known and the pixel buffer exists, stand (if any) hears of every batch of finished rows and may stop the
-// decoder. Returns an empty text on success.
+// decoder. `sorgfaeltig`: every code is checked (see SorgfaeltigeQuelle). Returns an empty text on success.
 std::string dekodiereJpeg(const std::string& pfad, const unsigned char* daten, size_t laenge, int nenner,
-                          Quellbild& bild, const std::function<void()>& kopf, ZeilenStand* stand)
+                          Quellbild& bild, const std::function<void()>& kopf, ZeilenStand* stand, bool sorgfaeltig)
 {
+    SorgfaeltigeQuelle quelle;
     jpeg_decompress_struct info;
     JpegFehler fehler;
     info.err = jpeg_std_error(&fehler.basis);
@@ -100,9 +147,22 @@ std::string dekodiereJpeg(const std::string& pfad, const unsigned char* daten, s
         return fehler.text;
     }
     jpeg_create_decompress(&info);
-    // from memory: libjpeg-turbo's fast Huffman path needs the whole stream at hand, a file source leaves
-    // it for the slow one near every end of its 4 KiB buffer
-    jpeg_mem_src(&info, daten, static_cast<unsigned long>(laenge));
+    if (sorgfaeltig) {
+        quelle.daten = daten;
+        quelle.laenge = laenge;
+        quelle.basis.init_source = sorgfaeltigBeginn;
+        quelle.basis.fill_input_buffer = sorgfaeltigFuellen;
+        quelle.basis.skip_input_data = sorgfaeltigUeberspringen;
+        quelle.basis.resync_to_restart = jpeg_resync_to_restart;
+        quelle.basis.term_source = sorgfaeltigEnde;
+        quelle.basis.bytes_in_buffer = 0;
+        quelle.basis.next_input_byte = nullptr;
+        info.src = &quelle.basis;
+    } else {
+        // from memory: libjpeg-turbo's fast Huffman path needs the whole stream at hand, a file source leaves
+        // it for the slow one near every end of its 4 KiB buffer
+        jpeg_mem_src(&info, daten, static_cast<unsigned long>(laenge));
+    }
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (static_cast<int64_t>(info.image_width) * info.image_height > MaxBildPixel) {
@@ -843,7 +903,7 @@ bool ZeilenStand::warte(int zeilen) const
 }
 
 void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const std::function<void()>& kopf,
-                   ZeilenStand* stand)
+                   ZeilenStand* stand, bool sorgfaeltig)
 {
     if (nenner != 1 && nenner != 2 && nenner != 4 && nenner != 8)
         lesefehler(pfad, "ungültiger Verkleinerungsfaktor");
@@ -862,7 +922,7 @@ void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const s
         std::rewind(datei.f);
         if (std::fread(inhalt.daten(), 1, laenge, datei.f) != laenge)
             lesefehler(pfad, std::ferror(datei.f) ? std::strerror(errno) : "die Datei ist kürzer als gemeldet");
-        const std::string fehler = dekodiereJpeg(pfad, inhalt.daten(), laenge, nenner, bild, kopf, stand);
+        const std::string fehler = dekodiereJpeg(pfad, inhalt.daten(), laenge, nenner, bild, kopf, stand, sorgfaeltig);
         if (!fehler.empty())
             lesefehler(pfad, fehler);
         return;
@@ -887,7 +947,7 @@ int NennerFuer(int breite, int hoehe, int langeSeite)
 Quellbild LiesQuellbild(const std::string& pfad, int nenner)
 {
     Quellbild bild;
-    LiesQuellbild(pfad, bild, nenner, {}, nullptr);
+    LiesQuellbild(pfad, bild, nenner, {}, nullptr, false);
     return bild;
 }
 

@@ -97,8 +97,11 @@ private:
 
 // As above, into `bild` in place: kopf() runs once its size is known and its pixel buffer exists (the rows
 // still to come), stand hears of every finished batch of rows (and may stop a JPEG's decoding).
+// `sorgfaeltig`: a JPEG's every entropy code is checked, so that damage anywhere in its data is refused as the
+// batch's check of the data refuses it (libjpeg-turbo's fast path takes an invalid code for a zero); about a
+// tenth slower to decode.
 void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const std::function<void()>& kopf,
-                   ZeilenStand* stand);
+                   ZeilenStand* stand, bool sorgfaeltig);
 
 // Width and height from the file's header (JPEG or TIFF) without decoding; throws VorlanFehler.
 void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe);

@@ -441,7 +441,8 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
                               kopfDa = true;
                               kopfSignal.notify_all();
                           },
-                          &stand);
+                          // every code checked: damage is refused here, not averaged into the output
+                          &stand, true);
         } catch (...) {
             lesefehler = std::current_exception();
         }
