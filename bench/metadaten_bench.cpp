@@ -1,7 +1,7 @@
 // What the batch costs beyond the remap: vorlan-batch with the built-in remapper on ten camera-like 24 MP JPEGs
 // (Exif with GPS and a maker note, a thumbnail) against vorlan-remap alone on the same photos and the same
-// scripts, side by side in one run, with --jobs 1 (the default: remaps one after the other) and --jobs 2 (remaps
-// two at a time). Three kinds of photo: landscape in Panini, portrait (the camera's Orientation tag 6) in
+// scripts, side by side in one run, with --jobs 1 (one photo at a time) and --jobs 2 (the default on two cores),
+// against the remaps one after the other and two at a time. Three kinds of photo: landscape in Panini, portrait (the camera's Orientation tag 6) in
 // Panini, whose output the script turns, and landscape straightened with a horizon row given. Medians of
 // several rounds; the ratio batch / remaps alone is what the metadata, the checks and the placing add.
 // vorlan-batch keeps one Stapel, and so one ExifTool, for each job; the landscape photos through one Stapel in
@@ -226,18 +226,20 @@ int main(int argc, char** argv)
         const double a1 = Messung::median(allein1), s1 = Messung::median(stapel1);
         const double a2 = Messung::median(allein2), s2 = Messung::median(stapel2);
         std::printf("  %-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, one after the other", a1, a1 / Anzahl);
-        std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch (default, --jobs 1)", s1, s1 / Anzahl,
-                    s1 / a1);
+        std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 1", s1, s1 / Anzahl, s1 / a1);
         if (mitProzess) {
             const double p1 = Messung::median(prozess);
             std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "one Stapel in this process (as the window)",
                         p1, p1 / Anzahl, p1 / a1);
         }
         std::printf("  %-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, two at a time", a2, a2 / Anzahl);
-        std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 2", s2, s2 / Anzahl, s2 / a2);
-        char zeile[200];
-        std::snprintf(zeile, sizeof zeile, "%-34s ratio %.2f (--jobs 1), %.2f (--jobs 2); goal <= 1.25", art.name,
-                      s1 / a1, s2 / a2);
+        std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f (%.2f against one after the other)\n",
+                    "vorlan-batch --jobs 2 (the default)", s2, s2 / Anzahl, s2 / a2, s2 / a1);
+        char zeile[240];
+        std::snprintf(zeile, sizeof zeile,
+                      "%-34s ratio %.2f (--jobs 1), %.2f (--jobs 2, the default; %.2f against the remaps one after "
+                      "the other); goal <= 1.25",
+                      art.name, s1 / a1, s2 / a2, s2 / a1);
         zusammenfassung.emplace_back(zeile);
         QDir(a.ordner).removeRecursively();
     }
