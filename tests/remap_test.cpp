@@ -437,6 +437,41 @@ private slots:
         QVERIFY2(groesste <= 0.007, qPrintable(QString::number(groesste)));
     }
 
+    // Frames of one size and profile share the coarse grid within a process: the second frame makes none, and its
+    // output is byte for byte what a process of its own (a grid of its own) writes. Another focal length is another
+    // mapping and gets a grid of its own.
+    void gitterFuerEineSerie()
+    {
+        QStringList fotos;
+        for (int i = 0; i < 2; ++i) {
+            Fisheye::Kamera kamera = m_kamera;
+            kamera.gierGrad = 10.0 * i; // other frames, same size
+            fotos << m_ordner.filePath(QStringLiteral("serie%1.jpg").arg(i));
+            QVERIFY(Fisheye::speichere(Fisheye::raum(kamera), fotos.last(), 90));
+        }
+        const int w = m_kamera.breite, h = m_kamera.hoehe;
+        auto ausgabe = [&](const QString& name) { return m_ordner.filePath(name).toStdString(); };
+        QVERIFY(Remap::RemapDatei(lies(programmSkript(fotos[0], w, h)), ausgabe(QStringLiteral("serie0_aus.jpg"))));
+        const int vorher = Remap::Knotengitter::gemacht();
+        QVERIFY(Remap::RemapDatei(lies(programmSkript(fotos[1], w, h)), ausgabe(QStringLiteral("serie1_aus.jpg"))));
+        QCOMPARE(Remap::Knotengitter::gemacht(), vorher);
+
+        const QString skript = m_ordner.filePath(QStringLiteral("serie1.pto"));
+        schreibe(skript, programmSkript(fotos[1], w, h).toUtf8());
+        const Lauf lauf = starte({QStringLiteral("-o"), m_ordner.filePath(QStringLiteral("serie1_allein")), skript});
+        QVERIFY2(lauf.status == 0, qPrintable(lauf.fehler));
+        QFile geteilt(m_ordner.filePath(QStringLiteral("serie1_aus.jpg")));
+        QFile allein(m_ordner.filePath(QStringLiteral("serie1_allein.jpg")));
+        QVERIFY(geteilt.open(QIODevice::ReadOnly) && allein.open(QIODevice::ReadOnly));
+        QVERIFY(geteilt.readAll() == allein.readAll());
+
+        const Remap::RemapParameter anders = lies(programmSkript(fotos[1], w, h, [](IniDaten& daten) {
+            daten.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("10"));
+        }));
+        QVERIFY(Remap::RemapDatei(anders, ausgabe(QStringLiteral("serie1_anders.jpg"))));
+        QCOMPARE(Remap::Knotengitter::gemacht(), vorher + 1);
+    }
+
     void linienGeradeWieNona_data()
     {
         QTest::addColumn<QString>("projektion");

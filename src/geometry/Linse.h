@@ -103,6 +103,9 @@ public:
         return true;
     }
 
+    // Every value the mapping uses, compared exactly.
+    bool operator==(const LinseImFoto&) const = default;
+
 private:
     Linsenart m_art;
     double m_f;          // focal length in memory pixels

@@ -21,6 +21,9 @@ public:
     // false where the projection has no ray or the lens does not see it.
     bool quelle(double i, double j, double& sx, double& sy) const;
 
+    // The same mapping: every value it uses is equal (so quelle() gives the same positions, bit for bit).
+    bool operator==(const Abbildung&) const = default;
+
 private:
     int m_projektion;
     double m_zielSchritt;  // script output pixels per rendered pixel

@@ -46,8 +46,70 @@ inline U speicherWert(float v, float teiler)
 
 } // namespace
 
+Knotengitter::Knotengitter(const Abbildung& abbildung, int breite, int hoehe, int raster)
+    : m_abbildung(abbildung), m_breite(breite), m_hoehe(hoehe), m_raster(raster),
+      m_spalten((breite - 1) / raster + 4), // columns -1 .. (W - 1) / Raster + 2
+      m_zeilen((hoehe - 1) / raster + 4)
+{
+    const size_t n = static_cast<size_t>(m_spalten) * m_zeilen;
+    m_x.resize(n);
+    m_y.resize(n);
+    m_ok.resize(n);
+    m_fertig = std::make_unique<std::once_flag[]>(m_zeilen);
+}
+
+bool Knotengitter::gleich(const Abbildung& abbildung, int breite, int hoehe, int raster) const
+{
+    return breite == m_breite && hoehe == m_hoehe && raster == m_raster && abbildung == m_abbildung;
+}
+
+namespace {
+
+std::mutex gitterSperre;
+std::vector<std::shared_ptr<const Knotengitter>> gitterVorrat; // the most recently used last
+int gitterGemacht = 0;
+
+} // namespace
+
+std::shared_ptr<const Knotengitter> Knotengitter::geteilt(const Abbildung& abbildung, int breite, int hoehe, int raster)
+{
+    // A few: two jobs may remap two sizes (landscape and portrait) side by side. A 24-megapixel output's grid
+    // holds about 6.5 MB.
+    constexpr size_t Behalten = 4;
+    const std::lock_guard<std::mutex> halten(gitterSperre);
+    for (auto it = gitterVorrat.begin(); it != gitterVorrat.end(); ++it)
+        if ((*it)->gleich(abbildung, breite, hoehe, raster)) {
+            std::shared_ptr<const Knotengitter> gitter = *it;
+            gitterVorrat.erase(it);
+            gitterVorrat.push_back(gitter);
+            return gitter;
+        }
+    auto gitter = std::make_shared<const Knotengitter>(abbildung, breite, hoehe, raster);
+    if (gitterVorrat.size() >= Behalten)
+        gitterVorrat.erase(gitterVorrat.begin());
+    gitterVorrat.push_back(gitter);
+    ++gitterGemacht;
+    return gitter;
+}
+
+int Knotengitter::gemacht()
+{
+    const std::lock_guard<std::mutex> halten(gitterSperre);
+    return gitterGemacht;
+}
+
+void Knotengitter::bereite(int j) const
+{
+    // Each node row is evaluated once, by whichever thread needs it first; neighbouring bands share theirs.
+    std::call_once(m_fertig[j], [&] {
+        const size_t basis = static_cast<size_t>(j) * m_spalten;
+        for (int i = 0; i < m_spalten; ++i)
+            m_ok[basis + i] = m_abbildung.quelle((i - 1) * m_raster, (j - 1) * m_raster, m_x[basis + i], m_y[basis + i]);
+    });
+}
+
 Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
-                   bool exakt, int raster, const ZeilenStand* stand)
+                   bool exakt, int raster, const ZeilenStand* stand, bool gitterTeilen)
     : m_bild(bild), m_stand(stand), m_abbildung(p, quellMassstab, breite, hoehe), m_breite(breite), m_hoehe(hoehe),
       m_art(p.interpolator), m_taps(KernTaps(p.interpolator)), m_exakt(exakt),
       m_sechzehnAus(bild.sechzehn && p.format == Dateiformat::Tiff), m_maske(p.beschnitten || p.bildkreis),
@@ -67,15 +129,9 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
         for (int k = 0; k < 4; ++k)
             m_gewichteSpalten[k * m_raster + s] = static_cast<float>(m_gewichte[s][k]);
     }
-    if (!m_exakt) {
-        m_knotenSpalten = (breite - 1) / m_raster + 4; // columns -1 .. (W - 1) / Raster + 2
-        m_knotenZeilen = (hoehe - 1) / m_raster + 4;
-        const size_t n = static_cast<size_t>(m_knotenSpalten) * m_knotenZeilen;
-        m_knotenX.resize(n);
-        m_knotenY.resize(n);
-        m_knotenOk.resize(n);
-        m_knotenFertig = std::make_unique<std::once_flag[]>(m_knotenZeilen);
-    }
+    if (!m_exakt)
+        m_gitter = gitterTeilen ? Knotengitter::geteilt(m_abbildung, breite, hoehe, m_raster)
+                                : std::make_shared<const Knotengitter>(m_abbildung, breite, hoehe, m_raster);
     const int W = bild.breite;
     const int H = bild.hoehe;
     m_links.assign(H, 0);
@@ -151,17 +207,6 @@ Renderer::Renderer(const Quellbild& bild, const RemapParameter& p, double quellM
     }
 }
 
-void Renderer::knotenZeile(int j) const
-{
-    // Each node row is evaluated once, by whichever thread needs it first; neighbouring bands share theirs.
-    std::call_once(m_knotenFertig[j], [&] {
-        const size_t basis = static_cast<size_t>(j) * m_knotenSpalten;
-        for (int i = 0; i < m_knotenSpalten; ++i)
-            m_knotenOk[basis + i] =
-                m_abbildung.quelle((i - 1) * m_raster, (j - 1) * m_raster, m_knotenX[basis + i], m_knotenY[basis + i]);
-    });
-}
-
 float Renderer::zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const
 {
     // the lowest photo row a tap may read; positions further down see nothing
@@ -192,20 +237,18 @@ float Renderer::zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok)
     // four nodes each way: cubic (Lagrange) interpolation between them keeps within a few thousandths of
     // a pixel of the exact maths, where straight lines between nodes were off by a tenth.
     const int Raster = m_raster;
-    const int nx = m_knotenSpalten;
+    const int nx = m_gitter->spalten();
     const int j = y / Raster; // node rows j .. j + 3 stand at rows (j - 1) * Raster .. (j + 2) * Raster
     for (int r = 0; r < 4; ++r)
-        knotenZeile(j + r);
+        m_gitter->bereite(j + r);
     thread_local std::vector<double> spalteX, spalteY;
     thread_local std::vector<unsigned char> spalteOk;
     spalteX.resize(nx);
     spalteY.resize(nx);
     spalteOk.resize(nx);
     const auto& wy = m_gewichte[y % Raster];
-    const size_t z = static_cast<size_t>(j) * nx;
-    const bool alleDa = KnotenSpalten(m_knotenX.data() + z, m_knotenY.data() + z, m_knotenOk.data() + z,
-                                      static_cast<size_t>(nx), nx, wy.data(), spalteX.data(), spalteY.data(),
-                                      spalteOk.data());
+    const bool alleDa = KnotenSpalten(m_gitter->x(j), m_gitter->y(j), m_gitter->ok(j), static_cast<size_t>(nx), nx,
+                                      wy.data(), spalteX.data(), spalteY.data(), spalteOk.data());
     tiefste = KnotenZeile(spalteX.data(), spalteY.data(), spalteOk.data(), Raster, m_gewichteSpalten.data(), W,
                           grenze, sx, sy, ok);
     if (!alleDa) // cells next to a node without position are computed pixel by pixel
@@ -484,7 +527,7 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
                                .arg(bild.hoehe)
                                .arg(p.bildBreite)
                                .arg(p.bildHoehe));
-    const Renderer renderer(bild, p, 1.0, GeschriebeneBreite(p), GeschriebeneHoehe(p), optionen.exakt, 0, &stand);
+    const Renderer renderer(bild, p, 1.0, GeschriebeneBreite(p), GeschriebeneHoehe(p), optionen.exakt, 0, &stand, true);
 
     // Written under a temporary name next to the result and renamed once complete, so a file already at
     // `ausgabe` is replaced only by a whole new one.

@@ -14,6 +14,36 @@
 
 namespace Remap {
 
+// The coarse grid of one mapping: the photo position of every node, Raster output pixels apart, one more on each
+// side. Rows are evaluated on first use, by whichever thread needs one first. Thread-safe.
+class Knotengitter {
+public:
+    Knotengitter(const Abbildung& abbildung, int breite, int hoehe, int raster);
+
+    // The grid for this mapping, output size and step, shared by every remap in the process that asks for the
+    // same (a sequence of frames from one camera with one profile computes it once, and then costs decoding,
+    // resampling and encoding only). The last few grids are kept; a different mapping makes a new one.
+    static std::shared_ptr<const Knotengitter> geteilt(const Abbildung& abbildung, int breite, int hoehe, int raster);
+    // How many grids geteilt() has made so far (for tests and benches).
+    static int gemacht();
+
+    int spalten() const { return m_spalten; }
+    void bereite(int j) const; // evaluates node row j (output row (j - 1) * raster) unless done
+    const double* x(int j) const { return m_x.data() + static_cast<size_t>(j) * m_spalten; }
+    const double* y(int j) const { return m_y.data() + static_cast<size_t>(j) * m_spalten; }
+    const unsigned char* ok(int j) const { return m_ok.data() + static_cast<size_t>(j) * m_spalten; }
+
+private:
+    bool gleich(const Abbildung& abbildung, int breite, int hoehe, int raster) const;
+
+    Abbildung m_abbildung;
+    int m_breite, m_hoehe, m_raster;
+    int m_spalten, m_zeilen;
+    mutable std::vector<double> m_x, m_y;
+    mutable std::vector<unsigned char> m_ok;
+    std::unique_ptr<std::once_flag[]> m_fertig;
+};
+
 // Renders rows of one job's output from a photo in memory. Thread-safe: rows may be rendered concurrently.
 class Renderer {
 public:
@@ -21,8 +51,10 @@ public:
     // exakt: evaluate the projection at every pixel instead of on the coarse grid; raster: the grid's step
     // (4, 8 or 16 pixels; otherwise 8, 4 for outputs under 2000 pixels).
     // stand: the photo is still being decoded; rendering waits for the rows it needs.
+    // gitterTeilen: take the grid from Knotengitter::geteilt() (file remaps, whose mappings repeat in a
+    // sequence); otherwise one of its own (the preview's change with every slider step).
     Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
-             bool exakt = false, int raster = 0, const ZeilenStand* stand = nullptr);
+             bool exakt = false, int raster = 0, const ZeilenStand* stand = nullptr, bool gitterTeilen = false);
 
     int breite() const { return m_breite; }
     int hoehe() const { return m_hoehe; }
@@ -39,7 +71,6 @@ private:
     template <class T, class U>
     void rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenBytes) const;
     void positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const;
-    void knotenZeile(int j) const; // evaluates the grid's node row j (output row (j - 1) * raster) once
     // One row's positions from the grid (or exactly); returns the largest sy of a tap inside the photo's
     // reach (-1 if none).
     float zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const;
@@ -55,11 +86,7 @@ private:
     int m_raster;
     std::vector<std::array<double, 4>> m_gewichte; // cubic weights per position within a grid cell
     std::vector<float> m_gewichteSpalten;          // the same as four runs of m_raster values
-    // The grid's nodes, row by row, each row evaluated on first use.
-    int m_knotenSpalten = 0, m_knotenZeilen = 0;
-    mutable std::vector<double> m_knotenX, m_knotenY;
-    mutable std::vector<unsigned char> m_knotenOk;
-    std::unique_ptr<std::once_flag[]> m_knotenFertig;
+    std::shared_ptr<const Knotengitter> m_gitter; // none when exact
     bool m_sechzehnAus;
     bool m_maske;          // a crop: every tap is checked against it and weights are renormalised
     bool m_sinc;
