@@ -1,10 +1,12 @@
 #pragma once
 // Helpers shared by the benchmarks: timing, a camera-like test photo, the peak memory of a child run.
 #include "SynthetischesFisheye.h"
+#include "TestUmgebung.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -56,6 +58,20 @@ inline QString kameraFoto(const QString& pfad, int breite, int hoehe)
             z[x] = static_cast<uchar>(std::clamp(z[x] + static_cast<int>(rauschen(zufall)), 0, 255));
     }
     SynthetischesFisheye::speichere(bild, pfad, 95);
+    return pfad;
+}
+
+// The same with a real camera's metadata (Exif with GPS and a maker note, and a thumbnail), copied by ExifTool
+// from a sample of the tests.
+inline QString kameraFotoMitExif(const QString& pfad, int breite, int hoehe)
+{
+    kameraFoto(pfad, breite, hoehe);
+    QProcess exiftool;
+    exiftool.start(TestUmgebung::exiftool(),
+                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-TagsFromFile"),
+                    TestUmgebung::testDaten(QStringLiteral("Nikon_DSCN0010_gps.jpg")), QStringLiteral("-all:all"),
+                    QStringLiteral("-ThumbnailImage"), pfad});
+    exiftool.waitForFinished(-1);
     return pfad;
 }
 

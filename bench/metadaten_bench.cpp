@@ -184,16 +184,11 @@ int main(int argc, char** argv)
 
     // One camera-like photo with a camera's metadata (Exif, GPS, maker note, thumbnail); a copy of it tagged as
     // taken upright. Each kind's photos are copies of one of them.
-    const QString quer = Messung::kameraFoto(basis + QStringLiteral("/vorlage.jpg"), Breite, Hoehe);
-    QProcess exiftool;
-    exiftool.start(TestUmgebung::exiftool(),
-                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-TagsFromFile"),
-                    TestUmgebung::testDaten(QStringLiteral("Nikon_DSCN0010_gps.jpg")), QStringLiteral("-all:all"),
-                    QStringLiteral("-ThumbnailImage"), quer});
-    exiftool.waitForFinished(-1);
+    const QString quer = Messung::kameraFotoMitExif(basis + QStringLiteral("/vorlage.jpg"), Breite, Hoehe);
     const QString hoch = basis + QStringLiteral("/vorlage_hoch.jpg");
     QFile::remove(hoch);
     QFile::copy(quer, hoch);
+    QProcess exiftool;
     exiftool.start(TestUmgebung::exiftool(),
                    {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
                     QStringLiteral("-Orientation=6"), hoch});

@@ -74,13 +74,7 @@ int main(int argc, char** argv)
 
     // One frame with a camera's metadata, copied: copies, not links (a link names the same photo, which a run
     // corrects once).
-    const QString vorlage = Messung::kameraFoto(ordner + QStringLiteral("/vorlage.jpg"), Breite, Hoehe);
-    QProcess exiftool;
-    exiftool.start(TestUmgebung::exiftool(),
-                   {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-TagsFromFile"),
-                    TestUmgebung::testDaten(QStringLiteral("Nikon_DSCN0010_gps.jpg")), QStringLiteral("-all:all"),
-                    QStringLiteral("-ThumbnailImage"), vorlage});
-    exiftool.waitForFinished(-1);
+    const QString vorlage = Messung::kameraFotoMitExif(ordner + QStringLiteral("/vorlage.jpg"), Breite, Hoehe);
     QStringList bilder;
     for (int i = 0; i < anzahl; ++i) {
         bilder << ordner + QStringLiteral("/bild%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
