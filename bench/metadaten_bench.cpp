@@ -4,8 +4,8 @@
 // against the remaps one after the other and two at a time. Three kinds of photo: landscape in Panini, portrait (the camera's Orientation tag 6) in
 // Panini, whose output the script turns, and landscape straightened with a horizon row given. Medians of
 // several rounds; the ratio batch / remaps alone is what the metadata, the checks and the placing add.
-// vorlan-batch keeps one Stapel, and so one ExifTool, for each job; the landscape photos through one Stapel in
-// this process, as the window runs them, are measured too.
+// vorlan-batch keeps one Stapel, and so one ExifTool, for each job; the landscape photos through the window's
+// Stapel in this process (two jobs, as the window runs the built-in remapper) are measured too.
 //
 //   metadaten_bench [--runden N] [--fotos N] [WORKDIR]   (default: 3 rounds, 10 photos, a temporary folder;
 //                                                        about 400 MB of disk)
@@ -138,7 +138,7 @@ public:
     std::optional<int> horizontScheitel(const QImage& bild, const QString&) override { return bild.height() / 2; }
 };
 
-// The same batch in this process through one Stapel (as the window runs it): one ExifTool for all photos.
+// The same batch in this process through one Stapel with two jobs, as the window runs it.
 double stapelImProzess(const Aufbau& a)
 {
     for (const QString& datei : QDir(a.ordner).entryList({QStringLiteral("*_*.jpg")}, QDir::Files))
@@ -155,6 +155,7 @@ double stapelImProzess(const Aufbau& a)
     uhr.start();
     {
         Stapel stapel(leseProfil(daten), leseEinstellungen(daten), u, laeufer, melder);
+        stapel.setzeAuftraege(2); // as the window runs the built-in remapper on two cores
         stapel.lauf(a.fotos);
     }
     return Messung::sekunden(uhr);
@@ -224,7 +225,7 @@ int main(int argc, char** argv)
         std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "vorlan-batch --jobs 1", s1, s1 / Anzahl, s1 / a1);
         if (mitProzess) {
             const double p1 = Messung::median(prozess);
-            std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "one Stapel in this process (as the window)",
+            std::printf("  %-44s %7.2f s  %5.2f s/photo  ratio %.2f\n", "the window's Stapel in this process, two jobs",
                         p1, p1 / Anzahl, p1 / a1);
         }
         std::printf("  %-44s %7.2f s  %5.2f s/photo\n", "vorlan-remap alone, two at a time", a2, a2 / Anzahl);

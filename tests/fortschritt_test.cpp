@@ -3,6 +3,7 @@
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
 #include "batch/Stapel.h"
+#include "imaging/BildDatei.h"
 #include "ui/TBild.h"
 #include "ui/TFortschrittEntfische.h"
 
@@ -17,6 +18,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace StapelHilfen;
 
@@ -127,6 +130,53 @@ private slots:
         QCOMPARE(f.balken()->value(), 100);
         QCOMPARE(f.fortschritt.bericht().zusammenfassung(),
                  QStringLiteral("2 von 3 Fotos entfischt.\n\n1 nicht entfischt:\nkaputt.jpg: Bilddatei Fehlerhaft!"));
+    }
+
+    // Two photos at a time (built-in remapper): a cancel stops both jobs. What is done stays whole, nothing is
+    // half-written, nothing starts after it, and the message names every photo without an output.
+    void abbrechenBeiZweiFotosZugleich()
+    {
+        Fenster f;
+        f.daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        QStringList liste;
+        for (int i = 1; i <= 8; ++i)
+            liste << schreibeFoto(f.foto(QStringLiteral("p%1.jpg").arg(i)), 1200, 900);
+        std::atomic<bool> gedrueckt{false};
+        QStringList vorDemAbbruch;
+        f.laeufer.vorStart = [&](const QString& programm, const QStringList&) {
+            if (programm != QLatin1String("exiftool") || gedrueckt)
+                return;
+            // The first photo's metadata go out: the other job is remapping its photo meanwhile.
+            gedrueckt = true;
+            QMetaObject::invokeMethod(
+                &f.fortschritt,
+                [&] {
+                    vorDemAbbruch = f.dateien();
+                    f.abbrechen()->click();
+                },
+                Qt::BlockingQueuedConnection);
+        };
+        f.lauf(liste);
+        // Both photos in hand were stopped: no output came after the cancel.
+        QCOMPARE(f.dateien(), vorDemAbbruch);
+        QCOMPARE(f.dialoge.meldungen.size(), 1);
+        const QString meldung = f.dialoge.meldungen.first();
+        QStringList fertig, ohne;
+        for (int i = 1; i <= 8; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            const QString ausgabe = f.foto(QStringLiteral("p%1_Profil 1.jpg").arg(i));
+            if (QFile::exists(ausgabe)) {
+                fertig << name;
+                QVERIFY(!PruefeBilddaten(ausgabe).isEmpty()); // whole, or it throws
+            } else {
+                ohne << name;
+                QVERIFY2(meldung.contains(QStringLiteral("\n") + name), qPrintable(meldung));
+            }
+        }
+        QVERIFY2(meldung.contains(QStringLiteral("Nicht bearbeitet (%1 von 8 Fotos)").arg(ohne.size())), qPrintable(meldung));
+        QCOMPARE(f.fortschritt.bericht().entfischt(), fertig.size());
+        QCOMPARE(reste(f.fotos), QStringList());
+        QVERIFY(!f.fortschritt.isVisible());
     }
 
     void abbrechenWaehrendNonaLaeuft_data()
@@ -428,11 +478,21 @@ private slots:
 
     // The window and vorlan-batch run photos through the same runner: for the same photos and settings
     // they make the same files under the same names, byte for byte, and refuse the same damaged photo.
+    // With nona, and with the built-in remapper, where the window and vorlan-batch both take two photos at a time.
+    void fensterUndBefehlszeileGleich_data()
+    {
+        QTest::addColumn<bool>("eingebaut");
+        QTest::newRow("nona") << false;
+        QTest::newRow("eingebaut, zwei Fotos zugleich") << true;
+    }
     void fensterUndBefehlszeileGleich()
     {
+        QFETCH(bool, eingebaut);
         // Nona's own threads round differently from run to run; one thread makes its output reproducible.
         qputenv("OMP_NUM_THREADS", "1");
         Fenster f;
+        if (eingebaut)
+            f.daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
         QTemporaryDir anderer;
         QVERIFY(anderer.isValid());
         QDir(anderer.path()).mkpath(QStringLiteral("fotos"));

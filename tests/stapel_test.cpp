@@ -552,6 +552,41 @@ private slots:
         QCOMPARE(a.dateien(), (QStringList{"a.jpg", "b.jpg", "b_Profil 1.jpg"}));
     }
 
+    // Two photos at a time (as the window runs the built-in remapper) give the very files of one at a time, a
+    // refused photo and a duplicate among them; the messages are the same, whatever order the jobs end in.
+    void zweiAuftraegeWieEiner()
+    {
+        Aufbau einer, zwei;
+        const QStringList namen{"a.jpg", "b.jpg", "c.tif", "d.jpg", "e.jpg", "f.jpg"};
+        for (Aufbau* a : {&einer, &zwei}) {
+            a->daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+            int i = 0;
+            for (const QString& name : namen)
+                schreibeFoto(a->foto(name), 200 + 24 * i++, 150, name.endsWith(QLatin1String(".tif")));
+            verderbeJpeg(a->foto(QStringLiteral("d.jpg")));
+        }
+        zwei.stapel().setzeAuftraege(2);
+        for (Aufbau* a : {&einer, &zwei}) {
+            QStringList liste;
+            for (const QString& name : namen)
+                liste << a->foto(name);
+            liste << a->foto(QStringLiteral("a.jpg"));
+            Laufbericht bericht;
+            a->stapel().lauf(liste, &bericht);
+            QCOMPARE(bericht.entfischt(), 5);
+        }
+        QCOMPARE(zwei.dateien(), einer.dateien());
+        QCOMPARE(zwei.dateien().size(), 11);
+        for (const QString& name : einer.dateien())
+            QVERIFY2(inhalt(einer.foto(name)) == inhalt(zwei.foto(name)), qPrintable(name));
+        QStringList m1 = einer.melder.meldungen, m2 = zwei.melder.meldungen;
+        m2.replaceInStrings(zwei.fotos, einer.fotos);
+        m1.sort();
+        m2.sort();
+        QCOMPARE(m2, m1);
+        QCOMPARE(reste(zwei.fotos), QStringList());
+    }
+
     // The remapper built into the program, chosen by the Nona path "<eingebaut>": the same batch runs without
     // nona and gives nona's picture within its dither, with the metadata copied as before.
     void eingebauterRemapper_data()

@@ -141,10 +141,40 @@ void Stapel::abbrechen()
     m_eigeneSitzung.brichAb();
     if (ExifSitzung* fremde = m_sitzung)
         fremde->brichAb();
-    const std::lock_guard<std::mutex> halten(m_remapperSperre);
-    if (m_remapper)
-        m_remapper->brichAb();
+    {
+        const std::lock_guard<std::mutex> halten(m_remapperSperre);
+        if (m_remapper)
+            m_remapper->brichAb();
+    }
+    const std::lock_guard<std::mutex> halten(m_nebenSperre);
+    for (Stapel* neben : m_neben)
+        neben->abbrechen();
 }
+
+// A further job of this Stapel's run: a Stapel of its own (its own ExifTool, its own photo notes) with the same
+// tools, registered for the cancel while it lives.
+class Stapel::Nebenauftrag : public Stapellauf::Auftrag {
+public:
+    explicit Nebenauftrag(Stapel& haupt)
+        : m_haupt(haupt), m_stapel(haupt.m_profil, haupt.m_einstellungen, haupt.m_umgebung, haupt.m_laeufer, haupt.m_melder)
+    {
+        m_stapel.m_balkenJeSchritt = false;
+        const std::lock_guard<std::mutex> halten(haupt.m_nebenSperre);
+        haupt.m_neben.push_back(&m_stapel);
+        if (haupt.m_abbruch)
+            m_stapel.abbrechen(); // a cancel that came first counts here too
+    }
+    ~Nebenauftrag() override
+    {
+        const std::lock_guard<std::mutex> halten(m_haupt.m_nebenSperre);
+        m_haupt.m_neben.erase(std::remove(m_haupt.m_neben.begin(), m_haupt.m_neben.end(), &m_stapel), m_haupt.m_neben.end());
+    }
+    Stapel& stapel() override { return m_stapel; }
+
+private:
+    Stapel& m_haupt;
+    Stapel m_stapel;
+};
 
 bool Stapel::nonaVorhanden() const
 {
@@ -155,6 +185,8 @@ void Stapel::schritt(int k, int n, const QString& name, int zwanzigstel)
 {
     m_schritt = name;
     m_melder.schritt(k, n, name);
+    if (!m_balkenJeSchritt)
+        return;
     const int p = Prozent((k - 1) * 20 + zwanzigstel, n * 20);
     m_melder.fortschritt(p, p);
 }
@@ -196,8 +228,15 @@ void Stapel::lauf(const QStringList& bildliste, Laufbericht* bericht)
     }
     b.fotos = plan.namen();
 
-    // This object is the run's one job; the bar stands at the share of photos done after each.
-    Stapellauf lauf(m_profil, 1, [this](int) { return std::make_unique<Stapellauf::FremderAuftrag>(*this); });
+    // This object is the run's first job, further ones have Stapel objects of their own; the bar stands at the
+    // share of photos done after each.
+    const int auftraege = m_profil.projektion == Projektion::HorizontBegradigen ? 1 : m_auftraege;
+    m_balkenJeSchritt = auftraege == 1;
+    Stapellauf lauf(m_profil, auftraege, [this](int nummer) -> std::unique_ptr<Stapellauf::Auftrag> {
+        if (nummer == 1)
+            return std::make_unique<Stapellauf::FremderAuftrag>(*this);
+        return std::make_unique<Nebenauftrag>(*this);
+    });
     lauf.setzeFehlerBeendetLauf(true);
     lauf.setzeBeobachter([this](const Stapellauf::Rueckmeldung& r) {
         const int p = Prozent(r.erledigt, r.n);

@@ -14,9 +14,11 @@ struct Laufbericht;
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <optional>
 
 // The values one photo was corrected with, as a report names them.
@@ -123,7 +125,14 @@ public:
     void setzeExifSitzung(ExifSitzung& sitzung);
     ExifSitzung& exifSitzung();
 
+    // Photos side by side in lauf(): the further jobs get Stapel objects of their own with this one's tools
+    // (runner, reporter, work folder) and are cancelled with it. The horizon mode keeps one photo at a time:
+    // its picker asks for one photo after the other. Then a step no longer moves the bar, only a photo done.
+    void setzeAuftraege(int anzahl) { m_auftraege = std::max(1, anzahl); }
+
 private:
+    class Nebenauftrag;
+
     // The photo's size from its header, then the refusals that need no tool (pixels, image data, pages).
     // Nothing when the header is damaged: reported with `defekt` and the photo's path.
     // `vorab`: the image data are checked before anything else (see datenVorabPruefen).
@@ -163,4 +172,8 @@ private:
     std::atomic<ExifSitzung*> m_sitzung{nullptr}; // the one handed in, if any
     QString m_schritt; // the step in hand, for the error message
     Fotonotiz m_notiz;
+    int m_auftraege = 1;
+    bool m_balkenJeSchritt = true; // alone in its run: each step moves the bar
+    std::mutex m_nebenSperre;
+    std::vector<Stapel*> m_neben; // the further jobs' Stapel objects while they run
 };

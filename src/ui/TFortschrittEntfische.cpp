@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 
 // What the batch reports, from its worker thread, into the window's controls. Progress goes to the window
@@ -120,7 +122,7 @@ private:
     }
 
     TFortschrittEntfische& m_f;
-    bool m_imLauf = false; // touched by the worker thread only
+    std::atomic<bool> m_imLauf{false}; // set by the run's first job, read by every job
 };
 
 TFortschrittEntfische::TFortschrittEntfische(Dialoge& dialoge, TBild& bild, QWidget* parent)
@@ -208,8 +210,14 @@ void TFortschrittEntfische::VorlanBatch()
     }
     m_laeufer->setzeZurueck();
     m_melder = std::make_unique<Melder>(*this);
-    if (werte)
+    if (werte) {
         m_stapel = std::make_unique<Stapel>(werte->profil, werte->einstellungen, *m_umgebung, *m_laeufer, *m_melder);
+        // With the built-in remapper two photos at a time where there are two cores: one photo's single-threaded
+        // steps (decoding, encoding, ExifTool) run while the other's remap has both cores. nona spreads one photo
+        // over every core itself and needs several times the memory.
+        if (werte->profil.nonaPfad == EingebauterRemapperPfad && std::thread::hardware_concurrency() >= 2)
+            m_stapel->setzeAuftraege(2);
+    }
     if (m_bericht.abgebrochen && m_stapel)
         m_stapel->abbrechen();
     m_arbeiter = QThread::create([this] {

@@ -21,6 +21,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <functional>
+#include <mutex>
 
 namespace StapelHilfen {
 
@@ -424,30 +425,31 @@ inline QByteArray inhalt(const QString& pfad)
 class ProtokollLaeufer : public ProzessLaeufer {
 public:
     std::function<void(const QString& programm, const QStringList& argumente)> vorStart;
-    QStringList aufrufe; // program file names in order
+    QStringList aufrufe; // program file names in order (jobs side by side note theirs one at a time)
 
     ProzessErgebnis fuehreAus(const QString& programm, const QStringList& argumente) override
     {
-        const QString name = QFileInfo(programm).fileName();
-        aufrufe.append(name);
-        if (vorStart)
-            vorStart(name, argumente);
+        notiere(programm, argumente);
         return m_echt.fuehreAus(programm, argumente);
     }
     void brichAb() override { m_echt.brichAb(); }
     void setzeZurueck() override { m_echt.setzeZurueck(); }
     // A command through a kept ExifTool counts like a start of its own.
-    void vorBefehl(const QString& programm, const QStringList& argumente) override
+    void vorBefehl(const QString& programm, const QStringList& argumente) override { notiere(programm, argumente); }
+    int anzahl(const QString& name) const { return static_cast<int>(aufrufe.count(name)); }
+
+private:
+    void notiere(const QString& programm, const QStringList& argumente)
     {
+        const std::lock_guard<std::mutex> halten(m_sperre);
         const QString name = QFileInfo(programm).fileName();
         aufrufe.append(name);
         if (vorStart)
             vorStart(name, argumente);
     }
-    int anzahl(const QString& name) const { return static_cast<int>(aufrufe.count(name)); }
 
-private:
     QProzessLaeufer m_echt;
+    std::mutex m_sperre;
 };
 
 } // namespace StapelHilfen
