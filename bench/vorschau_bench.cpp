@@ -1,8 +1,8 @@
 // How fast the main window's own preview path is with the built-in remapper, for a camera-like 24-megapixel
 // JPEG in a window whose view is 1600 x 1000: from choosing the photo to its first corrected picture on screen
-// (and to the finer one that follows), the picture after one slider step while dragging, and the 100 % view:
-// its first region (the photo decoded whole) and a region after a pan. Medians of several rounds, side by side;
-// nothing is asserted. No process is started on the way (no ExifTool: the orientation comes from the photo's
+// (and to the finer one that follows), the picture after one slider step while dragging and by an arrow key,
+// and the 100 % view: its first region (the photo decoded whole) and a region after a pan. Medians of several
+// rounds, side by side; nothing is asserted. No process is started on the way (no ExifTool: the orientation comes from the photo's
 // own header).
 #include "Messung.h"
 #include "TestUmgebung.h"
