@@ -6,22 +6,9 @@
 # directory (the user's own settings stay untouched) and drives it with xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-wurzel=$PWD
-programm=$wurzel/build/vorlan
+source scripts/bildschirmfotos_umgebung.sh
 foto=$wurzel/tests/data/fisheye_vollbild_buche.jpg
-if [ ! -x "$programm" ]; then
-  echo "build/vorlan fehlt: zuerst bauen (scripts/bauen.sh)." >&2
-  exit 1
-fi
-for werkzeug in xvfb-run xdotool import; do
-  command -v "$werkzeug" >/dev/null || { echo "$werkzeug fehlt (scripts/abhaengigkeiten.sh --tests)." >&2; exit 1; }
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/home" "$tmp/config" "$tmp/temp" "$tmp/fotos" docs
 cp "$foto" "$tmp/fotos/buche.jpg"
-export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" TEMP="$tmp/temp" TMP="$tmp/temp"
 # The default settings of a first start (built-in remapper), with the full-frame sample's lens: a 10.5 mm
 # full-frame fisheye on an APS-C Nikon.
 "$(dirname "$programm")/vorlan-batch" -q "$tmp/fehlt.jpg" >/dev/null 2>&1 || true

@@ -5,24 +5,11 @@
 # and temp directory (the user's own settings stay untouched) and drives it with xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-wurzel=$PWD
-programm=$wurzel/build/vorlan
+source scripts/bildschirmfotos_umgebung.sh
 foto=$wurzel/tests/data/beispiel_fisheye.jpg
-if [ ! -x "$programm" ]; then
-  echo "build/vorlan fehlt: zuerst bauen (scripts/bauen.sh)." >&2
-  exit 1
-fi
-for werkzeug in xvfb-run xdotool import; do
-  command -v "$werkzeug" >/dev/null || { echo "$werkzeug fehlt (scripts/abhaengigkeiten.sh --tests)." >&2; exit 1; }
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/home" "$tmp/config" "$tmp/temp" "$tmp/fotos" docs
 # Twelve photos: with one ExifTool for the whole run six were done before the progress window could be taken.
 for i in $(seq 1 12); do cp "$foto" "$tmp/fotos/raum_$i.jpg"; done
 
-export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" TEMP="$tmp/temp" TMP="$tmp/temp"
 export WURZEL="$wurzel" PROGRAMM="$programm" TMPORDNER="$tmp"
 
 xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
