@@ -34,25 +34,15 @@ for schirm in 1024x768 1280x1024; do
   sed -i "s#^<eingebaut>\r\$#$(command -v nona)\r#" "$lauf/config/vorlan/vorlan.ini"
   grep -q nona "$lauf/config/vorlan/vorlan.ini" || { echo "$schirm: Einstellungen ohne nona" >&2; exit 1; }
   HOME="$lauf/home" XDG_CONFIG_HOME="$lauf/config" TEMP="$lauf/temp" TMP="$lauf/temp" \
-  LAUF="$lauf" PROGRAMM="$programm" ZIEHQUELLE="$ziehquelle" BILDER="$bilder" SCHIRM="$schirm" \
+  LAUF="$lauf" PROGRAMM="$programm" ZIEHQUELLE="$ziehquelle" BILDER="$bilder" SCHIRM="$schirm" WURZEL="$wurzel" \
     xvfb-run -a -s "-screen 0 ${schirm}x24" bash -euo pipefail -c '
     breite=${SCHIRM%x*}; hoehe=${SCHIRM#*x}
-    warte_auf_fenster() {
-      local id
-      for _ in $(seq 1 300); do
-        id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-      done
-      echo "$SCHIRM: Fenster \"$2\" erscheint nicht; sichtbar sind:" >&2
-      for w in $(xdotool search --all --onlyvisible --pid "$1" --name "" 2>/dev/null); do xdotool getwindowname "$w" >&2; done
-      return 1
-    }
+    source "$WURZEL/tests/x11/fensterwarten.sh"
     bild() { [ -z "$BILDER" ] || timeout 30 import -window "$1" "$BILDER/$2" || echo "$SCHIRM: kein Bildschirmfoto $2" >&2; }
 
     "$PROGRAMM" &
     pid=$!
-    haupt=$(warte_auf_fenster "$pid" "^Grundeinstellungen$")
+    haupt=$(warte_auf_fenster "^Grundeinstellungen$")
     sleep 1
     eval "$(xdotool getwindowgeometry --shell "$haupt")"
     echo "$SCHIRM: Hauptfenster bei $X,$Y, $WIDTH x $HEIGHT"
@@ -81,7 +71,7 @@ for schirm in 1024x768 1280x1024; do
     for versuch in 1 2 3; do
       "$ZIEHQUELLE" "$LAUF/fotos/eins.jpg" "$LAUF/fotos/zwei.jpg" > "$protokoll" &
       quelle=$!
-      zieh=$(warte_auf_fenster "$quelle" "^Ziehquelle$")
+      zieh=$(warte_auf_fenster "^Ziehquelle$" "$quelle")
       sleep 0.5
       xdotool mousemove --window "$zieh" 80 40 mousedown 1
       warte_auf_zeile gestartet
@@ -108,7 +98,7 @@ for schirm in 1024x768 1280x1024; do
     # Strg+O: the file dialog, in German.
     xdotool windowactivate --sync "$haupt" 2>/dev/null || xdotool windowfocus --sync "$haupt"
     xdotool key --window "$haupt" ctrl+o
-    dialog=$(warte_auf_fenster "$pid" "^Fisheye-Bilder auswählen$")
+    dialog=$(warte_auf_fenster "^Fisheye-Bilder auswählen$")
     sleep 1
     bild "$dialog" "dateidialog_${SCHIRM}.png"
     xdotool key Escape
@@ -130,7 +120,7 @@ for schirm in 1024x768 1280x1024; do
     fi
     echo "$SCHIRM: zwei gezogene Fotos mit Strg+Eingabe entfischt"
     # The window stays open: a summary with the way to the output folder; Enter closes it.
-    summe=$(warte_auf_fenster "$pid" "^Entfischen beendet$")
+    summe=$(warte_auf_fenster "^Entfischen beendet$")
     sleep 0.5
     bild root "zusammenfassung_${SCHIRM}.png"
     xdotool key Return
