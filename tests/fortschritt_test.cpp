@@ -440,11 +440,14 @@ private slots:
         const QString gut = schreibeFoto(f.foto(QStringLiteral("gut.jpg")), 160, 120);
         f.lauf(unbrauchbar + QStringList{gut});
         QCOMPARE(f.dialoge.meldungen, QStringList());
-        const QList<Fotoergebnis> ergebnisse = f.fortschritt.bericht().ergebnisse;
+        // Two photos run at a time here, so the report's order is the order they finished in.
+        QMap<QString, QString> fehler;
+        for (const Fotoergebnis& e : f.fortschritt.bericht().ergebnisse)
+            fehler.insert(e.eingabe, e.fehler);
         for (int i = 0; i < unbrauchbar.size(); ++i)
-            QVERIFY2(ergebnisse.at(i).fehler.contains(QStringLiteral("„%1“").arg(unbrauchbar.at(i)))
-                         && ergebnisse.at(i).fehler.contains(grund.at(i)),
-                     qPrintable(ergebnisse.at(i).fehler));
+            QVERIFY2(fehler.value(unbrauchbar.at(i)).contains(QStringLiteral("„%1“").arg(unbrauchbar.at(i)))
+                         && fehler.value(unbrauchbar.at(i)).contains(grund.at(i)),
+                     qPrintable(unbrauchbar.at(i) + QStringLiteral(": ") + fehler.value(unbrauchbar.at(i))));
         for (auto it = vorher.begin(); it != vorher.end(); ++it)
             QCOMPARE(inhalt(it.key()), it.value());
         QCOMPARE(f.dateien(), (QStringList{"cmyk.jpg", "gleitkomma.tif", "gut.jpg", "gut_Profil 1.jpg", "kopf.jpg"}));
