@@ -19,7 +19,7 @@
 #include "batch/Stapel.h"
 #include "batch/Horizont.h"
 #include "geometry/RemapSkript.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 //   remap_bench [repetitions=3] [width=6000] [height=4000]
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
-#include "geometry/Nona.h"
+#include "remap/Nona.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/ExifTool.h"
 

@@ -6,7 +6,7 @@
 #include "app/IniDaten.h"
 #include "geometry/RemapSkript.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 #include "remap/Vorschau.h"
 
 #include "Einstellungszeilen.h"

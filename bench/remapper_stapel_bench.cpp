@@ -7,7 +7,7 @@
 #include "TestUmgebung.h"
 
 #include "app/IniDaten.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 
 #include <QCoreApplication>
 #include <QDir>

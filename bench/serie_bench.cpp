@@ -11,10 +11,10 @@
 
 #include "app/IniDaten.h"
 #include "geometry/RemapSkript.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "remap/Abbildung.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 
 #include <QCoreApplication>
 #include <QDir>

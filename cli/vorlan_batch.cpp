@@ -16,7 +16,7 @@
 #include "geometry/Brennweitengrenze.h"
 #include "geometry/Objektiv.h"
 #include "geometry/Profilvorschlag.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "imaging/FotoExif.h"
 #include "imaging/Linsendatenbank.h"
 

@@ -5,7 +5,7 @@
 // rendered as well.
 #include "app/Fehler.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 
 #include <sanitizer/asan_interface.h>
 

@@ -4,7 +4,7 @@
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/Ausgabegeometrie.h"
-#include "geometry/Nona.h"
+#include "remap/Nona.h"
 #include "geometry/Objektiv.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/BildDatei.h"

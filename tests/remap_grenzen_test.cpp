@@ -4,7 +4,7 @@
 #include "remap/BildIO.h"
 #include "remap/Grenzen.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 #include "remap/Vorschau.h"
 
 #include "TestUmgebung.h"

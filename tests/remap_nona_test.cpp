@@ -1,7 +1,7 @@
 // The built-in remapper held against the real nona on a table of scripts: every lens code, both output
 // projections, squeeze, roll, pitch, crop, every interpolator, 8- and 16-bit photos, photos with alpha.
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 
 #include "SynthetischesFisheye.h"
 #include "TestUmgebung.h"

@@ -3,11 +3,11 @@
 // ICC profile), the coarse grid against the exact maths, straight lines in the synthetic room, cancelling,
 // progress and the preview.
 #include "app/IniDaten.h"
-#include "geometry/Nona.h"
+#include "remap/Nona.h"
 #include "geometry/RemapSkript.h"
 #include "remap/Abbildung.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 #include "remap/Vorschau.h"
 
 #include "Einstellungszeilen.h"

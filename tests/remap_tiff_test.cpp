@@ -6,7 +6,7 @@
 // with ImageMagick and libtiff's own tools; the work copy for nona (SchreibeTiffKopie) is held against nona.
 #include "remap/BildIO.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 
 #include "TestUmgebung.h"
 

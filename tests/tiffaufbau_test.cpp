@@ -3,7 +3,7 @@
 // is held against nona's own output of the same picture stored plainly: same pixels in stored order (the
 // orientation tag is left to the metadata copy), same depth, same mask.
 #include "batch/Stapel.h"
-#include "geometry/NonaEingabe.h"
+#include "remap/NonaEingabe.h"
 #include "geometry/RemapSkript.h"
 #include "imaging/BildSonde.h"
 

@@ -12,7 +12,7 @@
 #include "geometry/Orientierung.h"
 #include "geometry/Profilvorschlag.h"
 #include "geometry/RemapSkript.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"

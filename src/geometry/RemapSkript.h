@@ -5,7 +5,7 @@
 #include "app/ProzessLaeufer.h"
 #include "geometry/Orientierung.h"
 #include "geometry/Bildkreis.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "remap/RemapParameter.h"
 
 #include <QSize>

@@ -1,112 +1,81 @@
 #pragma once
-// The built-in remapper: renders output rows from a photo in memory, and remaps file to file in row bands.
-#include "remap/Abbildung.h"
-#include "remap/BildIO.h"
+// The remappers behind one interface: the script of a photo becomes its output file, named as "nona -o"
+// names it. The batch, the preview and vorlan-batch see only this; the profile's Nona path chooses the
+// implementation: nona at that path, or the remapper built into the program for "<eingebaut>".
+#include "app/IniDaten.h"
+#include "app/ProzessLaeufer.h"
 #include "remap/RemapParameter.h"
 
-#include <array>
+#include <QByteArray>
+#include <QString>
+
 #include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
-namespace Remap {
+// What a remapper's last successful run vouches for, so that nobody decodes the files again to learn it.
+struct RemapBeleg {
+    bool eingabeGanz = false; // the whole photo was decoded, and damage in it would have failed the run
+    bool ausgabeGanz = false; // the whole result was encoded and written
+};
 
-// The coarse grid of one mapping: the photo position of every node, Raster output pixels apart, one more on each
-// side. Rows are evaluated on first use, by whichever thread needs one first. Thread-safe.
-class Knotengitter {
+// The Nona path that chooses the built-in remapper; stored in the same settings line as a path.
+inline const QString EingebauterRemapperPfad = Ini::Eingebaut;
+
+class Remapper {
 public:
-    Knotengitter(const Abbildung& abbildung, int breite, int hoehe, int raster);
+    virtual ~Remapper() = default;
+    // For messages: "Nona", "Der eingebaute Remapper".
+    virtual QString name() const = 0;
+    // Remaps one photo into `ausgabePraefix` with the format's extension (see NonaGeschriebeneDatei): an
+    // external remapper reads the script file, the built-in one takes the job's values, which say the same on
+    // the whole photo (and what a script cannot say, such as a circular fisheye's circle).
+    // Returns what the remapper said on the way (may explain a missing file); throws VorlanFehler when it failed
+    // or was cancelled.
+    virtual QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job,
+                                 const QString& ausgabePraefix) = 0;
+    // Whether it takes the job's values (and with them the photo as it is, whatever its layout or circle).
+    virtual bool nimmtWerte() const { return false; }
+    // Asks a running remap to stop; safe from another thread.
+    virtual void brichAb() {}
+    // Whether it reads this photo right as it is; a photo it does not is handed to it as a plain work copy.
+    virtual bool liestRichtig(const QString& /*foto*/) const { return true; }
+    // Whether its results are held against a small rendering of the photo before they count.
+    virtual bool ergebnisVergleichen() const { return false; }
+    // What the last fuehreAus() that returned vouches for; nothing for a program whose output is all we see.
+    virtual RemapBeleg beleg() const { return {}; }
+};
 
-    // The grid for this mapping, output size and step, shared by every remap in the process that asks for the
-    // same (a sequence of frames from one camera with one profile computes it once, and then costs decoding,
-    // resampling and encoding only). The last few grids are kept; a different mapping makes a new one.
-    static std::shared_ptr<const Knotengitter> geteilt(const Abbildung& abbildung, int breite, int hoehe, int raster);
-    // How many grids geteilt() has made so far (for tests and benches).
-    static int gemacht();
-
-    int spalten() const { return m_spalten; }
-    void bereite(int j) const; // evaluates node row j (output row (j - 1) * raster) unless done
-    const double* x(int j) const { return m_x.data() + static_cast<size_t>(j) * m_spalten; }
-    const double* y(int j) const { return m_y.data() + static_cast<size_t>(j) * m_spalten; }
-    const unsigned char* ok(int j) const { return m_ok.data() + static_cast<size_t>(j) * m_spalten; }
+// Hugin's nona, started through the runner with an argument list.
+class NonaRemapper : public Remapper {
+public:
+    NonaRemapper(QString programm, ProzessLaeufer& laeufer) : m_programm(std::move(programm)), m_laeufer(laeufer) {}
+    QString name() const override { return QStringLiteral("Nona"); }
+    QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job, const QString& ausgabePraefix) override;
+    bool liestRichtig(const QString& foto) const override;
+    // nona has exited 0 with garbage of the right size before (a misread layout): its pixels are not trusted.
+    bool ergebnisVergleichen() const override { return true; }
 
 private:
-    bool gleich(const Abbildung& abbildung, int breite, int hoehe, int raster) const;
-
-    Abbildung m_abbildung;
-    int m_breite, m_hoehe, m_raster;
-    int m_spalten, m_zeilen;
-    mutable std::vector<double> m_x, m_y;
-    mutable std::vector<unsigned char> m_ok;
-    std::unique_ptr<std::once_flag[]> m_fertig;
+    QString m_programm;
+    ProzessLaeufer& m_laeufer;
 };
 
-// Renders rows of one job's output from a photo in memory. Thread-safe: rows may be rendered concurrently.
-class Renderer {
+// The remapper of src/remap, in this process.
+class EingebauterRemapper : public Remapper {
 public:
-    // quellMassstab: the photo in memory relative to the script's size; breite x hoehe: the rendered size.
-    // exakt: evaluate the projection at every pixel instead of on the coarse grid; raster: the grid's step
-    // (4, 8 or 16 pixels; otherwise 8, 4 for outputs under 2000 pixels).
-    // stand: the photo is still being decoded; rendering waits for the rows it needs.
-    // gitterTeilen: take the grid from Knotengitter::geteilt() (file remaps, whose mappings repeat in a
-    // sequence); otherwise one of its own (the preview's change with every slider step).
-    Renderer(const Quellbild& bild, const RemapParameter& p, double quellMassstab, int breite, int hoehe,
-             bool exakt = false, int raster = 0, const ZeilenStand* stand = nullptr, bool gitterTeilen = false);
-
-    int breite() const { return m_breite; }
-    int hoehe() const { return m_hoehe; }
-    // Output samples: 16 bits for a 16-bit photo written as TIFF, else 8.
-    bool sechzehn() const { return m_sechzehnAus; }
-    size_t zeilenBytes() const { return static_cast<size_t>(m_breite) * 4 * (m_sechzehnAus ? 2 : 1); }
-    // Rows [y0, y1) as RGBA, alpha full where the photo is seen (inside its crop and, for a photo with alpha,
-    // its mask), all zero elsewhere.
-    void rendere(int y0, int y1, void* ziel, size_t zeilenBytes) const;
-    // Source positions of one output row as the renderer uses them (grid or exact); NaN where there is none.
-    void quellPositionen(int y, std::vector<float>& sx, std::vector<float>& sy) const;
+    QString name() const override { return QStringLiteral("Der eingebaute Remapper"); }
+    QByteArray fuehreAus(const QString& skript, const Remap::RemapParameter& job, const QString& ausgabePraefix) override;
+    bool nimmtWerte() const override { return true; }
+    void brichAb() override { m_abbruch = true; }
+    // It writes the result whole or not at all.
+    RemapBeleg beleg() const override { return m_beleg; }
 
 private:
-    template <class T, class U>
-    void rendereZeilen(int y0, int y1, unsigned char* ziel, size_t zeilenBytes) const;
-    void positionen(int y0, int y1, float* sx, float* sy, unsigned char* ok) const;
-    // One row's positions from the grid (or exactly); returns the largest sy of a tap inside the photo's
-    // reach (-1 if none).
-    float zeilenPositionen(int y, float* sx, float* sy, unsigned char* ok) const;
-
-    const Quellbild& m_bild;
-    const ZeilenStand* m_stand;
-    Abbildung m_abbildung;
-    int m_breite;
-    int m_hoehe;
-    int m_art;
-    int m_taps;
-    bool m_exakt;
-    int m_raster;
-    std::vector<std::array<double, 4>> m_gewichte; // cubic weights per position within a grid cell
-    std::vector<float> m_gewichteSpalten;          // the same as four runs of m_raster values
-    std::shared_ptr<const Knotengitter> m_gitter; // none when exact
-    bool m_sechzehnAus;
-    bool m_maske;          // a crop: every tap is checked against it and weights are renormalised
-    bool m_sinc;
-    // Per photo row: the valid columns [links, rechts); rows outside the crop have an empty range.
-    std::vector<int> m_links, m_rechts;
-    // Per photo row y: the columns valid in all rows y .. y + taps - 1 (for the all-taps-inside test).
-    std::vector<int> m_innenLinks, m_innenRechts;
+    std::atomic<bool> m_abbruch{false};
+    RemapBeleg m_beleg;
 };
 
-struct RemapOptionen {
-    int threads = 0;                              // 0: all cores; at most MaxThreads
-    std::function<void(double)> fortschritt;      // 0..1, called from the calling thread
-    const std::atomic<bool>* abbrechen = nullptr; // set to stop; RemapDatei then returns false
-    bool exakt = false;                           // no coarse grid
-};
-
-// Reads p.eingabe, remaps it and writes the result to `ausgabe` (through a temporary name in the same folder,
-// renamed once complete). Returns false when cancelled. Throws VorlanFehler naming the photo, VorlanAblehnung
-// for a photo or result above MaxBildPixel (before anything is decoded or written). Threads that cannot be
-// started are done without: in the end the calling thread does all the work.
-bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen = {});
-
-} // namespace Remap
+// The remapper a profile's Nona path names. Throws VorlanFehler when the path is empty or "<keiner>".
+std::unique_ptr<Remapper> RemapperFuer(const QString& nonaPfad, ProzessLaeufer& laeufer);
+// Whether the path names a remapper that can run: "<eingebaut>" or an existing file.
+bool RemapperVorhanden(const QString& nonaPfad);

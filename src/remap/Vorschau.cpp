@@ -2,7 +2,7 @@
 
 #include "app/Fehler.h"
 #include "remap/Grenzen.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "app/Fehler.h"
 #include "remap/Grenzen.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

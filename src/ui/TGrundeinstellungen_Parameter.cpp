@@ -5,7 +5,7 @@
 #include "app/Fehler.h"
 #include "geometry/Brennweitengrenze.h"
 #include "geometry/Objektiv.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "ui/Auswahl.h"
 #include "ui/Vorschaubild.h"
 

@@ -6,7 +6,7 @@
 #include "app/Fensterplatz.h"
 #include "app/Pfade.h"
 #include "app/Profile.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "ui/TFortschrittEntfische.h"
 #include "ui/Vorschaubild.h"
 

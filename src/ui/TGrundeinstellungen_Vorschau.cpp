@@ -8,7 +8,7 @@
 #include "ui/TBild.h"
 #include "geometry/Orientierung.h"
 #include "geometry/RemapSkript.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"

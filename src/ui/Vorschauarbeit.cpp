@@ -3,7 +3,7 @@
 #include "app/Fehler.h"
 #include "app/Pfade.h"
 #include "geometry/RemapSkript.h"
-#include "geometry/Remapper.h"
+#include "remap/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"

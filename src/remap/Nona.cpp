@@ -1,4 +1,4 @@
-#include "geometry/Nona.h"
+#include "remap/Nona.h"
 
 #include "app/Fehler.h"
 

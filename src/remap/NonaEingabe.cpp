@@ -1,9 +1,9 @@
-#include "geometry/NonaEingabe.h"
+#include "remap/NonaEingabe.h"
 
 #include "app/Fehler.h"
 #include "remap/BildIO.h"
 #include "remap/RemapParameter.h"
-#include "remap/Remapper.h"
+#include "remap/Renderer.h"
 
 #include <QDir>
 #include <QFile>
