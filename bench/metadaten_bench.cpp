@@ -18,7 +18,7 @@
 #include "app/ProzessLaeufer.h"
 #include "batch/Stapel.h"
 #include "batch/Horizont.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "remap/Remapper.h"
 
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ Aufbau baue(const QString& basis, const Art& art)
     QDir(a.ordner).removeRecursively();
     QDir().mkpath(a.ordner + QStringLiteral("/konfig"));
     QDir().mkpath(a.ordner + QStringLiteral("/allein"));
-    IniDaten daten(Ini::standardInhalt(EingebauterRemapperPfad, TestUmgebung::exiftool()));
+    IniDaten daten(Ini::standardInhalt(Ini::Eingebaut, TestUmgebung::exiftool()));
     daten.setzeProfilWert(Ini::Profil::Projektion, art.projektion);
     daten.speichereInDatei(a.ordner + QStringLiteral("/konfig/vorlan.ini"));
     if (art.horizont)
@@ -143,7 +143,7 @@ double stapelImProzess(const Aufbau& a)
 {
     for (const QString& datei : QDir(a.ordner).entryList({QStringLiteral("*_*.jpg")}, QDir::Files))
         QFile::remove(a.ordner + QLatin1Char('/') + datei);
-    IniDaten daten(Ini::standardInhalt(EingebauterRemapperPfad, TestUmgebung::exiftool()));
+    IniDaten daten(Ini::standardInhalt(Ini::Eingebaut, TestUmgebung::exiftool()));
     daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Panini"));
     Arbeitsumgebung u;
     u.konfigVerzeichnis = a.ordner + QStringLiteral("/konfig/");

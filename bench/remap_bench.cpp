@@ -5,7 +5,7 @@
 #include "app/IniDaten.h"
 #include "app/ProzessLaeufer.h"
 #include "remap/Nona.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/ExifTool.h"
 
 #include "Einstellungszeilen.h"

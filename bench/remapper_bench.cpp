@@ -4,7 +4,7 @@
 //   remapper_bench [repetitions=3] [folder]
 // With a folder, the photos and scripts are written there and kept (for a profiler).
 #include "app/IniDaten.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "remap/RemapParameter.h"
 #include "remap/Renderer.h"
 #include "remap/Vorschau.h"

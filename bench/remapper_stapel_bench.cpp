@@ -103,9 +103,9 @@ int main(int argc, char** argv)
     std::printf("  (the decoded photo alone: %.0f MB)\n\n", 6000 * 4000 * 4 / 1048576.0);
 
     std::printf("vorlan-batch, %d photos of 24 MP, default profile (Panini, spline36, JPEG):\n", Anzahl);
-    const Lauf eingebaut1 = stapel(basis, QStringLiteral("eingebaut1"), EingebauterRemapperPfad, vorlage, 1);
+    const Lauf eingebaut1 = stapel(basis, QStringLiteral("eingebaut1"), Ini::Eingebaut, vorlage, 1);
     zeige("built-in remapper, --jobs 1", eingebaut1);
-    const Lauf eingebaut2 = stapel(basis, QStringLiteral("eingebaut2"), EingebauterRemapperPfad, vorlage, 2);
+    const Lauf eingebaut2 = stapel(basis, QStringLiteral("eingebaut2"), Ini::Eingebaut, vorlage, 2);
     zeige("built-in remapper, --jobs 2", eingebaut2);
     if (ohneNona || nona.isEmpty()) {
         std::printf("(nona %s)\n", nona.isEmpty() ? "not found" : "left out");

@@ -10,7 +10,7 @@
 #include "TestUmgebung.h"
 
 #include "app/IniDaten.h"
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
 #include "remap/Remapper.h"
 #include "remap/Abbildung.h"
 #include "remap/RemapParameter.h"
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         bilder << ordner + QStringLiteral("/bild%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
         QFile::copy(vorlage, bilder.last());
     }
-    IniDaten daten(Ini::standardInhalt(EingebauterRemapperPfad, TestUmgebung::exiftool()));
+    IniDaten daten(Ini::standardInhalt(Ini::Eingebaut, TestUmgebung::exiftool()));
     daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Panini"));
     daten.speichereInDatei(ordner + QStringLiteral("/konfig/vorlan.ini"));
     std::printf("%d frames of %d x %d (%.1f MB each)\n\n", anzahl, Breite, Hoehe, QFileInfo(vorlage).size() / 1e6);

@@ -14,7 +14,7 @@
 #include "app/ProzessLaeufer.h"
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 

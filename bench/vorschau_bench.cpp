@@ -7,7 +7,7 @@
 #include "Messung.h"
 #include "TestUmgebung.h"
 
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
 #include "imaging/BildDatei.h"
 #include "remap/Vorschau.h"
 #include "ui/TGrundeinstellungen.h"

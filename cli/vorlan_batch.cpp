@@ -688,7 +688,7 @@ int lauf(const Optionen& o)
             daten.speichereInDatei(iniPfad);
             melde(o, QStringLiteral("Keine Einstellungen gefunden: %1 wurde mit den Standardwerten angelegt "
                                     "(nona: %2, ExifTool: %3).")
-                         .arg(iniPfad, leseProfil(daten).nonaPfad, leseProfil(daten).exiftoolPfad));
+                         .arg(iniPfad, alsText(leseProfil(daten).remapper), leseProfil(daten).exiftoolPfad));
         } catch (const VorlanFehler& fehler) {
             schreibe(stderr, QStringLiteral("Warnung: Die Standardeinstellungen ließen sich nicht speichern (%1); "
                                             "dieser Lauf verwendet sie trotzdem.")
@@ -763,9 +763,8 @@ int lauf(const Optionen& o)
         return 2;
     }
 
-    const QString nona = profil.nonaPfad;
-    if (!RemapperVorhanden(nona)) {
-        schreibe(stderr, StapelTexte::NonaFehlt + QStringLiteral(" (Pfad im Profil: %1)").arg(nona));
+    if (!RemapperVorhanden(profil.remapper)) {
+        schreibe(stderr, StapelTexte::NonaFehlt + QStringLiteral(" (Pfad im Profil: %1)").arg(alsText(profil.remapper)));
         return 1;
     }
     const bool ueberschreiben = UeberschreibtOriginal(einstellungen);

@@ -5,7 +5,7 @@
 #include "Einstellungszeilen.h"
 #include "TestUmgebung.h"
 #include "app/ProzessLaeufer.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/BildDatei.h"
 
 #include <QRegularExpression>

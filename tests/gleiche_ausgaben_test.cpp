@@ -7,10 +7,11 @@
 // made and checked with the lowest set Highway has built, which every machine runs.
 #include "app/Fehler.h"
 #include "app/Profil.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 
+#include "Einstellungszeilen.h"
 #include "StapelHilfen.h"
 #include "TestUmgebung.h"
 
@@ -176,7 +177,7 @@ private slots:
         const Fall fall = tabelle().at(nummer);
         const QString eingabe = foto(fall.foto);
         Arbeitswerte w = leseArbeitswerte(TestUmgebung::standardEinstellungen());
-        w.profil.nonaPfad = Ini::Eingebaut;
+        w.profil.remapper = Remapperwahl::eingebaut();
         const BildGroesse groesse = ReadImageSize(eingabe);
         QVERIFY(!groesse.fehler);
         RemapAuftrag auftrag;

@@ -11,7 +11,7 @@
 #include "app/ProzessLaeufer.h"
 #include "app/Profil.h"
 #include "geometry/Ausgabegeometrie.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/BildDatei.h"
 
 #include <QRegularExpression>
@@ -315,7 +315,7 @@ private slots:
         daten.setzeProfilWert(Ini::Profil::Seitenverhaeltnis, QStringLiteral("125"));
         Arbeitswerte werte = leseArbeitswerte(daten);
         if (!mitNona)
-            werte.profil.nonaPfad = Ini::Eingebaut;
+            werte.profil.remapper = Remapperwahl::eingebaut();
         std::optional<Bildkreis> kreis;
         if (werte.profil.objektiv == Objektivtyp::Zirkulaer) {
             // a 180° circle cut off by the frame's top and bottom, a little off centre

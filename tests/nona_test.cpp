@@ -6,7 +6,7 @@
 #include "geometry/Ausgabegeometrie.h"
 #include "remap/Nona.h"
 #include "geometry/Objektiv.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/BildDatei.h"
 
 #include "Einstellungszeilen.h"
@@ -512,8 +512,9 @@ private slots:
         QTest::newRow("kaputtes Foto") << nichts << "kaputt.jpg" << QByteArray("kein JPEG") << "" << true
                                        << "Nona endete mit dem Status 1.\nMeldung von Nona:\n";
         QTest::newRow("Foto fehlt") << nichts << "fehlt.jpg" << QByteArray() << "" << true << "Unable to open file";
-        QTest::newRow("fremdes Format") << nichts << "foto.png" << QByteArray("png") << "" << true
-                                        << "Nona hat keine Ausgabedatei geschrieben.\nMeldung von Nona:\n";
+        // a job needs an output format: refused before nona starts
+        QTest::newRow("fremdes Format") << nichts << "foto.png" << QByteArray("png") << "" << false
+                                        << "foto.png ist weder ein JPEG noch ein TIFF.";
         QTest::newRow("Ausgabeordner fehlt") << nichts << "" << QByteArray() << "gibt/es/nicht" << false << "lässt sich keine Datei anlegen";
         QTest::newRow("Anführungszeichen im Pfad") << nichts << "das \"beste\".jpg" << QByteArray("jpg") << "" << false
                                                    << "enthält ein Anführungszeichen oder einen Zeilenumbruch";
@@ -677,21 +678,6 @@ private slots:
         }
         QVERIFY(laeufer.programme.isEmpty());
         QCOMPARE(ordnerInhalt(ordner.umgebung.tempVerzeichnis), QStringList());
-    }
-
-    void skriptBildgroesse_data()
-    {
-        QTest::addColumn<QString>("zeile");
-        QTest::addColumn<QSize>("groesse");
-        QTest::newRow("Panini") << "p f19 w1200 h800 v155.5 n\"JPEG q90\" P\"50 0 0\"" << QSize(1200, 800);
-        QTest::newRow("mit Zuschnitt") << "p f2 w4000 h3000 v120 n\"TIFF c:LZW\" S100,2100,50,1550" << QSize(2000, 1500);
-        QTest::newRow("keine Panoramazeile") << "o w100 h50 f3 v180" << QSize();
-    }
-    void skriptBildgroesse()
-    {
-        QFETCH(QString, zeile);
-        QFETCH(QSize, groesse);
-        QCOMPARE(SkriptBildgroesse({zeile, QStringLiteral("o w1 h1"), QStringLiteral("m i0")}), groesse);
     }
 };
 

@@ -13,6 +13,8 @@ private slots:
     void unveraendertBleibtDerText();
     void jederWertHinUndZurueck();
     void zweitesProfilAktiv();
+    void remapperwahl_data();
+    void remapperwahl();
     void unbrauchbareWerte_data();
     void unbrauchbareWerte();
     void namen_data();
@@ -23,7 +25,7 @@ void ProfilwerteTest::standardProfil()
 {
     const Profil p = leseProfil(IniDaten(Ini::standardInhalt(QStringLiteral("/usr/bin/nona"))));
     QCOMPARE(p.name, QStringLiteral("Profil 1"));
-    QCOMPARE(p.nonaPfad, QStringLiteral("/usr/bin/nona"));
+    QCOMPARE(p.remapper, Remapperwahl::nona(QStringLiteral("/usr/bin/nona")));
     QCOMPARE(p.exiftoolPfad, Ini::Keiner);
     QCOMPARE(p.objektiv, Objektivtyp::Vollbild);
     QCOMPARE(p.brennweite, 7.5);
@@ -96,6 +98,34 @@ void ProfilwerteTest::zweitesProfilAktiv()
     schreibeProfil(daten, p);
     QCOMPARE(daten.zeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::Stauchung), QStringLiteral("42"));
     QCOMPARE(daten.zeile(Ini::KopfZeilen + Ini::Profil::Stauchung), QStringLiteral("100"));
+}
+
+// The remapper's line holds nona's path or a placeholder: each reads as its choice and stays as written; a
+// changed choice writes its own text.
+void ProfilwerteTest::remapperwahl_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("art");
+    QTest::newRow("eingebaut") << "<eingebaut>" << int(Remapperwahl::Art::Eingebaut);
+    QTest::newRow("keiner") << "<keiner>" << int(Remapperwahl::Art::Keiner);
+    QTest::newRow("Pfad") << "/opt/hugin/bin/nona" << int(Remapperwahl::Art::Nona);
+    QTest::newRow("geleert") << "" << int(Remapperwahl::Art::Nona);
+}
+void ProfilwerteTest::remapperwahl()
+{
+    QFETCH(QString, text);
+    QFETCH(int, art);
+    IniDaten daten(Ini::standardInhalt(text));
+    Profil p = leseProfil(daten);
+    QCOMPARE(int(p.remapper.art), art);
+    schreibeProfil(daten, p);
+    QCOMPARE(daten.profilWert(Ini::Profil::PfadZuNona), text);
+    p.remapper = art == int(Remapperwahl::Art::Eingebaut) ? Remapperwahl::nona(QStringLiteral("/usr/bin/nona"))
+                                                           : Remapperwahl::eingebaut();
+    schreibeProfil(daten, p);
+    QCOMPARE(leseProfil(daten).remapper, p.remapper);
+    QCOMPARE(daten.profilWert(Ini::Profil::PfadZuNona),
+             p.remapper.istEingebaut() ? QStringLiteral("<eingebaut>") : QStringLiteral("/usr/bin/nona"));
 }
 
 void ProfilwerteTest::unbrauchbareWerte_data()

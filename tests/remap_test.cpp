@@ -4,7 +4,7 @@
 // progress and the preview.
 #include "app/IniDaten.h"
 #include "remap/Nona.h"
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
 #include "remap/Abbildung.h"
 #include "remap/RemapParameter.h"
 #include "remap/Renderer.h"

@@ -1,7 +1,8 @@
 // The three script lines, byte for byte, for every projection, orientation and format; number form.
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
+#include "remap/Nona.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -64,16 +65,6 @@ private slots:
             << "/fotos/bild.JPEG" << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q80\" P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.JPEG\"" << "m i2";
-        // any other extension: no format piece
-        QTest::newRow("png") << nichts << "/fotos/bild.png" << 4000 << 3000
-            << "p f19 w4000 h3000 v132.213194325299 n P\"100 0 0\""
-            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.png\"" << "m i2";
-        QTest::newRow("png rectilinear") << rectilinear << "/fotos/bild.png" << 4000 << 3000
-            << "p f0 w4000 h3000 v114.862963381212 n"
-            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos/bild.png\"" << "m i2";
-        QTest::newRow("Punkt nur im Ordner") << nichts << "/fotos.jpg/bild" << 4000 << 3000
-            << "p f19 w4000 h3000 v132.213194325299 n P\"100 0 0\""
-            << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/fotos.jpg/bild\"" << "m i2";
         QTest::newRow("Leerzeichen und Umlaute") << nichts << "/Fotos/Urlaub 2024/Bär 1.JPG" << 4000 << 3000
             << "p f19 w4000 h3000 v132.213194325299 n\"JPEG q97\" P\"100 0 0\""
             << "o w4000 h3000 f3 v132.213194325299 y0 p0 r0 n\"/Fotos/Urlaub 2024/Bär 1.JPG\"" << "m i2";
@@ -129,6 +120,59 @@ private slots:
         auftrag.orientierung = [] { return 1; };
         const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
         QCOMPARE(zeilen, (QStringList{panorama, bild, modus}));
+    }
+
+    // A job needs an output format: any other extension is refused by name before a script is written.
+    void unbekanntesFormat_data()
+    {
+        QTest::addColumn<QString>("eingabe");
+        QTest::newRow("png") << "/fotos/bild.png";
+        QTest::newRow("Punkt nur im Ordner") << "/fotos.jpg/bild";
+    }
+    void unbekanntesFormat()
+    {
+        QFETCH(QString, eingabe);
+        for (const QString& projektion : {QStringLiteral("Panini"), QStringLiteral("rectilinear")}) {
+            IniDaten daten(Ini::standardInhalt());
+            setze(daten, Ini::Profil::Projektion, projektion);
+            RemapAuftrag auftrag;
+            auftrag.eingabe = eingabe;
+            auftrag.breite = 4000;
+            auftrag.hoehe = 3000;
+            const QString text = fehlerText([&] { RemapSkriptZeilen(daten, auftrag); });
+            QVERIFY2(text.contains(eingabe) && text.contains(QStringLiteral("weder ein JPEG noch ein TIFF")), qPrintable(text));
+        }
+    }
+
+    // What nona reads from its script is the job the built-in remapper takes: every value the script carries
+    // comes back as it went in.
+    void skriptSagtDenJob_data() { zeilen_data(); }
+    void skriptSagtDenJob()
+    {
+        QFETCH(Aenderung, aenderung);
+        QFETCH(QString, eingabe);
+        QFETCH(int, breite);
+        QFETCH(int, hoehe);
+        IniDaten daten(Ini::standardInhalt());
+        aenderung(daten);
+        RemapAuftrag auftrag;
+        auftrag.eingabe = eingabe;
+        auftrag.breite = breite;
+        auftrag.hoehe = hoehe;
+        const Arbeitswerte w = leseArbeitswerte(daten);
+        const Remap::RemapParameter job = RemapJob(w.profil, w.einstellungen, auftrag);
+        const QString skript = NonaSkriptZeilen(job, eingabe).join(QLatin1Char('\n'));
+        const Remap::RemapParameter gelesen = Remap::LiesRemapSkript(skript.toStdString(), "test.pto");
+        auto werte = [](const Remap::RemapParameter& p) {
+            return QStringLiteral("%1 %2x%3 f%4 v%5 y%6 p%7 r%8 d%9 e%10 | f%11 %12x%13 v%14 P%15 S%16:%17,%18,%19,%20 "
+                                  "| %21 q%22 c%23 i%24")
+                .arg(QString::fromStdString(p.eingabe)).arg(p.bildBreite).arg(p.bildHoehe).arg(p.objektiv)
+                .arg(p.bildwinkel, 0, 'g', 17).arg(p.gier).arg(p.nick, 0, 'g', 17).arg(p.roll).arg(p.d).arg(p.e)
+                .arg(p.projektion).arg(p.breite).arg(p.hoehe).arg(p.ausgabeWinkel, 0, 'g', 17).arg(p.stauchung)
+                .arg(p.ausgabeBeschnitten).arg(p.ausLinks).arg(p.ausRechts).arg(p.ausOben).arg(p.ausUnten)
+                .arg(int(p.format)).arg(p.jpegQualitaet).arg(int(p.kompression)).arg(p.interpolator);
+        };
+        QCOMPARE(werte(gelesen), werte(job));
     }
 
     void begradigen_data()

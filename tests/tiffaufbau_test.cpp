@@ -4,7 +4,7 @@
 // orientation tag is left to the metadata copy), same depth, same mask.
 #include "batch/Stapel.h"
 #include "remap/NonaEingabe.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/BildSonde.h"
 
 #include "Einstellungszeilen.h"

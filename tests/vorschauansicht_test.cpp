@@ -6,7 +6,7 @@
 #include "SynthetischesFisheye.h"
 #include "VorschauFenster.h"
 
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
 #include "ui/TBild.h"
 
 #include <QCheckBox>

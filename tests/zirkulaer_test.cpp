@@ -4,12 +4,13 @@
 #include "app/Fehler.h"
 #include "app/Profil.h"
 #include "geometry/Objektiv.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "imaging/Kreissuche.h"
 #include "remap/BildIO.h"
 
 #include "Linienmessung.h"
 #include "SynthetischesFisheye.h"
+#include "Einstellungszeilen.h"
 #include "TestUmgebung.h"
 
 #include <QtTest>
@@ -51,10 +52,10 @@ Fisheye::Kamera kameraFuer(const Fall& fall)
     return k;
 }
 
-Arbeitswerte werteFuer(const Fall& fall, const QString& remapper, Projektion projektion)
+Arbeitswerte werteFuer(const Fall& fall, const Remapperwahl& remapper, Projektion projektion)
 {
     Arbeitswerte w = leseArbeitswerte(TestUmgebung::standardEinstellungen());
-    w.profil.nonaPfad = remapper;
+    w.profil.remapper = remapper;
     w.profil.objektiv = Objektivtyp::Zirkulaer;
     w.profil.kreisprojektion = fall.art;
     w.profil.kreisBildwinkel = fall.bildwinkel;
@@ -113,7 +114,7 @@ private slots:
                  qPrintable(QStringLiteral("gefunden %1, %2, %3").arg(kreis->mitteX).arg(kreis->mitteY).arg(kreis->radius)));
 
         // Corrected by that circle to rectilinear: every grid line the output shows long enough is straight.
-        const Arbeitswerte w = werteFuer(fall, Ini::Eingebaut, Projektion::Rektilinear);
+        const Arbeitswerte w = werteFuer(fall, Remapperwahl::eingebaut(), Projektion::Rektilinear);
         RemapAuftrag auftrag;
         auftrag.eingabe = eingabe;
         auftrag.ausgabe = m_ordner.pfad(QStringLiteral("gerade.jpg"));
@@ -176,7 +177,7 @@ private slots:
         const Fisheye::Kamera kamera = kameraFuer(fall);
         const Bildkreis kreis{kamera.mitteX() - 0.5, kamera.mitteY() - 0.5, fall.radius};
         QImage ergebnis[2];
-        const QString remapper[2] = {TestUmgebung::nona(), Ini::Eingebaut};
+        const Remapperwahl remapper[2] = {Remapperwahl::nona(TestUmgebung::nona()), Remapperwahl::eingebaut()};
         for (int i = 0; i < 2; ++i) {
             const Arbeitswerte w = werteFuer(fall, remapper[i], Projektion::Panini);
             RemapAuftrag auftrag;

@@ -139,11 +139,30 @@ QStringList projektionKurznamen() { return ProjektionKurz; }
 QStringList groessenmodusKurznamen() { return GroessenKurz; }
 QStringList sensorKurznamen() { return SensorKurz; }
 
+Remapperwahl RemapperwahlAusText(const QString& text)
+{
+    if (text == Ini::Eingebaut)
+        return Remapperwahl::eingebaut();
+    if (text == Ini::Keiner)
+        return {Remapperwahl::Art::Keiner, {}};
+    return Remapperwahl::nona(text);
+}
+
+QString alsText(const Remapperwahl& wahl)
+{
+    switch (wahl.art) {
+    case Remapperwahl::Art::Eingebaut: return Ini::Eingebaut;
+    case Remapperwahl::Art::Keiner: return Ini::Keiner;
+    case Remapperwahl::Art::Nona: break;
+    }
+    return wahl.nonaPfad;
+}
+
 Profil leseProfil(const IniDaten& daten)
 {
     Profil p;
     p.name = daten.profilWert(Ini::Profil::Name);
-    p.nonaPfad = daten.profilWert(Ini::Profil::PfadZuNona);
+    p.remapper = RemapperwahlAusText(daten.profilWert(Ini::Profil::PfadZuNona));
     p.exiftoolPfad = daten.profilWert(Ini::Profil::PfadZuExiftool);
 
     const QString objektiv = daten.profilWert(Ini::Profil::Objektiv);
@@ -196,7 +215,8 @@ void schreibeProfil(IniDaten& daten, const Profil& profil)
             daten.setzeProfilWert(offset, text);
     };
     setze(Ini::Profil::Name, profil.name);
-    setze(Ini::Profil::PfadZuNona, profil.nonaPfad);
+    if (RemapperwahlAusText(daten.profilWert(Ini::Profil::PfadZuNona)) != profil.remapper)
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, alsText(profil.remapper));
     setze(Ini::Profil::PfadZuExiftool, profil.exiftoolPfad);
     setze(Ini::Profil::Objektiv, alsText(profil.objektiv));
     const QString brennweite = daten.profilWert(Ini::Profil::Brennweite);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // In the order of the drop-downs (the index is the item, the text is the stored line).
@@ -44,9 +45,27 @@ struct Kreisvorgabe {
     }
 };
 
+// Which remapper a profile uses: the one built into the program, or Hugin's nona at a path; none where the
+// profile names none. The settings line holds nona's path or a placeholder, whose texts only the settings code
+// and the window know.
+struct Remapperwahl {
+    enum class Art { Eingebaut, Nona, Keiner };
+    Art art = Art::Eingebaut;
+    QString nonaPfad; // for Art::Nona (may be empty: a line the user cleared)
+
+    static Remapperwahl eingebaut() { return {}; }
+    static Remapperwahl nona(QString pfad) { return {Art::Nona, std::move(pfad)}; }
+    bool istEingebaut() const { return art == Art::Eingebaut; }
+    bool operator==(const Remapperwahl&) const = default;
+};
+
+// The remapper a settings line names, and the line for a choice (the placeholders "<eingebaut>", "<keiner>").
+Remapperwahl RemapperwahlAusText(const QString& text);
+QString alsText(const Remapperwahl& wahl);
+
 struct Profil {
     QString name;
-    QString nonaPfad;
+    Remapperwahl remapper;
     QString exiftoolPfad;
     Objektivtyp objektiv = Objektivtyp::Vollbild;
     double brennweite = 7.5; // mm

@@ -11,7 +11,7 @@
 #include "batch/Stapellauf.h"
 #include "geometry/Orientierung.h"
 #include "geometry/Profilvorschlag.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "remap/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
@@ -178,7 +178,7 @@ private:
 
 bool Stapel::nonaVorhanden() const
 {
-    return RemapperVorhanden(m_profil.nonaPfad);
+    return RemapperVorhanden(m_profil.remapper);
 }
 
 void Stapel::schritt(int k, int n, const QString& name, int zwanzigstel)
@@ -306,7 +306,7 @@ std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& a
         return std::nullopt;
     }
     schritt(k, n, QStringLiteral("Bild prüfen"), 0);
-    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe, m_profil.nonaPfad == EingebauterRemapperPfad, vorab);
+    pruefeEingabe(eingabe, groesse.breite, groesse.hoehe, m_profil.remapper.istEingebaut(), vorab);
     meldeSeiten(eingabe);
     return QSize(groesse.breite, groesse.hoehe);
 }
@@ -317,7 +317,7 @@ bool Stapel::datenVorabPruefen(const QString& eingabe) const
     // reads, so that check (a decoding of its own, about a tenth of a second for 24 megapixels) is left to the
     // remap; a remap that fails on such a photo then asks the check for its reason (entfischeUndLegeAb). nona
     // reads what it is given, and a TIFF is checked strip by strip beforehand.
-    return !(m_profil.nonaPfad == EingebauterRemapperPfad && !LeseBildAufbau(eingabe).tiff);
+    return !(m_profil.remapper.istEingebaut() && !LeseBildAufbau(eingabe).tiff);
 }
 
 FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
@@ -378,7 +378,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         werte.kreis = auftrag.bildkreis;
     }
     m_melder.korrekturwerte(eingabe, werte);
-    const std::unique_ptr<Remapper> remapper = RemapperFuer(m_profil.nonaPfad, m_laeufer);
+    const std::unique_ptr<Remapper> remapper = RemapperFuer(m_profil.remapper, m_laeufer, m_umgebung);
     {
         const std::lock_guard<std::mutex> halten(m_remapperSperre);
         m_remapper = remapper.get();
@@ -394,7 +394,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         exifSitzung().starteVorab();
     QSize erwartet;
     try {
-        erwartet = RemapImage(profil, m_einstellungen, m_umgebung, *remapper, auftrag);
+        erwartet = RemapImage(profil, m_einstellungen, *remapper, auftrag);
     } catch (const VorlanAblehnung&) {
         throw;
     } catch (...) {

@@ -5,8 +5,9 @@
 #include "app/Arbeitsumgebung.h"
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
 #include "imaging/ExifSitzung.h"
+#include "remap/Remapper.h"
 
 struct Laufbericht;
 

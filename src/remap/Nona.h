@@ -1,6 +1,8 @@
 #pragma once
-// The remapper: argument list, the name it writes under, the reading of its result, and its run.
+// Hugin's nona: the script it reads (written from a remap job, the only place the program writes one), its
+// argument list, the name it writes under, and the reading of its messages.
 #include "app/ProzessLaeufer.h"
+#include "remap/RemapParameter.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,3 +17,16 @@ QString NonaGeschriebeneDatei(const QString& ausgabePraefix, bool tiff);
 QString NonaMeldungsende(const QByteArray& fehlerAusgabe);
 // Why a run failed, in German; empty when it was started and ended normally with status 0.
 QString NonaFehlerText(const QString& programm, const ProzessErgebnis& ergebnis);
+
+// Numbers in plain decimal: 15 significant digits, point separator, no trailing zeros. Throws VorlanFehler for a
+// value that is not finite.
+QString FormatiereZahl(double wert);
+// Throws VorlanFehler for a path the script cannot carry (a double quote or a line break in it).
+void PruefeSkriptPfad(const QString& pfad);
+// The script lines (without line breaks) that give nona the job, reading `foto`: the job's photo, a plain copy
+// of it, or for a circular fisheye the copy of the circle's box the job names (its field of view and centre then
+// relative to that box). Throws VorlanFehler for a path the script cannot carry.
+QStringList NonaSkriptZeilen(const Remap::RemapParameter& job, const QString& foto);
+// Writes script lines as nona reads them (UTF-8, CR LF after each line). Throws VorlanFehler naming the file
+// when it cannot be written whole.
+void SchreibeRemapSkript(const QStringList& zeilen, const QString& pfad);

@@ -140,16 +140,11 @@ void liesFormat(const Leser& leser, const std::string& text, RemapParameter& p)
         p.format = Dateiformat::Tiff;
         for (size_t k = 1; k < teile.size(); ++k) {
             const std::string& t = teile[k];
-            if (t == "c:NONE")
-                p.kompression = TiffKompression::Keine;
-            else if (t == "c:LZW")
-                p.kompression = TiffKompression::Lzw;
-            else if (t == "c:PACKBITS")
-                p.kompression = TiffKompression::Packbits;
-            else if (t == "c:DEFLATE")
-                p.kompression = TiffKompression::Deflate;
-            else
+            const std::optional<TiffKompression> kompression =
+                t.compare(0, 2, "c:") == 0 ? TiffKompressionAusName(t.substr(2)) : std::nullopt;
+            if (!kompression)
                 leser.fehler("unbekannte TIFF-Angabe „" + t + "“");
+            p.kompression = *kompression;
         }
     } else {
         leser.fehler("das Ausgabeformat „" + text + "“ wird nicht unterstützt (nur JPEG und TIFF)");
@@ -310,15 +305,59 @@ RemapParameter LiesRemapSkript(const std::string& text, const std::string& skrip
         leser.fehler("der p-Zeile fehlt das Ausgabeformat n\"…\"");
     if (!bw || !bh || !bf || !bv || !bn)
         leser.fehler("der Bildzeile fehlt w, h, f, v oder n");
+    WendeNonaGrenzenAn(p);
+    const std::string grund = UngueltigerJob(p);
+    if (!grund.empty())
+        leser.fehler(grund);
+    return p;
+}
+
+void WendeNonaGrenzenAn(RemapParameter& p)
+{
     if (p.projektion == 0 && p.ausgabeWinkel >= 180)
         p.ausgabeWinkel = 179;
-    if (p.beschnitten && (p.rechts <= p.links || p.unten <= p.oben))
-        leser.fehler("der Beschnitt ist leer");
     p.hoehe = AusgabeHoehe(p);
+}
+
+std::string UngueltigerJob(const RemapParameter& p)
+{
+    auto groesse = [](int wert) { return wert > 0 && wert <= 1000000; };
+    auto winkel = [](double wert) { return std::isfinite(wert) && wert > 0 && wert <= 360; };
+    if (!groesse(p.bildBreite) || !groesse(p.bildHoehe) || !groesse(p.breite) || !groesse(p.hoehe))
+        return "ungültige Größe";
+    if (!winkel(p.bildwinkel))
+        return "ungültiger Bildwinkel des Fotos";
+    if (!winkel(p.ausgabeWinkel))
+        return "ungültiger Bildwinkel der Ausgabe";
+    for (const double wert : {p.gier, p.nick, p.roll, p.a, p.b, p.c, p.d, p.e, p.stauchung, p.brennweitePixel})
+        if (!std::isfinite(wert))
+            return "ein Wert ist keine endliche Zahl";
+    if (p.beschnitten && (p.rechts <= p.links || p.unten <= p.oben))
+        return "der Beschnitt ist leer";
     if (p.ausgabeBeschnitten && (p.ausRechts <= p.ausLinks || p.ausUnten <= p.ausOben || p.ausLinks < 0
                                  || p.ausOben < 0 || p.ausRechts > p.breite || p.ausUnten > p.hoehe))
-        leser.fehler("der Beschnitt der p-Zeile liegt nicht in der Leinwand");
-    return p;
+        return "der Ausschnitt der Ausgabe liegt nicht in ihrer Leinwand";
+    return {};
+}
+
+const char* TiffKompressionName(TiffKompression kompression)
+{
+    switch (kompression) {
+    case TiffKompression::Keine: return "NONE";
+    case TiffKompression::Lzw: return "LZW";
+    case TiffKompression::Packbits: return "PACKBITS";
+    case TiffKompression::Deflate: return "DEFLATE";
+    }
+    return "NONE";
+}
+
+std::optional<TiffKompression> TiffKompressionAusName(const std::string& name)
+{
+    for (const TiffKompression k : {TiffKompression::Keine, TiffKompression::Lzw, TiffKompression::Packbits,
+                                    TiffKompression::Deflate})
+        if (name == TiffKompressionName(k))
+            return k;
+    return std::nullopt;
 }
 
 const char* Endung(Dateiformat format)

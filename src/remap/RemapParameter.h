@@ -1,5 +1,6 @@
 #pragma once
-// One remap job as plain values, and the reading of the remap script subset the program writes.
+// One remap job as plain values: what the geometry computes for a photo and every remapper takes. vorlan-remap
+// reads it from a script on its command line; the program itself never writes one to read it back.
 #include "geometry/Bildkreis.h"
 
 #include <optional>
@@ -9,6 +10,9 @@ namespace Remap {
 
 enum class Dateiformat { Jpeg, Tiff };
 enum class TiffKompression { Keine, Lzw, Packbits, Deflate };
+// The names a script and the settings give the compressions: "NONE", "LZW", "PACKBITS", "DEFLATE" (exactly).
+const char* TiffKompressionName(TiffKompression kompression);
+std::optional<TiffKompression> TiffKompressionAusName(const std::string& name);
 
 struct RemapParameter {
     // Input photo (image line "o"/"i").
@@ -28,6 +32,14 @@ struct RemapParameter {
     // (nothing outside it is sampled), and the lens's focal length in photo pixels, which then stands for v.
     std::optional<Bildkreis> bildkreis;
     double brennweitePixel = 0;
+    // For a circle: the part of the photo a script describes to an external remapper, which gets it as a copy
+    // (the circle's box, a little narrower where the projection's largest radius ends at the rim); the field
+    // of view `bildwinkel` is then the one across its width.
+    struct Ausschnitt {
+        int links = 0, oben = 0, breite = 0, hoehe = 0;
+        bool operator==(const Ausschnitt&) const = default;
+    };
+    std::optional<Ausschnitt> skriptAusschnitt;
 
     // Output (panorama line "p").
     int projektion = 19;       // f: 0 rectilinear, 19 general Panini
@@ -48,8 +60,16 @@ struct RemapParameter {
 inline int GeschriebeneBreite(const RemapParameter& p) { return p.ausgabeBeschnitten ? p.ausRechts - p.ausLinks : p.breite; }
 inline int GeschriebeneHoehe(const RemapParameter& p) { return p.ausgabeBeschnitten ? p.ausUnten - p.ausOben : p.hoehe; }
 
-// Reads a script; throws VorlanFehler naming `skriptName` for anything outside the supported subset.
+// Reads a script (vorlan-remap's command line); throws VorlanFehler naming `skriptName` for anything outside the
+// supported subset.
 RemapParameter LiesRemapSkript(const std::string& text, const std::string& skriptName);
+// What nona makes of a job's output before it draws: a rectilinear view of 180 degrees or more becomes 179, a
+// Panini canvas is cut to 80 degrees above and below the horizon. Jobs say what will be drawn, so both are
+// applied to every job, read or computed.
+void WendeNonaGrenzenAn(RemapParameter& p);
+// Why a job cannot be remapped (a size or field of view out of range, a crop outside the canvas); empty when it
+// can. The same limits hold for a read script, whose reader words them with the line.
+std::string UngueltigerJob(const RemapParameter& p);
 // The file written for "-o praefix": a trailing ".jpg"/".tif" (any case, in the file name) is replaced by the
 // format's own lower-case extension, anything else gets it appended ("a.JPG" -> "a.jpg", "a.tiff" -> "a.tiff.tif").
 std::string GeschriebeneDatei(const std::string& praefix, Dateiformat format);

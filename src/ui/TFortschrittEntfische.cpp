@@ -6,7 +6,7 @@
 #include "app/IniDaten.h"
 #include "batch/Stapel.h"
 #include "ui/TBild.h"
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -215,7 +215,7 @@ void TFortschrittEntfische::VorlanBatch()
         // With the built-in remapper two photos at a time where there are two cores: one photo's single-threaded
         // steps (decoding, encoding, ExifTool) run while the other's remap has both cores. nona spreads one photo
         // over every core itself and needs several times the memory.
-        if (werte->profil.nonaPfad == EingebauterRemapperPfad && std::thread::hardware_concurrency() >= 2)
+        if (werte->profil.remapper.istEingebaut() && std::thread::hardware_concurrency() >= 2)
             m_stapel->setzeAuftraege(2);
     }
     if (m_bericht.abgebrochen && m_stapel)

@@ -260,7 +260,7 @@ void TGrundeinstellungen::folgeDemRegler(const QSlider* regler)
 {
     // The built-in remapper re-renders from memory fast enough for the preview to follow a drag; with nona
     // it waits for the release.
-    if (regler->isSliderDown() && PfadZuNona->text() == EingebauterRemapperPfad)
+    if (regler->isSliderDown() && RemapperwahlAusText(PfadZuNona->text()).istEingebaut())
         ShowPicture();
 }
 
@@ -268,7 +268,7 @@ void TGrundeinstellungen::folgeDerReglertaste()
 {
     // As a drag: at once, bilinear, from memory; the sharp picture follows when no further key waits. nona
     // takes its time for each picture, so it waits for the keys to rest.
-    if (PfadZuNona->text() != EingebauterRemapperPfad) {
+    if (!RemapperwahlAusText(PfadZuNona->text()).istEingebaut()) {
         starteTimer1Neu();
         return;
     }

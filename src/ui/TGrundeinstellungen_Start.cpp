@@ -268,7 +268,7 @@ Steuerzustand TGrundeinstellungen::steuerzustand() const
     Steuerzustand z;
     z.anzahl = int(m_bildliste.size());
     z.index = Bildindex;
-    z.remapperDa = RemapperVorhanden(PfadZuNona->text());
+    z.remapperDa = RemapperVorhanden(RemapperwahlAusText(PfadZuNona->text()));
     z.vorschauAn = BerechneVorschau->isChecked();
     z.bildDa = m_bildGezeigt;
     z.fehlgeschlagen = m_vorschauFehlgeschlagen;

@@ -7,7 +7,7 @@
 #include "app/Dialoge.h"
 #include "ui/TBild.h"
 #include "geometry/Orientierung.h"
-#include "geometry/RemapSkript.h"
+#include "geometry/RemapJob.h"
 #include "remap/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
@@ -378,7 +378,7 @@ QString TGrundeinstellungen::keineVorschauGrund() const
     if (m_bildliste.isEmpty())
         return QStringLiteral("Es sind noch keine Fotos gewählt: „Fisheye-Bilder“ (Strg+O) oder Fotos auf das Fenster "
                               "ziehen.");
-    if (!RemapperVorhanden(PfadZuNona->text()))
+    if (!RemapperVorhanden(RemapperwahlAusText(PfadZuNona->text())))
         return QStringLiteral("Nona wurde nicht gefunden. Bitte den Pfad zu Nona.exe angeben.");
     if (m_vorschauFehlgeschlagen)
         return m_vorschauFehler.isEmpty() ? QStringLiteral("Das Foto %1 lässt sich nicht lesen.").arg(DateiName(aktuellesFoto()))

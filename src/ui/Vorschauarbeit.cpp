@@ -2,7 +2,7 @@
 
 #include "app/Fehler.h"
 #include "app/Pfade.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
 #include "remap/Remapper.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
@@ -337,7 +337,7 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
         PruefeDateiart(auftrag.foto);
         const Vorschauauftrag a = mitSensorAusFoto(auftrag, e);
         // The 100 % view is the built-in remapper's with nona too: the same geometry, pixel for pixel.
-        if (a.werte.profil.nonaPfad == EingebauterRemapperPfad || a.ausschnitt) {
+        if (a.werte.profil.remapper.istEingebaut() || a.ausschnitt) {
             // The circle is searched on the quick decoding the preview makes anyway (the header was read
             // whole by the search's caller, and the giant's check came before).
             bool frisch = false;

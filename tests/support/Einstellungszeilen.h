@@ -4,10 +4,17 @@
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
 #include "app/Profil.h"
-#include "geometry/RemapSkript.h"
+#include "remap/Entzerren.h"
+#include "remap/Nona.h"
 #include "imaging/ExifTool.h"
 
 #include <QDir>
+
+// The script nona gets for a photo's job, reading the photo itself.
+inline QStringList RemapSkriptZeilen(const Profil& profil, const Einstellungen& einstellungen, const RemapAuftrag& auftrag)
+{
+    return NonaSkriptZeilen(RemapJob(profil, einstellungen, auftrag), auftrag.eingabe);
+}
 
 inline QStringList RemapSkriptZeilen(const IniDaten& daten, const RemapAuftrag& auftrag)
 {
