@@ -688,7 +688,7 @@ int lauf(const Optionen& o)
             daten.speichereInDatei(iniPfad);
             melde(o, QStringLiteral("Keine Einstellungen gefunden: %1 wurde mit den Standardwerten angelegt "
                                     "(nona: %2, ExifTool: %3).")
-                         .arg(iniPfad, alsText(leseProfil(daten).remapper), leseProfil(daten).exiftoolPfad));
+                         .arg(iniPfad, alsText(leseProfil(daten).remapper), alsExifToolText(leseProfil(daten).exiftool)));
         } catch (const VorlanFehler& fehler) {
             schreibe(stderr, QStringLiteral("Warnung: Die Standardeinstellungen ließen sich nicht speichern (%1); "
                                             "dieser Lauf verwendet sie trotzdem.")
@@ -809,7 +809,7 @@ int lauf(const Optionen& o)
         try {
             QProzessLaeufer laeufer;
             if (!namen.isEmpty())
-                antworten = ReadFotoExif(profil.exiftoolPfad, laeufer, namen);
+                antworten = LiesFotoExif(profil.exiftool, laeufer, namen);
         } catch (const VorlanFehler& fehler) {
             schreibe(stderr, fehler.text());
             return 1;

@@ -290,7 +290,7 @@ private slots:
                                                  QStringLiteral("orientierung_6.jpg"));
         QCOMPARE(da.status, 0);
         QCOMPARE(da.fehlerAusgabe, QByteArray());
-        QCOMPARE(ParseOrientierung(da.standardAusgabe), 6);
+        QCOMPARE(OrientierungAusAntwort(da.standardAusgabe), 6);
         QCOMPARE(sitzung.starts(), 1);
     }
 };

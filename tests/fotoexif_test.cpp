@@ -122,7 +122,7 @@ private slots:
         for (const Fall& fall : faelle)
             fotos << TestUmgebung::testDaten(QString::fromLatin1(fall.datei));
         ZaehlenderLaeufer laeufer;
-        const QList<FotoExifAntwort> antworten = ReadFotoExif(m_exiftool, laeufer, fotos);
+        const QList<FotoExifAntwort> antworten = LiesFotoExif(m_exiftool, laeufer, fotos);
         QCOMPARE(laeufer.starts, 1);
         QCOMPARE(antworten.size(), faelle.size());
         const Linsendatenbank& db = Linsendatenbank::system();
@@ -165,7 +165,7 @@ private slots:
         ohneDatei.close();
 
         ZaehlenderLaeufer laeufer;
-        const QList<FotoExifAntwort> a = ReadFotoExif(m_exiftool, laeufer, {kompakt, sensor, ohne});
+        const QList<FotoExifAntwort> a = LiesFotoExif(m_exiftool, laeufer, {kompakt, sensor, ohne});
         QCOMPARE(laeufer.starts, 1);
         const Linsendatenbank& db = Linsendatenbank::system();
 
@@ -209,7 +209,7 @@ private slots:
                       {neuer, kamera + QStringList{"-LensModel=AF DX Fisheye-Nikkor 10.5mm f/2.8G ED"}}});
 
         ZaehlenderLaeufer laeufer;
-        const QList<FotoExifAntwort> a = ReadFotoExif(m_exiftool, laeufer, {d90, neuer});
+        const QList<FotoExifAntwort> a = LiesFotoExif(m_exiftool, laeufer, {d90, neuer});
         QCOMPARE(laeufer.starts, 1);
         QCOMPARE(a.at(0).exif.objektivId, QStringLiteral("AF DX Fisheye-Nikkor 10.5mm f/2.8G ED"));
         QVERIFY(a.at(0).exif.objektivModell.isEmpty());
@@ -299,7 +299,7 @@ private slots:
         QDir::setCurrent(m_ordner.path());
         ZaehlenderLaeufer laeufer;
         const QList<FotoExifAntwort> a =
-            ReadFotoExif(m_exiftool, laeufer, {QStringLiteral("-x.jpg"), leer, fehlt, umlaut, ordner});
+            LiesFotoExif(m_exiftool, laeufer, {QStringLiteral("-x.jpg"), leer, fehlt, umlaut, ordner});
         QDir::setCurrent(vorher);
         QCOMPARE(laeufer.starts, 1);
         QCOMPARE(a.size(), 5);
@@ -315,9 +315,9 @@ private slots:
         QVERIFY(minus.endsWith(QStringLiteral("-x.jpg")));
 
         // One photo: its message is thrown.
-        QCOMPARE(TestUmgebung::fehlerText([&] { ReadFotoExifEinzeln(m_exiftool, laeufer, fehlt); }),
+        QCOMPARE(TestUmgebung::fehlerText([&] { LiesFotoExifEinzeln(m_exiftool, laeufer, fehlt); }),
                  QStringLiteral("Das Foto „%1“ gibt es nicht.").arg(fehlt));
-        QCOMPARE(ReadFotoExifEinzeln(m_exiftool, laeufer, umlaut).hersteller, QStringLiteral("PENTAX Corporation"));
+        QCOMPARE(LiesFotoExifEinzeln(m_exiftool, laeufer, umlaut).hersteller, QStringLiteral("PENTAX Corporation"));
     }
 
     // ExifTool itself failing: an exception naming the photos. "<keiner>": nothing read, nothing started.
@@ -326,7 +326,7 @@ private slots:
         ZaehlenderLaeufer laeufer;
         const QString foto = TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg"));
         const QString fehlt = m_ordner.filePath(QStringLiteral("kein/exiftool"));
-        const QString text = TestUmgebung::fehlerText([&] { ReadFotoExif(fehlt, laeufer, QStringList{foto, foto}); });
+        const QString text = TestUmgebung::fehlerText([&] { LiesFotoExif(fehlt, laeufer, QStringList{foto, foto}); });
         QVERIFY2(text.startsWith(QStringLiteral("ExifTool („%1“) konnte für „%2“ und „%2“ nicht gestartet werden")
                                      .arg(fehlt, foto)),
                  qPrintable(text));
@@ -334,12 +334,12 @@ private slots:
         // A program that is no ExifTool: status 1 and nothing about any photo.
         const QString falsch = QStandardPaths::findExecutable(QStringLiteral("false"));
         QVERIFY(!falsch.isEmpty());
-        const QString textFalsch = TestUmgebung::fehlerText([&] { ReadFotoExifEinzeln(falsch, laeufer, foto); });
+        const QString textFalsch = TestUmgebung::fehlerText([&] { LiesFotoExifEinzeln(falsch, laeufer, foto); });
         QVERIFY2(textFalsch.startsWith(QStringLiteral("ExifTool ist beim Lesen von „%1“ gescheitert (Status 1)").arg(foto)),
                  qPrintable(textFalsch));
 
         laeufer.starts = 0;
-        const QList<FotoExifAntwort> keiner = ReadFotoExif(Ini::Keiner, laeufer, {foto});
+        const QList<FotoExifAntwort> keiner = LiesFotoExif(Ini::Keiner, laeufer, {foto});
         QCOMPARE(laeufer.starts, 0);
         QCOMPARE(keiner.size(), 1);
         QVERIFY(keiner.at(0).exif.leer() && keiner.at(0).meldung.isEmpty());

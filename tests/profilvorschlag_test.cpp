@@ -349,7 +349,7 @@ private slots:
         }])";
         const QByteArray fehler = "Error: File not found - fehlt.jpg\nWarning: [minor] Bad MakerNotes - ohne.jpg\n";
         const QStringList fotos{"-x.jpg", "ohne.jpg", "leer.jpg", "Ä ö.jpg", "fehlt.jpg", "gar nicht.jpg"};
-        const QList<FotoExifAntwort> a = ParseFotoExif(json, fotos, fehler);
+        const QList<FotoExifAntwort> a = FotoExifAusAntwort(json, fotos, fehler);
         QCOMPARE(a.size(), fotos.size());
         for (qsizetype i = 0; i < a.size(); ++i)
             QCOMPARE(a.at(i).foto, fotos.at(i));
@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(a.at(5).meldung, QStringLiteral("ExifTool hat zu „gar nicht.jpg“ keine Angaben geliefert."));
 
         // No output at all: every photo has its message.
-        const QList<FotoExifAntwort> ohne = ParseFotoExif(QByteArray(), {"a.jpg"});
+        const QList<FotoExifAntwort> ohne = FotoExifAusAntwort(QByteArray(), {"a.jpg"});
         QVERIFY(ohne.at(0).exif.leer());
         QVERIFY(!ohne.at(0).meldung.isEmpty());
     }
@@ -395,7 +395,7 @@ private slots:
     void parserOhneJson()
     {
         QFETCH(QByteArray, ausgabe);
-        const QString text = TestUmgebung::fehlerText([&] { ParseFotoExif(ausgabe, {"/f/a.jpg", "/f/b.jpg"}); });
+        const QString text = TestUmgebung::fehlerText([&] { FotoExifAusAntwort(ausgabe, {"/f/a.jpg", "/f/b.jpg"}); });
         QVERIFY2(text.startsWith(QStringLiteral("ExifTool hat für „/f/a.jpg“ und „/f/b.jpg“ keine lesbaren Angaben geliefert")),
                  qPrintable(text));
     }

@@ -15,6 +15,8 @@ private slots:
     void zweitesProfilAktiv();
     void remapperwahl_data();
     void remapperwahl();
+    void exiftoolwahl_data();
+    void exiftoolwahl();
     void unbrauchbareWerte_data();
     void unbrauchbareWerte();
     void namen_data();
@@ -26,7 +28,7 @@ void ProfilwerteTest::standardProfil()
     const Profil p = leseProfil(IniDaten(Ini::standardInhalt(QStringLiteral("/usr/bin/nona"))));
     QCOMPARE(p.name, QStringLiteral("Profil 1"));
     QCOMPARE(p.remapper, Remapperwahl::nona(QStringLiteral("/usr/bin/nona")));
-    QCOMPARE(p.exiftoolPfad, Ini::Keiner);
+    QCOMPARE(p.exiftool, std::nullopt);
     QCOMPARE(p.objektiv, Objektivtyp::Vollbild);
     QCOMPARE(p.brennweite, 7.5);
     QCOMPARE(p.sensor, Sensorgroesse::FourThirds);
@@ -126,6 +128,31 @@ void ProfilwerteTest::remapperwahl()
     QCOMPARE(leseProfil(daten).remapper, p.remapper);
     QCOMPARE(daten.profilWert(Ini::Profil::PfadZuNona),
              p.remapper.istEingebaut() ? QStringLiteral("<eingebaut>") : QStringLiteral("/usr/bin/nona"));
+}
+
+// ExifTool's line: "<keiner>" turns metadata off; a cleared line is a path that is missing, not "off".
+void ProfilwerteTest::exiftoolwahl_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("aus");
+    QTest::newRow("keiner") << "<keiner>" << true;
+    QTest::newRow("Pfad") << "/usr/bin/exiftool" << false;
+    QTest::newRow("geleert") << "" << false;
+}
+void ProfilwerteTest::exiftoolwahl()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, aus);
+    IniDaten daten(Ini::standardInhalt(Ini::Eingebaut, text));
+    Profil p = leseProfil(daten);
+    QCOMPARE(!p.exiftool, aus);
+    if (!aus)
+        QCOMPARE(*p.exiftool, text);
+    schreibeProfil(daten, p);
+    QCOMPARE(daten.profilWert(Ini::Profil::PfadZuExiftool), text);
+    p.exiftool = aus ? std::optional<QString>(QStringLiteral("/opt/exiftool")) : std::nullopt;
+    schreibeProfil(daten, p);
+    QCOMPARE(daten.profilWert(Ini::Profil::PfadZuExiftool), aus ? QStringLiteral("/opt/exiftool") : QStringLiteral("<keiner>"));
 }
 
 void ProfilwerteTest::unbrauchbareWerte_data()

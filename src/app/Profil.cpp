@@ -158,12 +158,24 @@ QString alsText(const Remapperwahl& wahl)
     return wahl.nonaPfad;
 }
 
+std::optional<QString> ExifToolAusText(const QString& text)
+{
+    if (text == Ini::Keiner)
+        return std::nullopt;
+    return text;
+}
+
+QString alsExifToolText(const std::optional<QString>& exiftool)
+{
+    return exiftool.value_or(Ini::Keiner);
+}
+
 Profil leseProfil(const IniDaten& daten)
 {
     Profil p;
     p.name = daten.profilWert(Ini::Profil::Name);
     p.remapper = RemapperwahlAusText(daten.profilWert(Ini::Profil::PfadZuNona));
-    p.exiftoolPfad = daten.profilWert(Ini::Profil::PfadZuExiftool);
+    p.exiftool = ExifToolAusText(daten.profilWert(Ini::Profil::PfadZuExiftool));
 
     const QString objektiv = daten.profilWert(Ini::Profil::Objektiv);
     const auto o = objektivAusText(objektiv);
@@ -217,7 +229,8 @@ void schreibeProfil(IniDaten& daten, const Profil& profil)
     setze(Ini::Profil::Name, profil.name);
     if (RemapperwahlAusText(daten.profilWert(Ini::Profil::PfadZuNona)) != profil.remapper)
         daten.setzeProfilWert(Ini::Profil::PfadZuNona, alsText(profil.remapper));
-    setze(Ini::Profil::PfadZuExiftool, profil.exiftoolPfad);
+    if (ExifToolAusText(daten.profilWert(Ini::Profil::PfadZuExiftool)) != profil.exiftool)
+        daten.setzeProfilWert(Ini::Profil::PfadZuExiftool, alsExifToolText(profil.exiftool));
     setze(Ini::Profil::Objektiv, alsText(profil.objektiv));
     const QString brennweite = daten.profilWert(Ini::Profil::Brennweite);
     if (!Ini::istDezimal(brennweite) || Ini::zuDezimal(brennweite) != profil.brennweite)

@@ -62,11 +62,16 @@ struct Remapperwahl {
 // The remapper a settings line names, and the line for a choice (the placeholders "<eingebaut>", "<keiner>").
 Remapperwahl RemapperwahlAusText(const QString& text);
 QString alsText(const Remapperwahl& wahl);
+// ExifTool as a settings line names it, and the line for it.
+std::optional<QString> ExifToolAusText(const QString& text);
+QString alsExifToolText(const std::optional<QString>& exiftool);
 
 struct Profil {
     QString name;
     Remapperwahl remapper;
-    QString exiftoolPfad;
+    // ExifTool's path; nothing where the profile names none ("<keiner>"): metadata are then neither read nor
+    // copied.
+    std::optional<QString> exiftool;
     Objektivtyp objektiv = Objektivtyp::Vollbild;
     double brennweite = 7.5; // mm
     Sensorgroesse sensor = Sensorgroesse::FourThirds;

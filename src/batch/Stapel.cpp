@@ -117,7 +117,7 @@ int Prozent(int k, int n)
 Stapel::Stapel(Profil profil, Einstellungen einstellungen, const Arbeitsumgebung& umgebung, ProzessLaeufer& laeufer,
                StapelMelder& melder)
     : m_profil(std::move(profil)), m_einstellungen(std::move(einstellungen)), m_umgebung(umgebung), m_laeufer(laeufer),
-      m_melder(melder), m_eigeneSitzung(m_profil.exiftoolPfad)
+      m_melder(melder), m_eigeneSitzung(m_profil.exiftool)
 {
 }
 
@@ -131,7 +131,7 @@ void Stapel::setzeExifSitzung(ExifSitzung& sitzung)
 ExifSitzung& Stapel::exifSitzung()
 {
     ExifSitzung* fremde = m_sitzung;
-    return fremde && fremde->programm() == m_profil.exiftoolPfad ? *fremde : m_eigeneSitzung;
+    return fremde && fremde->programm() == m_profil.exiftool ? *fremde : m_eigeneSitzung;
 }
 
 void Stapel::abbrechen()
@@ -333,7 +333,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     RemapAuftrag auftrag;
     auftrag.orientierung = [this, eingabe, &tag] {
         if (!tag)
-            tag = LeseOrientierung(exifSitzung(), m_laeufer, eingabe);
+            tag = LiesOrientierung(exifSitzung(), m_laeufer, eingabe);
         return *tag;
     };
     return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
@@ -360,7 +360,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     // A sensor "from the photo" is this photo's own crop factor.
     Profil profil = m_profil;
     if (profil.sensorangabe.quelle == Sensorquelle::AusFoto && !(profil.sensorangabe.cropfaktor > 0)) {
-        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(profil.exiftoolPfad, m_laeufer, eingabe);
+        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(profil.exiftool, m_laeufer, eingabe);
         if (!crop)
             throw VorlanAblehnung(QStringLiteral("Die Exif-Daten von %1 nennen keinen Sensor (weder die Kamera noch die "
                                                  "Kleinbild-Brennweite); bitte im Profil eine Sensorangabe wählen.")
@@ -390,7 +390,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         m_remapper = nullptr;
     });
     // ExifTool loads while the photo is remapped.
-    if (m_profil.exiftoolPfad != Ini::Keiner)
+    if (m_profil.exiftool)
         exifSitzung().starteVorab();
     QSize erwartet;
     try {
@@ -448,7 +448,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     // The landscape rule and the straightening both go by the photo as it is shown.
     schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);
-    const int tag = LeseOrientierung(exifSitzung(), m_laeufer, eingabe);
+    const int tag = LiesOrientierung(exifSitzung(), m_laeufer, eingabe);
     const Orientierung original = Orientierung::ausExif(tag);
     const QSize gezeigt = original.angezeigt(QSize(w, h));
     if (gezeigt.height() >= gezeigt.width()) {
@@ -501,9 +501,9 @@ std::optional<int> Stapel::neueAusrichtung(const QString& eingabe, int w, int h,
     // that turn back out, or viewers would show the output sideways, upside down or mirrored.
     if (!tag && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
         return std::nullopt; // not turned: the copied tag is right as it is
-    if (m_profil.exiftoolPfad == Ini::Keiner)
+    if (!m_profil.exiftool)
         return std::nullopt; // nothing is copied and nothing can be written
-    const int wert = tag ? *tag : LeseOrientierung(exifSitzung(), m_laeufer, eingabe);
+    const int wert = tag ? *tag : LiesOrientierung(exifSitzung(), m_laeufer, eingabe);
     if (wert == 0)
         return std::nullopt; // no ExifTool
     const Orientierung original = Orientierung::ausExif(wert);

@@ -266,8 +266,8 @@ void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil)
     }
 }
 
-std::optional<Cropfaktor> CropfaktorDesFotos(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+std::optional<Cropfaktor> CropfaktorDesFotos(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
-    const FotoExif exif = ReadFotoExifEinzeln(exiftool, laeufer, foto);
+    const FotoExif exif = LiesFotoExifEinzeln(exiftool, laeufer, foto);
     return CropfaktorVon(exif, Linsendatenbank::system().nachschlagen(exif).kamera);
 }

@@ -101,4 +101,4 @@ void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil);
 // One photo's crop factor, for a sensor "aus dem Foto" in the batch and the preview: its Exif read through
 // ExifTool, its camera looked up in lensfun's database. Nothing when neither names a sensor. Throws VorlanFehler
 // (naming the photo) when ExifTool cannot read it.
-std::optional<Cropfaktor> CropfaktorDesFotos(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+std::optional<Cropfaktor> CropfaktorDesFotos(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);

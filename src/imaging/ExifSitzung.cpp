@@ -65,7 +65,7 @@ qsizetype zeilenEnde(const QByteArray& text, const QByteArray& zeile)
 
 } // namespace
 
-ExifSitzung::ExifSitzung(QString programm) : m_programm(std::move(programm)) {}
+ExifSitzung::ExifSitzung(std::optional<QString> programm) : m_programm(std::move(programm)) {}
 
 ExifSitzung::~ExifSitzung()
 {
@@ -96,6 +96,9 @@ pid_t ExifSitzung::prozessId() const
 
 void ExifSitzung::starte(const QString& foto)
 {
+    if (!m_programm)
+        throw VorlanFehler(QStringLiteral("Für „%1“ ist kein ExifTool eingestellt.").arg(Anzeigepfad(foto)));
+    const QString& programm = *m_programm;
     int ein[2] = {-1, -1};
     int aus[2] = {-1, -1};
     int fehler[2] = {-1, -1};
@@ -105,22 +108,22 @@ void ExifSitzung::starte(const QString& foto)
             schliesse(paar[1]);
         }
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
-                               .arg(Anzeigepfad(m_programm), Anzeigepfad(foto), grund));
+                               .arg(Anzeigepfad(programm), Anzeigepfad(foto), grund));
     };
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ein) != 0 || ::pipe2(aus, O_CLOEXEC) != 0
         || ::pipe2(fehler, O_CLOEXEC) != 0)
         aufgeben(QString::fromLocal8Bit(std::strerror(errno)));
 
     // A program name without a folder is looked up here: between fork and exec only the simplest calls are safe.
-    QString pfad = m_programm;
+    QString pfad = programm;
     if (!pfad.contains(QLatin1Char('/'))) {
-        pfad = QStandardPaths::findExecutable(m_programm);
+        pfad = QStandardPaths::findExecutable(programm);
         if (pfad.isEmpty())
             aufgeben(QStringLiteral("Programm nicht gefunden"));
     }
-    const QByteArray programm = QFile::encodeName(pfad);
+    const QByteArray datei = QFile::encodeName(pfad);
     // ExifTool reads its arguments one per line from standard input until told to stop.
-    const char* argv[] = {programm.constData(), "-stay_open", "True", "-@", "-", nullptr};
+    const char* argv[] = {datei.constData(), "-stay_open", "True", "-@", "-", nullptr};
     // Tells the parent why exec failed; closed without a word when it succeeded.
     int melder[2] = {-1, -1};
     if (::pipe2(melder, O_CLOEXEC) != 0)
@@ -136,7 +139,7 @@ void ExifSitzung::starte(const QString& foto)
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != eltern)
             ::_exit(127);
-        ::execve(programm.constData(), const_cast<char**>(argv), environ);
+        ::execve(datei.constData(), const_cast<char**>(argv), environ);
         const int grund = errno;
         [[maybe_unused]] const ssize_t n = ::write(melder[1], &grund, sizeof grund);
         ::_exit(127);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <mutex>
 
 #include <sys/types.h>
@@ -29,12 +30,14 @@ struct ExifAntwort {
 
 class ExifSitzung {
 public:
-    explicit ExifSitzung(QString programm);
+    // ExifTool at `programm` (a name without a folder is looked up in PATH); nothing: a session without
+    // ExifTool, which the metadata steps pass over.
+    explicit ExifSitzung(std::optional<QString> programm);
     ~ExifSitzung(); // asks ExifTool to end, and kills it when it does not
     ExifSitzung(const ExifSitzung&) = delete;
     ExifSitzung& operator=(const ExifSitzung&) = delete;
 
-    const QString& programm() const { return m_programm; }
+    const std::optional<QString>& programm() const { return m_programm; }
 
     // Whether an argument can travel as one line: no line break in it, and nothing ExifTool would strip or
     // skip at a line's start (blanks, "#"). Empty arguments are blank lines, which ExifTool skips too.
@@ -70,7 +73,7 @@ private:
     void beende(bool hoeflich);
     bool lebt();
 
-    QString m_programm;
+    std::optional<QString> m_programm;
     std::atomic<bool> m_abbruch{false};
     int m_zeitgrenzeMs = 60000;
     std::function<void()> m_nachDemSenden;

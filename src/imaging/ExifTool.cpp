@@ -119,7 +119,7 @@ QString ExifToolPfadArgument(const QString& pfad)
     return pfad;
 }
 
-QStringList LeseOrientierungArgumente(const QString& foto)
+QStringList LiesOrientierungArgumente(const QString& foto)
 {
     return {QStringLiteral("-Orientation"), QStringLiteral("-n"), ExifToolPfadArgument(foto)};
 }
@@ -178,7 +178,7 @@ QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausg
     return argumente;
 }
 
-int ParseOrientierung(const QByteArray& ausgabe, const QString& foto)
+int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto)
 {
     const QList<QByteArray> zeilen = zeilenVon(ausgabe);
     if (zeilen.isEmpty())
@@ -208,35 +208,36 @@ int ParseOrientierung(const QByteArray& ausgabe, const QString& foto)
                            .arg(wer, QString::fromLocal8Bit(zeilen.first()).trimmed()));
 }
 
-int ReadOrientation(const QString& programm, ProzessLaeufer& laeufer, const QString& foto)
+int LiesOrientierungDurchExifTool(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
-    if (programm == Ini::Keiner || !QFileInfo(programm).isFile())
+    if (!exiftool || !QFileInfo(*exiftool).isFile())
         return 0;
-    const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, LeseOrientierungArgumente(foto));
+    const QString& programm = *exiftool;
+    const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, LiesOrientierungArgumente(foto));
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
                                .arg(Anzeigepfad(programm), Anzeigepfad(foto), ergebnis.startFehler));
-    return ParseOrientierung(ergebnis.standardAusgabe, foto);
+    return OrientierungAusAntwort(ergebnis.standardAusgabe, foto);
 }
 
-void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
+void SchreibeOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
 {
-    if (exiftool == Ini::Keiner)
+    if (!exiftool)
         return;
-    schreibeMitExifTool(exiftool, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
+    schreibeMitExifTool(*exiftool, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
 }
 
-void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
-                  const QString& arbeitsOrdner)
+void KopiereMetadaten(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+                      const QString& arbeitsOrdner)
 {
-    if (exiftool == Ini::Keiner)
+    if (!exiftool)
         return;
     std::optional<PrivaterOrdner> verweisOrdner;
     const QString quelle = eingabe.contains(QLatin1Char('%')) ? verweisAuf(eingabe, arbeitsOrdner, verweisOrdner) : eingabe;
     const bool mitExif = LeseBildAufbau(eingabe).exif;
     const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
-    schreibeMitExifTool(exiftool, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
+    schreibeMitExifTool(*exiftool, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
     if (mitExif && !LeseBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
                                .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
@@ -272,10 +273,10 @@ QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& a
 void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
                          std::optional<int> orientierung, const QString& arbeitsOrdner)
 {
-    const QString& programm = sitzung.programm();
-    if (programm == Ini::Keiner)
+    if (!sitzung.programm())
         return;
-    // The photo is read through a plain-named link where its name has "%" (see CopyMetadata) or cannot travel
+    const QString& programm = *sitzung.programm();
+    // The photo is read through a plain-named link where its name has "%" (see KopiereMetadaten) or cannot travel
     // as a line of the session's argument stream.
     const QString eingabeGanz = QFileInfo(eingabe).absoluteFilePath();
     std::optional<PrivaterOrdner> verweisOrdner;
@@ -322,23 +323,23 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
     }
 }
 
-int LeseOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
+int LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
 {
     if (const std::optional<int> selbst = LeseOrientierungSelbst(foto))
         return *selbst;
-    const QString& programm = sitzung.programm();
-    if (programm == Ini::Keiner || !QFileInfo(programm).isFile())
+    if (!sitzung.programm() || !QFileInfo(*sitzung.programm()).isFile())
         return 0;
-    const QStringList argumente = LeseOrientierungArgumente(QFileInfo(foto).absoluteFilePath());
+    const QString& programm = *sitzung.programm();
+    const QStringList argumente = LiesOrientierungArgumente(QFileInfo(foto).absoluteFilePath());
     if (!ExifSitzung::passtInZeilen(argumente))
-        return ReadOrientation(programm, laeufer, foto);
+        return LiesOrientierungDurchExifTool(programm, laeufer, foto);
     laeufer.vorBefehl(programm, argumente);
-    return ParseOrientierung(sitzung.fuehreAus(argumente, foto).standardAusgabe, foto);
+    return OrientierungAusAntwort(sitzung.fuehreAus(argumente, foto).standardAusgabe, foto);
 }
 
-int LeseOrientierung(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
     if (const std::optional<int> selbst = LeseOrientierungSelbst(foto))
         return *selbst;
-    return ReadOrientation(exiftool, laeufer, foto);
+    return LiesOrientierungDurchExifTool(exiftool, laeufer, foto);
 }

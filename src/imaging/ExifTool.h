@@ -12,7 +12,7 @@
 
 // A path that ExifTool could read as an option ("-x.jpg") is passed as "./-x.jpg".
 QString ExifToolPfadArgument(const QString& pfad);
-QStringList LeseOrientierungArgumente(const QString& foto);
+QStringList LiesOrientierungArgumente(const QString& foto);
 QStringList SchreibeOrientierungArgumente(const QString& ausgabe, int wert);
 // Copies every tag into its own group (no moving to ExifTool's preferred groups), the Interop tags and the
 // ICC profile, without the thumbnail and its directory. Tags that describe the pixels (sizes, bit depth,
@@ -23,22 +23,22 @@ QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausg
                                       qint64 bildBytes = 0);
 // "Orientation : 6" -> 6; no output -> 1. A warning printed before the tag line is passed over.
 // Throws VorlanFehler (naming `foto`) when no digit can be found.
-int ParseOrientierung(const QByteArray& ausgabe, const QString& foto = QString());
+int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto = QString());
 
-// The functions below take the profile's ExifTool path; "<keiner>" turns them off.
+// The functions below take the profile's ExifTool: nothing turns them off (a profile that names none).
 // 0 when the path names no existing file; throws when it exists but cannot be started.
-int ReadOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+int LiesOrientierungDurchExifTool(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // The photo's orientation as the batch and the preview take it: from its own headers (no process start), by
 // ExifTool only where they cannot be read (see LeseOrientierungSelbst).
-int LeseOrientierung(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
-// Nothing for "<keiner>". Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
+int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+// Nothing without ExifTool. Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
-void WriteOrientation(const QString& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);
+void SchreibeOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);
 // Also throws when the photo has Exif data and the output has none afterwards. A photo whose name contains
 // "%" is read through a link with a plain name in a private folder (see PrivaterOrdner) inside
 // `arbeitsOrdner`, the run's work folder, or, without one, inside the temp folder; a run that is killed
 // meanwhile leaves it to the next run to remove.
-void CopyMetadata(const QString& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+void KopiereMetadaten(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
                   const QString& arbeitsOrdner = QString());
 
 // The arguments of the one command that gives a finished output its metadata: the copy as
@@ -52,12 +52,12 @@ QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& a
 
 // Copies the metadata of `eingabe` into the finished `ausgabe` and writes its orientation tag (when given), in
 // one ExifTool command through the session; names that cannot travel as lines go through a plain-named link
-// (the photo) or a run of its own through `laeufer` (the output). Nothing for "<keiner>". Throws VorlanFehler
+// (the photo) or a run of its own through `laeufer` (the output). Nothing for a session without ExifTool. Throws VorlanFehler
 // naming the photo when ExifTool fails, dies or hangs, when the photo has Exif data and the output has none
 // afterwards, and when the image data of the output changed (ExifTool only rewrites the headers). Removes
 // "<ausgabe>_original" only after all of that held.
 void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
                          std::optional<int> orientierung, const QString& arbeitsOrdner = QString());
 
-// LeseOrientierung through the session: its own headers first, ExifTool only where they cannot be read.
-int LeseOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);
+// LiesOrientierung through the session: its own headers first, ExifTool only where they cannot be read.
+int LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);

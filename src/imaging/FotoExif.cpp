@@ -150,7 +150,7 @@ QStringList FotoExif::objektivNamen() const
     return namen;
 }
 
-QStringList LeseFotoExifArgumente(const QStringList& fotos)
+QStringList LiesFotoExifArgumente(const QStringList& fotos)
 {
     // -fast: the values all sit in front of the image data; no need to read a large photo to its end.
     QStringList argumente{QStringLiteral("-json"), QStringLiteral("-fast"), QStringLiteral("-charset"),
@@ -164,7 +164,7 @@ QStringList LeseFotoExifArgumente(const QStringList& fotos)
     return argumente;
 }
 
-QList<FotoExifAntwort> ParseFotoExif(const QByteArray& ausgabe, const QStringList& fotos,
+QList<FotoExifAntwort> FotoExifAusAntwort(const QByteArray& ausgabe, const QStringList& fotos,
                                      const QByteArray& fehlerAusgabe)
 {
     QHash<QString, QJsonObject> nachQuelle;
@@ -206,14 +206,14 @@ QList<FotoExifAntwort> ParseFotoExif(const QByteArray& ausgabe, const QStringLis
     return antworten;
 }
 
-QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& laeufer, const QStringList& fotos)
+QList<FotoExifAntwort> LiesFotoExif(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QStringList& fotos)
 {
     QList<FotoExifAntwort> antworten;
     QStringList lesbar;
     for (const QString& foto : fotos) {
         FotoExifAntwort antwort;
         antwort.foto = foto;
-        if (exiftool != Ini::Keiner) {
+        if (exiftool) {
             const QFileInfo info(foto);
             if (!info.exists())
                 antwort.meldung = QStringLiteral("Das Foto „%1“ gibt es nicht.").arg(Anzeigepfad(foto));
@@ -227,12 +227,12 @@ QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& lae
     if (lesbar.isEmpty())
         return antworten;
 
-    const ProzessErgebnis ergebnis = laeufer.fuehreAus(exiftool, LeseFotoExifArgumente(lesbar));
+    const ProzessErgebnis ergebnis = laeufer.fuehreAus(*exiftool, LiesFotoExifArgumente(lesbar));
     if (ergebnis.abgebrochen)
         throw VorlanFehler(QStringLiteral("Das Lesen der Exif-Angaben von %1 wurde abgebrochen.").arg(fotosGenannt(lesbar)));
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für %2 nicht gestartet werden: %3")
-                               .arg(Anzeigepfad(exiftool), fotosGenannt(lesbar), ergebnis.startFehler));
+                               .arg(Anzeigepfad(*exiftool), fotosGenannt(lesbar), ergebnis.startFehler));
     const QString fehlertext = QString::fromLocal8Bit(ergebnis.fehlerAusgabe).trimmed();
     if (!ergebnis.normalBeendet)
         throw VorlanFehler(QStringLiteral("ExifTool ist beim Lesen von %1 abgestürzt. %2")
@@ -251,7 +251,7 @@ QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& lae
                                .arg(fotosGenannt(lesbar))
                                .arg(ergebnis.exitCode)
                                .arg(fehlertext));
-    const QList<FotoExifAntwort> gelesen = ParseFotoExif(ergebnis.standardAusgabe, lesbar, ergebnis.fehlerAusgabe);
+    const QList<FotoExifAntwort> gelesen = FotoExifAusAntwort(ergebnis.standardAusgabe, lesbar, ergebnis.fehlerAusgabe);
     qsizetype naechste = 0;
     for (FotoExifAntwort& antwort : antworten) {
         if (antwort.meldung.isEmpty())
@@ -260,9 +260,9 @@ QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& lae
     return antworten;
 }
 
-FotoExif ReadFotoExifEinzeln(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+FotoExif LiesFotoExifEinzeln(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
-    const FotoExifAntwort antwort = ReadFotoExif(exiftool, laeufer, QStringList{foto}).constFirst();
+    const FotoExifAntwort antwort = LiesFotoExif(exiftool, laeufer, QStringList{foto}).constFirst();
     if (!antwort.meldung.isEmpty())
         throw VorlanFehler(antwort.meldung);
     return antwort.exif;

@@ -44,19 +44,19 @@ struct FotoExifAntwort {
 
 // One ExifTool run over all `fotos`: JSON, numbers as numbers ("#") where the printed form would round or
 // translate them, names as printed (LensID with -n would be Nikon's hex lens code, not the lens).
-QStringList LeseFotoExifArgumente(const QStringList& fotos);
+QStringList LiesFotoExifArgumente(const QStringList& fotos);
 // Parses ExifTool's JSON for `fotos` (the names as they were passed), one answer per photo in their order. A photo
 // missing from the output, or one with an ExifTool error, is an empty entry with a message; `fehlerAusgabe` (what
 // ExifTool printed on stderr) lends the reason where it names the photo. Throws VorlanFehler when the output is no
 // JSON list at all.
-QList<FotoExifAntwort> ParseFotoExif(const QByteArray& ausgabe, const QStringList& fotos,
+QList<FotoExifAntwort> FotoExifAusAntwort(const QByteArray& ausgabe, const QStringList& fotos,
                                      const QByteArray& fehlerAusgabe = QByteArray());
 
 // Reads all photos with one ExifTool start. A photo that is missing, is no regular file (a folder would make
 // ExifTool read everything in it, a pipe would block it) or cannot be read is an empty entry with its message; the
 // others are read all the same. Throws VorlanFehler, naming the photos, when ExifTool cannot be started, crashes or
-// leaves no usable output. The profile's "<keiner>" reads nothing: empty entries without a message.
-QList<FotoExifAntwort> ReadFotoExif(const QString& exiftool, ProzessLaeufer& laeufer, const QStringList& fotos);
+// leaves no usable output. Without ExifTool nothing is read: empty entries without a message.
+QList<FotoExifAntwort> LiesFotoExif(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QStringList& fotos);
 // One photo; its message (missing, unreadable) is thrown as VorlanFehler. A name of its own: as an overload,
 // "{foto}" would pick it instead of the list.
-FotoExif ReadFotoExifEinzeln(const QString& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+FotoExif LiesFotoExifEinzeln(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);

@@ -53,7 +53,7 @@ void TGrundeinstellungen::starteVorschlag()
     m_vorschlagFaden = QThread::create([this, lauf, exiftool, fotos] {
         std::optional<Profilvorschlag> vorschlag;
         try {
-            const QList<FotoExifAntwort> antworten = ReadFotoExif(exiftool, m_vorschlagLaeufer, fotos);
+            const QList<FotoExifAntwort> antworten = LiesFotoExif(exiftool, m_vorschlagLaeufer, fotos);
             if (!antworten.isEmpty() && !antworten.first().exif.leer()) {
                 // Loaded here on first use: lensfun switches LC_NUMERIC while it loads, and this thread formats
                 // no numbers meanwhile.

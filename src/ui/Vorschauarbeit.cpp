@@ -42,7 +42,7 @@ int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
     // Read once per photo, from its own headers (no ExifTool start), by ExifTool where they cannot be read.
     const QString schluessel = OrientierungsSchluessel(a.foto, a.werte.profil);
     if (schluessel != e.orientierungFuer) {
-        e.orientierung = LeseOrientierung(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
+        e.orientierung = LiesOrientierung(a.werte.profil.exiftool, *a.laeufer, a.foto);
         e.orientierungFuer = schluessel;
     }
     return e.orientierung;
@@ -305,7 +305,7 @@ Vorschauauftrag mitSensorAusFoto(const Vorschauauftrag& a, Vorschauergebnis& e)
     if (s.quelle != Sensorquelle::AusFoto || s.cropfaktor > 0)
         return b;
     if (a.cropfaktorFuer != a.foto) {
-        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(a.werte.profil.exiftoolPfad, *a.laeufer, a.foto);
+        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(a.werte.profil.exiftool, *a.laeufer, a.foto);
         e.cropfaktorFuer = a.foto;
         e.cropfaktor = crop ? crop->wert : 0;
     }
@@ -321,7 +321,7 @@ Vorschauauftrag mitSensorAusFoto(const Vorschauauftrag& a, Vorschauergebnis& e)
 
 QString OrientierungsSchluessel(const QString& foto, const Profil& profil)
 {
-    return foto + QLatin1Char('\n') + profil.exiftoolPfad;
+    return foto + QLatin1Char('\n') + alsExifToolText(profil.exiftool);
 }
 
 Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)

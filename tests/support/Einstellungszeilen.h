@@ -36,7 +36,7 @@ inline QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, 
     return RemapImage(werte.profil, werte.einstellungen, umgebung, laeufer, auftrag);
 }
 
-inline void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+inline void KopiereMetadaten(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
 {
-    CopyMetadata(leseProfil(daten).exiftoolPfad, laeufer, eingabe, ausgabe);
+    KopiereMetadaten(leseProfil(daten).exiftool, laeufer, eingabe, ausgabe);
 }
