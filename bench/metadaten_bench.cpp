@@ -80,7 +80,7 @@ Aufbau baue(const QString& basis, const Art& art)
         auftrag.ausgabe = a.ordner + QStringLiteral("/allein/foto%1").arg(i);
         auftrag.breite = Breite;
         auftrag.hoehe = Hoehe;
-        auftrag.orientierung = [&art] { return art.orientierung; };
+        auftrag.orientierung = [&art] { return Orientierung::ausExif(art.orientierung); };
         if (art.horizont) {
             const int hoehe = Orientierung::ausExif(art.orientierung).angezeigt(QSize(Breite, Hoehe)).height();
             auftrag.scheitelAnteil = ScheitelAnteil(ScheitelAusAnteil(*art.horizont, hoehe), hoehe);

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     auftrag.quellFoto = jpeg;
     auftrag.breite = breite;
     auftrag.hoehe = hoehe;
-    auftrag.orientierung = [] { return 1; };
+    auftrag.orientierung = [] { return Orientierung::ausExif(1); };
     const QString skript = ordner.filePath(QStringLiteral("bare.pto"));
     SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), skript);
     const QString ausgabe = ordner.filePath(QStringLiteral("bare.jpg"));

@@ -1,4 +1,4 @@
-// Overhead of the program around the external tools for one large photo: RemapImage + KopiereMetadaten against
+// Overhead of the program around the external tools for one large photo: RemapImage + CopyMetadata against
 // the bare nona and exiftool commands on the same files.
 //
 //   remap_bench [repetitions=3] [width=6000] [height=4000]
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     auftrag.quellFoto = eingabe;
     auftrag.breite = breite;
     auftrag.hoehe = hoehe;
-    auftrag.orientierung = [] { return 1; };
+    auftrag.orientierung = [] { return Orientierung::ausExif(1); };
 
     // The bare commands get the very script and arguments the program uses.
     const QString skript = ordner.filePath(QStringLiteral("bare.pto"));
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         RemapImage(daten, umgebung, laeufer, auftrag);
-        KopiereMetadaten(daten, laeufer, eingabe, ausgabeProgramm);
+        CopyMetadata(daten, laeufer, eingabe, ausgabeProgramm);
         programm.push_back(t.nsecsElapsed() / 1e9);
     };
     auto laufBlank = [&] {
@@ -121,7 +121,7 @@ int main(int argc, char** argv)
             laufBlank();
             laufProgramm();
         }
-        std::printf("run %d: RemapImage+KopiereMetadaten %.3f s, bare nona+exiftool %.3f s (nona %.3f s, exiftool %.3f s)\n",
+        std::printf("run %d: RemapImage+CopyMetadata %.3f s, bare nona+exiftool %.3f s (nona %.3f s, exiftool %.3f s)\n",
                     i + 1, programm.back(), blank.back(), blankNona.back(), blankExif.back());
     }
     const double p = median(programm), b = median(blank);

@@ -83,7 +83,7 @@ QString skript(const QString& ordner, const QString& name, const QString& photo,
     auftrag.eingabe = photo;
     auftrag.breite = w;
     auftrag.hoehe = h;
-    auftrag.orientierung = [] { return 1; };
+    auftrag.orientierung = [] { return Orientierung::ausExif(1); };
     const QString pfad = ordner + QLatin1Char('/') + name;
     SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), pfad);
     return pfad;

@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     auftrag.eingabe = vorlage;
     auftrag.breite = Breite;
     auftrag.hoehe = Hoehe;
-    auftrag.orientierung = [] { return 1; };
+    auftrag.orientierung = [] { return Orientierung::ausExif(1); };
     const Arbeitswerte werte = leseArbeitswerte(daten);
     const Remap::RemapParameter p = RemapJob(werte.profil, werte.einstellungen, auftrag);
     const int w = Remap::GeschriebeneBreite(p), h = Remap::GeschriebeneHoehe(p);

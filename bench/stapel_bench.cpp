@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         auftrag.eingabe = foto;
         auftrag.breite = Breite;
         auftrag.hoehe = Hoehe;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         auftrag.scheitelAnteil = ScheitelAnteil(Hoehe / 2, Hoehe);
         const QString skript = ordner + QStringLiteral("/Vorlan.pto");
         SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), skript);
@@ -220,7 +220,7 @@ int main(int argc, char** argv)
         auftrag.breite = Breite;
         auftrag.hoehe = Hoehe;
         auftrag.quellFoto = foto;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         const QString skript = uNackt.arbeitsDatei(QStringLiteral("Vorlan.pto"));
         SchreibeRemapSkript(RemapSkriptZeilen(daten, auftrag), skript);
         const QString praefix = foto.left(foto.size() - 4) + QStringLiteral("_nackt");

@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     auftrag.breite = 6000;
     auftrag.hoehe = 4000;
     auftrag.quellFoto = fotos[0];
-    auftrag.orientierung = [] { return 1; };
+    auftrag.orientierung = [] { return Orientierung::ausExif(1); };
     const Arbeitswerte werte = leseArbeitswerte(fenster.iniDaten());
     Remap::RemapParameter parameter = RemapJob(werte.profil, werte.einstellungen, auftrag);
     const std::string pfad = QFile::encodeName(fotos[0]).toStdString();

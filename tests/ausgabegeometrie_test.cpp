@@ -251,18 +251,18 @@ private slots:
         QFETCH(int, hoehe);
         QFETCH(double, kurz);
         QFETCH(double, v);
-        QVERIFY(std::abs(RectilinearFieldOfView(breite, hoehe, kurz) - v) < 1e-9);
+        QVERIFY(std::abs(RektilinearerBildwinkel(breite, hoehe, kurz) - v) < 1e-9);
     }
 
     void rectilinearGekappt()
     {
         // A short side of 180 degrees or more is shown as far as a rectilinear view goes.
         for (double kurz : {180.0, 247.9}) {
-            QVERIFY(std::abs(RectilinearFieldOfView(3000, 4000, kurz) - 159) < 1e-9);
-            QVERIFY(std::abs(RectilinearFieldOfView(4000, 3000, kurz) - 2 * std::atan(std::tan(79.5 * M_PI / 180) * 4 / 3) * 180 / M_PI) < 1e-9);
+            QVERIFY(std::abs(RektilinearerBildwinkel(3000, 4000, kurz) - 159) < 1e-9);
+            QVERIFY(std::abs(RektilinearerBildwinkel(4000, 3000, kurz) - 2 * std::atan(std::tan(79.5 * M_PI / 180) * 4 / 3) * 180 / M_PI) < 1e-9);
         }
-        QCOMPARE(RectilinearFieldOfView(20000, 1000, 150), RectilinearMaxGrad);
-        QVERIFY(fehlerText([] { RectilinearFieldOfView(4000, 3000, 0); }).contains(QStringLiteral("\"rectilinear\"")));
+        QCOMPARE(RektilinearerBildwinkel(20000, 1000, 150), RectilinearMaxGrad);
+        QVERIFY(fehlerText([] { RektilinearerBildwinkel(4000, 3000, 0); }).contains(QStringLiteral("\"rectilinear\"")));
     }
 
     void optimierungAlleinstehend()

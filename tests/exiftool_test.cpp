@@ -175,7 +175,7 @@ private slots:
     {
         QFETCH(int, wert);
         const IniDaten daten = TestUmgebung::standardEinstellungen();
-        QCOMPARE(LiesOrientierungDurchExifTool(exiftoolVon(daten), m_echt, TestUmgebung::testDaten(QStringLiteral("orientierung_%1.jpg").arg(wert))),
+        QCOMPARE(ReadOrientation(exiftoolVon(daten), m_echt, TestUmgebung::testDaten(QStringLiteral("orientierung_%1.jpg").arg(wert))),
                  wert);
     }
 
@@ -183,7 +183,7 @@ private slots:
     {
         const QString jpeg = m_ordner.filePath(QStringLiteral("ohne tag.jpg"));
         SpeichereJpeg(testbild(), jpeg, 90);
-        QCOMPARE(LiesOrientierungDurchExifTool(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, jpeg), 1);
+        QCOMPARE(ReadOrientation(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, jpeg), 1);
     }
 
     // No ExifTool to ask: 0, and nothing is started.
@@ -198,7 +198,7 @@ private slots:
     {
         QFETCH(QString, pfad);
         AufzeichnenderLaeufer laeufer;
-        QCOMPARE(LiesOrientierungDurchExifTool(exiftoolVon(mitExifTool(pfad)), laeufer, TestUmgebung::testDaten(QStringLiteral("orientierung_6.jpg"))), 0);
+        QCOMPARE(ReadOrientation(exiftoolVon(mitExifTool(pfad)), laeufer, TestUmgebung::testDaten(QStringLiteral("orientierung_6.jpg"))), 0);
         QVERIFY(laeufer.aufrufe.isEmpty());
     }
 
@@ -210,8 +210,8 @@ private slots:
         const QString ausgabe = m_ordner.filePath(QStringLiteral("keiner.jpg"));
         SpeichereJpeg(testbild(), ausgabe, 90);
         leereDatei(ausgabe + QStringLiteral("_original"));
-        SchreibeOrientierung(exiftoolVon(daten), laeufer, ausgabe, Exif::ViertelRechts);
-        KopiereMetadaten(exiftoolVon(daten), laeufer, TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), ausgabe);
+        WriteOrientation(exiftoolVon(daten), laeufer, ausgabe, Exif::ViertelRechts);
+        CopyMetadata(exiftoolVon(daten), laeufer, TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), ausgabe);
         QVERIFY(laeufer.aufrufe.isEmpty());
         QVERIFY(QFile::exists(ausgabe + QStringLiteral("_original")));
     }
@@ -247,10 +247,10 @@ private slots:
         if (!ausgabe.isEmpty() && !ausgabe.startsWith(QLatin1Char('/')))
             leereDatei(ausgabe);
         if (operation == QLatin1String("lesen")) {
-            QCOMPARE(LiesOrientierungDurchExifTool(exiftoolVon(daten), laeufer, eingabe), 3);
+            QCOMPARE(ReadOrientation(exiftoolVon(daten), laeufer, eingabe), 3);
         } else {
             try {
-                SchreibeOrientierung(exiftoolVon(daten), laeufer, ausgabe, Exif::ViertelRechts);
+                WriteOrientation(exiftoolVon(daten), laeufer, ausgabe, Exif::ViertelRechts);
             } catch (const VorlanFehler&) {
                 // an absolute output that does not exist is reported after the run; only the call matters here
             }
@@ -293,7 +293,7 @@ private slots:
         AufzeichnenderLaeufer laeufer;
         laeufer.antwort.standardAusgabe = ausgabe;
         try {
-            LiesOrientierungDurchExifTool(exiftoolVon(TestUmgebung::standardEinstellungen()), laeufer, QStringLiteral("/fotos/Urlaub 3.jpg"));
+            ReadOrientation(exiftoolVon(TestUmgebung::standardEinstellungen()), laeufer, QStringLiteral("/fotos/Urlaub 3.jpg"));
             QFAIL("no error raised");
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(QStringLiteral("Urlaub 3.jpg")), qPrintable(f.text()));
@@ -308,7 +308,7 @@ private slots:
         leereDatei(attrappe, "kein Programm");
         QFile::setPermissions(attrappe, QFile::ReadOwner | QFile::WriteOwner);
         try {
-            LiesOrientierungDurchExifTool(exiftoolVon(mitExifTool(attrappe)), m_echt, TestUmgebung::testDaten(QStringLiteral("orientierung_3.jpg")));
+            ReadOrientation(exiftoolVon(mitExifTool(attrappe)), m_echt, TestUmgebung::testDaten(QStringLiteral("orientierung_3.jpg")));
             QFAIL("no error raised");
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(QStringLiteral("orientierung_3.jpg")), qPrintable(f.text()));
@@ -341,8 +341,8 @@ private slots:
         const QImage vorher = LadeBild(m_ordner.filePath(name));
 
         const IniDaten daten = TestUmgebung::standardEinstellungen();
-        SchreibeOrientierung(exiftoolVon(daten), m_echt, name, Exif::ViertelRechts); // relative name, so "-..." really starts with a minus
-        QCOMPARE(LiesOrientierungDurchExifTool(exiftoolVon(daten), m_echt, name), 6);
+        WriteOrientation(exiftoolVon(daten), m_echt, name, Exif::ViertelRechts); // relative name, so "-..." really starts with a minus
+        QCOMPARE(ReadOrientation(exiftoolVon(daten), m_echt, name), 6);
         QVERIFY(!QFile::exists(m_ordner.filePath(name + QStringLiteral("_original"))));
         QCOMPARE(LadeBild(m_ordner.filePath(name)), vorher);
     }
@@ -374,7 +374,7 @@ private slots:
         const QString aus = m_ordner.filePath(ausgabe);
         const QImage vorher = LadeBild(aus);
 
-        KopiereMetadaten(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, eingabe, ausgabe);
+        CopyMetadata(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, eingabe, ausgabe);
 
         const QStringList gefragt{QStringLiteral("Make"), QStringLiteral("Model"), QStringLiteral("DateTimeOriginal"),
                                   QStringLiteral("ThumbnailLength"), QStringLiteral("ProfileDescription")};
@@ -394,7 +394,7 @@ private slots:
     void metadatenAufSichSelbst()
     {
         const QString foto = kopiere(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("selbst.jpg"));
-        KopiereMetadaten(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, foto, foto);
+        CopyMetadata(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, foto, foto);
         const QMap<QString, QString> tags = tagWerte(foto, {QStringLiteral("Model"), QStringLiteral("ThumbnailLength")});
         QCOMPARE(tags.value(QStringLiteral("Model")), QStringLiteral("NIKON D70"));
         QVERIFY(!tags.contains(QStringLiteral("ThumbnailLength")));
@@ -408,7 +408,7 @@ private slots:
         const QString kaputt = m_ordner.filePath(QStringLiteral("kein bild.jpg"));
         leereDatei(kaputt, "das ist kein JPEG");
         try {
-            SchreibeOrientierung(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, kaputt, Exif::ViertelRechts);
+            WriteOrientation(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, kaputt, Exif::ViertelRechts);
             QFAIL("no error raised");
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(QStringLiteral("kein bild.jpg")), qPrintable(f.text()));
@@ -454,9 +454,9 @@ private slots:
         for (int schritt = 0; schritt < 2; ++schritt) {
             try {
                 if (schritt == 0)
-                    SchreibeOrientierung(exiftoolVon(daten), laeufer, ausgabe, Exif::ViertelRechts);
+                    WriteOrientation(exiftoolVon(daten), laeufer, ausgabe, Exif::ViertelRechts);
                 else
-                    KopiereMetadaten(exiftoolVon(daten), laeufer, TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), ausgabe);
+                    CopyMetadata(exiftoolVon(daten), laeufer, TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), ausgabe);
                 QFAIL("no error raised");
             } catch (const VorlanFehler& f) {
                 QVERIFY2(f.text().contains(QStringLiteral("Ergebnis 7.jpg")), qPrintable(f.text()));
@@ -527,7 +527,7 @@ private slots:
         const QString aus = m_ordner.filePath(QStringLiteral("ziel.jpg"));
         QFile::remove(aus);
         SpeichereJpeg(testbild(), aus, 90);
-        KopiereMetadaten(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, foto, aus);
+        CopyMetadata(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, foto, aus);
         const QMap<QString, QString> tags = tagWerte(aus, {QStringLiteral("Make"), QStringLiteral("Model")});
         QCOMPARE(tags.value(QStringLiteral("Make")), QStringLiteral("Canon"));
         QCOMPARE(tags.value(QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
@@ -542,7 +542,7 @@ private slots:
         SpeichereJpeg(testbild(), aus, 90);
         AufzeichnenderLaeufer laeufer; // "succeeds" without touching the file
         const QString text = TestUmgebung::fehlerText(
-            [&] { KopiereMetadaten(exiftoolVon(mitExifTool(QStringLiteral("/opt/exiftool"))), laeufer, foto, aus); });
+            [&] { CopyMetadata(exiftoolVon(mitExifTool(QStringLiteral("/opt/exiftool"))), laeufer, foto, aus); });
         QVERIFY2(text.contains(QStringLiteral("Urlaub 3.jpg")) && text.contains(QStringLiteral("Exif-Daten")), qPrintable(text));
     }
 };

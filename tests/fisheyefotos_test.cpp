@@ -98,7 +98,7 @@ private slots:
             auftrag.breite = foto.width();
             auftrag.hoehe = foto.height();
             auftrag.quellFoto = eingabe;
-            auftrag.orientierung = [] { return 1; };
+            auftrag.orientierung = [] { return Orientierung::ausExif(1); };
             if (scheitel >= 0)
                 auftrag.scheitelAnteil = scheitel;
             const QSize erwartet = skriptGroesse(RemapSkriptZeilen(daten, auftrag).value(0));

@@ -339,7 +339,7 @@ private slots:
                  qPrintable(textFalsch));
 
         laeufer.starts = 0;
-        const QList<FotoExifAntwort> keiner = LiesFotoExif(Ini::Keiner, laeufer, {foto});
+        const QList<FotoExifAntwort> keiner = LiesFotoExif(std::nullopt, laeufer, {foto}); // a profile without ExifTool
         QCOMPARE(laeufer.starts, 0);
         QCOMPARE(keiner.size(), 1);
         QVERIFY(keiner.at(0).exif.leer() && keiner.at(0).meldung.isEmpty());

@@ -37,7 +37,7 @@ const Bildkreis Kastanie{565.48, 477.04, 361.53};
 QList<Fall> tabelle()
 {
     using P = Projektion;
-    auto hoch = [](RemapAuftrag& a) { a.orientierung = [] { return 6; }; };
+    auto hoch = [](RemapAuftrag& a) { a.orientierung = [] { return Orientierung::ausExif(6); }; };
     return {
         {"Panini", "beispiel_fisheye.jpg", [](Profil&, Einstellungen&, RemapAuftrag&) {}},
         {"Panini gestaucht, maximal, nächster Nachbar", "beispiel_fisheye.jpg",
@@ -62,7 +62,7 @@ QList<Fall> tabelle()
         {"Horizont waagrecht, auf dem Kopf", "beispiel_fisheye.jpg",
          [](Profil& p, Einstellungen&, RemapAuftrag& a) {
              p.projektion = P::HorizontBegradigen;
-             a.orientierung = [] { return 3; };
+             a.orientierung = [] { return Orientierung::ausExif(3); };
          }},
         {"equisolid, optimiert, JPEG 80", "fisheye_vollbild_buche.jpg",
          [](Profil& p, Einstellungen& e, RemapAuftrag&) {

@@ -126,7 +126,7 @@ class HorizontBegradigungTest : public QObject {
         auftrag.breite = foto.width();
         auftrag.hoehe = foto.height();
         auftrag.quellFoto = eingabe;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         auftrag.scheitelAnteil = anteil;
         if (leinwand)
             *leinwand = leinwandAusSkript(RemapSkriptZeilen(daten, auftrag).value(0));
@@ -343,7 +343,7 @@ private slots:
             auftrag.breite = kamera.breite;
             auftrag.hoehe = kamera.hoehe;
             auftrag.quellFoto = auftrag.eingabe;
-            auftrag.orientierung = [] { return 1; };
+            auftrag.orientierung = [] { return Orientierung::ausExif(1); };
             auftrag.scheitelAnteil = anteil;
             auftrag.bildkreis = kreis;
             QVERIFY(Fisheye::speichere(ebene ? Fisheye::landschaft(kamera) : Fisheye::raum(kamera), auftrag.eingabe));
@@ -409,7 +409,7 @@ private slots:
         auftrag.breite = foto.width();
         auftrag.hoehe = foto.height();
         auftrag.quellFoto = auftrag.eingabe;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         if (scheitel >= 0)
             auftrag.scheitelAnteil = scheitel;
         SpeichereTiff(foto, auftrag.eingabe);

@@ -110,7 +110,7 @@ RemapAuftrag auftragFuer(const QString& eingabe, const QString& ausgabe, QSize g
     a.quellFoto = eingabe;
     a.breite = groesse.width();
     a.hoehe = groesse.height();
-    a.orientierung = [] { return 1; };
+    a.orientierung = [] { return Orientierung::ausExif(1); };
     return a;
 }
 
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(ergebnis.size(), QSize(800, 600));
         QCOMPARE(skriptGroesse(laeufer.skript), ergebnis.size());
 
-        const double v = RectilinearFieldOfView(800, 600, k.bildwinkelKurzGrad());
+        const double v = RektilinearerBildwinkel(800, 600, k.bildwinkelKurzGrad());
         int gemessen = 0;
         double vorherGroesste = 0;
         double nachherGroesste = 0;
@@ -238,7 +238,7 @@ private slots:
         BeobachtenderLaeufer laeufer;
         const QString ausgabe = ordner.pfad(QStringLiteral("hoch_entfischt.jpg"));
         RemapAuftrag auftrag = auftragFuer(eingabe, ausgabe, gespeichert.size());
-        auftrag.orientierung = [orientierung] { return orientierung; };
+        auftrag.orientierung = [orientierung] { return Orientierung::ausExif(orientierung); };
         RemapImage(TestUmgebung::standardEinstellungen(), ordner.umgebung, laeufer, auftrag);
         const QImage ergebnis(ausgabe);
         QCOMPARE(ergebnis.size(), QSize(600, 800));

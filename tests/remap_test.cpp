@@ -63,7 +63,7 @@ QString programmSkript(const QString& eingabe, int w, int h, const std::function
     auftrag.eingabe = eingabe;
     auftrag.breite = w;
     auftrag.hoehe = h;
-    auftrag.orientierung = [] { return 1; };
+    auftrag.orientierung = [] { return Orientierung::ausExif(1); };
     return RemapSkriptZeilen(daten, auftrag).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 

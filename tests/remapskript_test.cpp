@@ -117,7 +117,7 @@ private slots:
         auftrag.ausgabe = QStringLiteral("/fotos/ergebnis.jpg");
         auftrag.breite = breite;
         auftrag.hoehe = hoehe;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
         QCOMPARE(zeilen, (QStringList{panorama, bild, modus}));
     }
@@ -222,7 +222,7 @@ private slots:
         auftrag.ausgabe = QStringLiteral("/fotos/ergebnis.jpg");
         auftrag.breite = breite;
         auftrag.hoehe = hoehe;
-        auftrag.orientierung = [orientierung] { return orientierung; };
+        auftrag.orientierung = [orientierung] { return Orientierung::ausExif(orientierung); };
         if (scheitel >= 0)
             auftrag.scheitelAnteil = scheitel;
         const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
@@ -246,7 +246,7 @@ private slots:
         auftrag.eingabe = QStringLiteral("/fotos/bild.jpg");
         auftrag.breite = 4000;
         auftrag.hoehe = 3000;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         auftrag.scheitelAnteil = ScheitelAnteil(0, 3000);
         const QString text = fehlerText([&] { RemapSkriptZeilen(daten, auftrag); });
         QVERIFY2(text.contains(QStringLiteral("zu nah am Rand")), qPrintable(text));
@@ -267,7 +267,7 @@ private slots:
         int gefragt = 0;
         auftrag.orientierung = [&] {
             ++gefragt;
-            return 6;
+            return Orientierung::ausExif(Exif::ViertelRechts);
         };
         const QStringList zeilen = RemapSkriptZeilen(daten, auftrag);
         QCOMPARE(gefragt, 1);

@@ -79,7 +79,7 @@ RemapAuftrag auftragFuer(const QString& eingabe, const QString& ausgabe)
     a.quellFoto = eingabe;
     a.breite = 160;
     a.hoehe = 120;
-    a.orientierung = [] { return 1; };
+    a.orientierung = [] { return Orientierung::ausExif(1); };
     return a;
 }
 
@@ -254,7 +254,7 @@ private slots:
         QFile::remove(soll);
         IniDaten daten = einstellungen(TestUmgebung::nona());
         RemapAuftrag sollAuftrag = auftragFuer(grund, soll);
-        sollAuftrag.orientierung = [] { return 6; };
+        sollAuftrag.orientierung = [] { return Orientierung::ausExif(6); };
         RemapImage(daten, m_ordner.umgebung, m_laeufer, sollAuftrag);
 
         const QString foto = m_ordner.pfad(QStringLiteral("ueberschreiben.tif"));

@@ -120,7 +120,7 @@ private slots:
         auftrag.ausgabe = m_ordner.pfad(QStringLiteral("gerade.jpg"));
         auftrag.breite = Breite;
         auftrag.hoehe = Hoehe;
-        auftrag.orientierung = [] { return 1; };
+        auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         auftrag.bildkreis = kreis;
         const QStringList zeilen = RemapSkriptZeilen(w.profil, w.einstellungen, auftrag);
         const double v = zeilen.at(0).section(QStringLiteral(" v"), 1).section(QLatin1Char(' '), 0, 0).toDouble();
@@ -185,7 +185,7 @@ private slots:
             auftrag.ausgabe = m_ordner.pfad(QStringLiteral("panini%1.tif").arg(i));
             auftrag.breite = Breite;
             auftrag.hoehe = Hoehe;
-            auftrag.orientierung = [] { return 1; };
+            auftrag.orientierung = [] { return Orientierung::ausExif(1); };
             auftrag.bildkreis = kreis;
             RemapImage(w.profil, w.einstellungen, m_ordner.umgebung, m_laeufer, auftrag);
             const Remap::Quellbild b = Remap::LiesQuellbild(QFile::encodeName(auftrag.ausgabe).toStdString());

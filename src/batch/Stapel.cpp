@@ -334,7 +334,7 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     auftrag.orientierung = [this, eingabe, &tag] {
         if (!tag)
             tag = LiesOrientierung(exifSitzung(), m_laeufer, eingabe);
-        return *tag;
+        return Orientierung::ausExif(*tag);
     };
     return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
 }
@@ -481,7 +481,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
         return FotoAusgang::Angehalten;
 
     RemapAuftrag auftrag;
-    auftrag.orientierung = [tag] { return tag; };
+    auftrag.orientierung = [tag] { return Orientierung::ausExif(tag); };
     auftrag.scheitelAnteil = ScheitelAnteil(*scheitel, bildHoehe);
     return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 3, auftrag, tag);
 }

@@ -155,7 +155,7 @@ Leinwand PaniniCanvas(const Profil& profil, bool optimieren, int breite, int hoe
     return l;
 }
 
-double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad)
+double RektilinearerBildwinkel(int breite, int hoehe, double kurzGrad)
 {
     if (!(kurzGrad > 0) || !std::isfinite(kurzGrad))
         throw VorlanFehler(QStringLiteral("Der Bildwinkel von %1 über die kurze Bildseite ist für die Projektion "
@@ -354,7 +354,7 @@ double groessteHalbhoehe(const HorizontAbdeckung& abdeckung, const HorizontRecht
 
 } // namespace
 
-HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breite, int hoehe,
+HorizontLeinwand HorizontLeinwandFuer(const Profil& profil, bool optimieren, int breite, int hoehe,
                                 std::optional<double> scheitelAnteil, const std::optional<Bildkreis>& kreis)
 {
     if (hoehe <= 0 || breite <= hoehe)

@@ -36,7 +36,7 @@ void OptimiseOutputSize(Leinwand& leinwand, double d, double sensorLang, double 
 void OptimiseOutputSize(Leinwand& leinwand, double d, double pixelWinkel);
 // Horizontal field of view of the rectilinear output, degrees: the short side's view (at most 159 degrees)
 // widened to the photo's aspect, at most RectilinearMaxGrad.
-double RectilinearFieldOfView(int breite, int hoehe, double kurzGrad);
+double RektilinearerBildwinkel(int breite, int hoehe, double kurzGrad);
 // The widest rectilinear output the remapper draws is 179 degrees; a little less is asked.
 constexpr double RectilinearMaxGrad = 178.0;
 
@@ -70,5 +70,5 @@ double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double
 // Throws VorlanFehler naming the value to change when the profile's values give no usable canvas.
 // A circular fisheye's circle (in the photo's pixels as shown) places and bounds the lens; a vertex outside
 // it is refused.
-HorizontLeinwand HorizontCanvas(const Profil& profil, bool optimieren, int breite, int hoehe,
+HorizontLeinwand HorizontLeinwandFuer(const Profil& profil, bool optimieren, int breite, int hoehe,
                                 std::optional<double> scheitelAnteil, const std::optional<Bildkreis>& kreis = {});

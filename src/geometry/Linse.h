@@ -48,6 +48,9 @@ constexpr double LinsenradiusToleranz = 1e-12;
 // folds back. Infinite for the others, which PanoTools draws up to the opposite pole (Thoby beyond its
 // largest radius at 126 degrees included).
 double Linsengrenzwinkel(Linsenart art);
+// The widest image circle (degrees) a projection draws: where its radius stops growing (orthographic at 90
+// degrees off axis, Thoby at 126), or where the circle wraps around behind the camera.
+double GroessterKreisBildwinkel(Linsenart art);
 
 // PanoTools' input projection code; `kreis` picks f2 for the circular equidistant lens (its crop is a circle).
 int PanoToolsCode(Linsenart art, bool kreis = false);

@@ -98,22 +98,6 @@ std::optional<double> CheckFocalLength(Objektivtyp objektiv, double f, Sensorgro
 
 namespace {
 
-// The widest image circle (degrees) a projection draws: where its radius stops growing (orthographic at 90
-// degrees off axis, Thoby at 126), or where the circle wraps around behind the camera.
-double GroessterKreisBildwinkel(Linsenart art)
-{
-    switch (art) {
-    case Linsenart::Orthografisch: return 180;
-    case Linsenart::Thoby: return 2 * 90 / 0.713;
-    case Linsenart::ThobyGenaehert: return 2 * 90 * 1.4;
-    case Linsenart::Stereografisch: return 359;
-    case Linsenart::Rektilinear: return 179;
-    case Linsenart::Aequidistant:
-    case Linsenart::Aequisolid: break;
-    }
-    return 360;
-}
-
 QString gradText(double grad) { return Ini::alsDezimal(grad) + QStringLiteral("°"); }
 
 } // namespace

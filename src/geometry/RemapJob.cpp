@@ -133,14 +133,14 @@ Remap::RemapParameter RemapJob(const Profil& profil, const Einstellungen& einste
     } else {
         p.bildwinkel = wieImSkript(w > h ? winkel.lang : winkel.kurz);
     }
-    auto orientierung = [&] { return Orientierung::ausExif(auftrag.orientierung ? auftrag.orientierung() : Exif::Aufrecht); };
+    auto orientierung = [&] { return auftrag.orientierung ? auftrag.orientierung() : Orientierung(); };
 
     switch (profil.projektion) {
     case Projektion::Rektilinear:
         p.projektion = 0;
         p.breite = w;
         p.hoehe = h;
-        p.ausgabeWinkel = wieImSkript(RectilinearFieldOfView(w, h, winkel.kurz));
+        p.ausgabeWinkel = wieImSkript(RektilinearerBildwinkel(w, h, winkel.kurz));
         break;
     case Projektion::Panini: {
         // The photo is laid out as shown, so that the Panini's straight columns are its verticals.
@@ -165,7 +165,7 @@ Remap::RemapParameter RemapJob(const Profil& profil, const Einstellungen& einste
             const QPointF mitte = drehung.punkt(QPointF(kreis->mitteX + 0.5, kreis->mitteY + 0.5), QSize(w, h));
             gezeigterKreis = Bildkreis{mitte.x() - 0.5, mitte.y() - 0.5, kreis->radius};
         }
-        const HorizontLeinwand l = HorizontCanvas(profil, einstellungen.groessenoptimierung, gezeigt.width(),
+        const HorizontLeinwand l = HorizontLeinwandFuer(profil, einstellungen.groessenoptimierung, gezeigt.width(),
                                                   gezeigt.height(), auftrag.scheitelAnteil, gezeigterKreis);
         p.projektion = 19;
         p.breite = l.breite;

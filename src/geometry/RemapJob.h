@@ -16,9 +16,9 @@ struct RemapAuftrag {
     int breite = 0;
     int hoehe = 0;
     QString quellFoto;    // the photo the remap is made for
-    // Exif orientation of quellFoto, asked only where it counts: the size mode "benutzerdefiniert" and
-    // "Horizont begradigen", which straightens the photo as shown.
-    std::function<int()> orientierung;
+    // The orientation of quellFoto, asked only where it counts (Panini and "Horizont begradigen" lay the photo
+    // out as shown); none: upright.
+    std::function<Orientierung()> orientierung;
     // "Horizont begradigen": height of the horizon's vertex in the photo as shown, as a fraction of its
     // height from the top edge (a row's centre: (row + 0.5) / height). None: the camera counts as level.
     std::optional<double> scheitelAnteil;

@@ -208,7 +208,7 @@ int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto)
                            .arg(wer, QString::fromLocal8Bit(zeilen.first()).trimmed()));
 }
 
-int LiesOrientierungDurchExifTool(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+int ReadOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
     if (!exiftool || !QFileInfo(*exiftool).isFile())
         return 0;
@@ -220,14 +220,14 @@ int LiesOrientierungDurchExifTool(const std::optional<QString>& exiftool, Prozes
     return OrientierungAusAntwort(ergebnis.standardAusgabe, foto);
 }
 
-void SchreibeOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
+void WriteOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert)
 {
     if (!exiftool)
         return;
     schreibeMitExifTool(*exiftool, laeufer, SchreibeOrientierungArgumente(ausgabe, wert), ausgabe);
 }
 
-void KopiereMetadaten(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+void CopyMetadata(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
                       const QString& arbeitsOrdner)
 {
     if (!exiftool)
@@ -276,7 +276,7 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
     if (!sitzung.programm())
         return;
     const QString& programm = *sitzung.programm();
-    // The photo is read through a plain-named link where its name has "%" (see KopiereMetadaten) or cannot travel
+    // The photo is read through a plain-named link where its name has "%" (see CopyMetadata) or cannot travel
     // as a line of the session's argument stream.
     const QString eingabeGanz = QFileInfo(eingabe).absoluteFilePath();
     std::optional<PrivaterOrdner> verweisOrdner;
@@ -332,7 +332,7 @@ int LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QStrin
     const QString& programm = *sitzung.programm();
     const QStringList argumente = LiesOrientierungArgumente(QFileInfo(foto).absoluteFilePath());
     if (!ExifSitzung::passtInZeilen(argumente))
-        return LiesOrientierungDurchExifTool(programm, laeufer, foto);
+        return ReadOrientation(programm, laeufer, foto);
     laeufer.vorBefehl(programm, argumente);
     return OrientierungAusAntwort(sitzung.fuehreAus(argumente, foto).standardAusgabe, foto);
 }
@@ -341,5 +341,5 @@ int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& lae
 {
     if (const std::optional<int> selbst = LeseOrientierungSelbst(foto))
         return *selbst;
-    return LiesOrientierungDurchExifTool(exiftool, laeufer, foto);
+    return ReadOrientation(exiftool, laeufer, foto);
 }

@@ -27,18 +27,18 @@ int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto = QStr
 
 // The functions below take the profile's ExifTool: nothing turns them off (a profile that names none).
 // 0 when the path names no existing file; throws when it exists but cannot be started.
-int LiesOrientierungDurchExifTool(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+int ReadOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // The photo's orientation as the batch and the preview take it: from its own headers (no process start), by
 // ExifTool only where they cannot be read (see LeseOrientierungSelbst).
 int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // Nothing without ExifTool. Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
-void SchreibeOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);
+void WriteOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);
 // Also throws when the photo has Exif data and the output has none afterwards. A photo whose name contains
 // "%" is read through a link with a plain name in a private folder (see PrivaterOrdner) inside
 // `arbeitsOrdner`, the run's work folder, or, without one, inside the temp folder; a run that is killed
 // meanwhile leaves it to the next run to remove.
-void KopiereMetadaten(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+void CopyMetadata(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
                   const QString& arbeitsOrdner = QString());
 
 // The arguments of the one command that gives a finished output its metadata: the copy as

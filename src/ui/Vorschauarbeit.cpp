@@ -56,7 +56,7 @@ RemapAuftrag ganzesFoto(const Vorschauauftrag& a, Vorschauergebnis& e, const Bil
     auftrag.breite = groesse.breite;
     auftrag.hoehe = groesse.hoehe;
     auftrag.quellFoto = a.foto;
-    auftrag.orientierung = [&a, &e] { return orientierungVon(a, e); };
+    auftrag.orientierung = [&a, &e] { return Orientierung::ausExif(orientierungVon(a, e)); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     auftrag.bildkreis = e.bildkreis;
     return auftrag;
@@ -99,7 +99,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.quellFoto = a.foto;
     if (e.bildkreis && e.fotoGroesse.width() > 0)
         auftrag.bildkreis = e.bildkreis->skaliert(static_cast<double>(groesse.breite) / e.fotoGroesse.width());
-    auftrag.orientierung = [&] { return orientierungVon(a, e); };
+    auftrag.orientierung = [&] { return Orientierung::ausExif(orientierungVon(a, e)); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
     e.bild = LadeBild(d);

@@ -36,7 +36,7 @@ inline QSize RemapImage(const IniDaten& daten, const Arbeitsumgebung& umgebung, 
     return RemapImage(werte.profil, werte.einstellungen, umgebung, laeufer, auftrag);
 }
 
-inline void KopiereMetadaten(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
+inline void CopyMetadata(const IniDaten& daten, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe)
 {
-    KopiereMetadaten(leseProfil(daten).exiftool, laeufer, eingabe, ausgabe);
+    CopyMetadata(leseProfil(daten).exiftool, laeufer, eingabe, ausgabe);
 }
