@@ -7,7 +7,7 @@
 #include "app/Profilzusatz.h"
 #include "geometry/Linse.h"
 #include "imaging/Linsendatenbank.h"
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschaubilder.h"
 
 #include <QComboBox>
 #include <QFile>

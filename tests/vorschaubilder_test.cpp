@@ -1,7 +1,7 @@
 // The picture work of the preview: work-copy sizes (with the real scaled JPEG decoding and real TIFF
 // files), the fitting into the 640 x 640 view, the turns and the inverted reference line.
 #include "imaging/BildDatei.h"
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschaubilder.h"
 #include "TestUmgebung.h"
 
 #include <QTemporaryDir>

@@ -293,7 +293,7 @@ void TGrundeinstellungen::baueOberflaeche()
     Timer1->setSingleShot(true);
     Timer1->setInterval(1000);
 
-    m_vorschauArbeit = new QFutureWatcher<Vorschauergebnis>(this);
+    m_vorschau = new Vorschaudienst(this);
 
     for (QWidget* w : std::initializer_list<QWidget*>{KreisprojektionLabel, KreisprojektionCombobox,
                                                       KreisBildwinkelLabel, KreisBildwinkelEdit, KreisBildwinkelGrad,
@@ -471,7 +471,10 @@ void TGrundeinstellungen::verbindeEreignisse()
     connect(VorschlagUebernehmen, &QPushButton::clicked, this,
             [this] { sicher([this] { VorschlagUebernehmenClick(); }); });
     connect(Timer1, &QTimer::timeout, this, [this] { sicher([this] { Timer1Timer(); }); });
-    connect(m_vorschauArbeit, &QFutureWatcherBase::finished, this, [this] { sicher([this] { vorschauFertig(); }); });
+    connect(m_vorschau, &Vorschaudienst::gestartet, this,
+            [this](const QString& foto) { sicher([&] { vorschauGestartet(foto); }); });
+    connect(m_vorschau, &Vorschaudienst::fertig, this,
+            [this](const Vorschauergebnis& e) { sicher([&] { vorschauFertig(e); }); });
 
     connect(Vorschau, &Vorschaubild::mausGedrueckt, this,
             [this](Qt::MouseButton k, Qt::KeyboardModifiers t, Qt::MouseButtons kk, QPoint p) {

@@ -27,9 +27,9 @@
 #include "geometry/Orientierung.h"
 #include "geometry/Profilvorschlag.h"
 #include "ui/Steuerung.h"
-#include "ui/Vorschauarbeit.h"
+#include "preview/Vorschauarbeit.h"
+#include "preview/Vorschaudienst.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QLine>
 #include <QPoint>
@@ -40,7 +40,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <map>
 #include <optional>
 
 class Dialoge;
@@ -365,10 +364,10 @@ private:
     // returns whether it was maximized.
     bool setzeFenstergroesse(const QRect& schirm, QSize rahmen);
 
-    void starteVorschau(Vorschauauftrag auftrag);
-    void vorschauFertig();
-    // Waits for the thread of the last preview, whose result is in, and lets it go.
-    void lasseVorschauFaden();
+    // The service has begun a job for `foto` (the one asked for, or the latest that waited).
+    void vorschauGestartet(const QString& foto);
+    // The picture of the latest request, or why there is none.
+    void vorschauFertig(const Vorschauergebnis& e);
     void zeigeVorschauErgebnis();
     // Waits for a preview in hand (its nona is stopped), before the work files go.
     void beendeVorschau();
@@ -447,12 +446,9 @@ private:
     QPoint m_schwenkUrsprung;
     QTimer* m_groessenTimer = nullptr;
 
-    QFutureWatcher<Vorschauergebnis>* m_vorschauArbeit = nullptr;
-    QThread* m_vorschauFaden = nullptr; // computes the preview in hand
-    bool m_vorschauImGang = false;    // started, and its result not yet taken
+    // Computes the previews one at a time, the latest request first, and keeps what they learn of a photo.
+    Vorschaudienst* m_vorschau = nullptr;
     bool m_reglerTaste = false;       // the preview being asked for follows a key on a slider
-    std::optional<Vorschauauftrag> m_naechsteVorschau;
-    Vorschauquelle m_vorschauQuelle;  // the photo as the last preview decoded it
     QString m_vorschauFuer;           // the photo of the preview in hand or shown
     QImage m_vorschauErgebnis;        // the shown preview, before fitting and turning
     QImage m_unkorrigiert;            // the right button's picture, made on first use
@@ -460,18 +456,12 @@ private:
     bool m_bildGezeigt = false;            // the view holds a preview picture, of this photo or the one before
     bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
     QString m_vorschauFehler;              // and the reason
-    QString m_cropfaktorFuer;              // the photo whose Exif crop factor is known (sensor "aus dem Foto")
-    double m_cropfaktorWert = 0;
-    QString m_orientierungFuer;            // photo and ExifTool path whose orientation is known
-    int m_orientierungWert = 0;
     bool m_brennweiteFertigLaeuft = false;
 
     // Profile values beyond the settings lines, by profile name, and those of the active profile.
     Profilzusaetze m_zusaetze;
     Profilzusatz m_aktiverZusatz;
     bool m_zusaetzeSpeichern = true; // false when the file could not be read: it is left alone
-    // Circles found on photos, by photo (nothing: searched, none there).
-    std::map<QString, std::optional<Bildkreis>> m_gefundeneKreise;
     // The photo of the shown preview: its size, and the circle the preview used.
     QSize m_fotoGroesse;
     std::optional<Bildkreis> m_vorschauKreis;

@@ -7,7 +7,7 @@
 #include "geometry/Objektiv.h"
 #include "ui/Auswahl.h"
 #include "ui/Vorschaubild.h"
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschaubilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,7 +264,7 @@ void TGrundeinstellungen::BildkreisNeuSuchenClick()
             });
         });
     }
-    m_gefundeneKreise.erase(foto);
+    m_vorschau->vergissKreis(foto);
     ShowPicture();
 }
 

@@ -88,8 +88,7 @@ bool TGrundeinstellungen::kreisDesFotosBekannt() const
     const QString foto = aktuellesFoto();
     if (foto.isEmpty())
         return false;
-    const auto gesucht = m_gefundeneKreise.find(foto);
-    if (gesucht != m_gefundeneKreise.end() && gesucht->second)
+    if (const auto gesucht = m_vorschau->gefundenerKreis(foto); gesucht && *gesucht)
         return true;
     if (m_vorschauFuer != foto || m_fotoGroesse.isEmpty())
         return false;

@@ -252,7 +252,7 @@ void TGrundeinstellungen::InitDateiListe()
 void TGrundeinstellungen::DeleteTempFiles()
 {
     // The decoded photo goes with the work copy: the next preview reads the photo afresh.
-    m_vorschauQuelle = Vorschauquelle();
+    m_vorschau->vergissDekodiertes();
     m_unkorrigiertFuer.clear();
     if (m_umgebung.tempVerzeichnis.isEmpty())
         return;

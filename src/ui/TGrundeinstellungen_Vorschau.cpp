@@ -1,4 +1,4 @@
-// The preview: the current photo remapped with the active profile on a worker (see Vorschauarbeit),
+// The preview: the current photo remapped with the active profile by the preview service (Vorschaudienst),
 // fitted into the image view (which grows with the window) and turned upright, or a region of it at 100 %
 // that a drag moves; the uncorrected photo while the right button is held; the reference line dragged with
 // the left button; the wheel timer.
@@ -13,8 +13,8 @@
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 #include "ui/Vorschaubild.h"
-#include "ui/Vorschauarbeit.h"
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschauarbeit.h"
+#include "preview/Vorschaubilder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,8 +28,6 @@
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QPromise>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +63,7 @@ void TGrundeinstellungen::ShowPicture()
     // Every change of the profile ends here: the suggestion may fit it now, or no longer.
     zeigeVorschlag();
     if (!vorschauVorbedingungen()) {
-        m_naechsteVorschau.reset();
+        m_vorschau->verwirfWartende();
         m_bildGezeigt = false;
         aktualisiereSteuerung();
         return;
@@ -78,16 +76,12 @@ void TGrundeinstellungen::ShowPicture()
     auftrag.umgebung = m_umgebung;
     if (auftrag.werte.profil.objektiv == Objektivtyp::Zirkulaer) {
         // The circle for the photo's size when the window knows it; the worker finds what is missing.
-        const auto gesucht = m_gefundeneKreise.find(auftrag.foto);
-        if (gesucht != m_gefundeneKreise.end()) {
-            auftrag.kreisGesuchtFuer = auftrag.foto;
-            auftrag.gefundenerKreis = gesucht->second;
-        }
         if (m_vorschauFuer == auftrag.foto && !m_fotoGroesse.isEmpty()) {
             auftrag.fotoGroesse = m_fotoGroesse;
             auftrag.bildkreis = auftrag.werte.profil.kreisFuer(m_fotoGroesse.width(), m_fotoGroesse.height());
-            if (!auftrag.bildkreis && gesucht != m_gefundeneKreise.end())
-                auftrag.bildkreis = gesucht->second;
+            if (!auftrag.bildkreis)
+                if (const auto gesucht = m_vorschau->gefundenerKreis(auftrag.foto))
+                    auftrag.bildkreis = *gesucht;
         }
     }
     auftrag.laeufer = m_prozesse;
@@ -106,79 +100,19 @@ void TGrundeinstellungen::ShowPicture()
         auftrag.scheitelAnteil = m_bild->gemerkterScheitel(auftrag.foto);
     // One preview at a time (nona's works on the same files): a change meanwhile waits, and only the
     // latest one is computed.
-    if (m_vorschauImGang) {
-        m_naechsteVorschau = std::move(auftrag);
-        return;
-    }
-    starteVorschau(std::move(auftrag));
+    m_vorschau->fordere(std::move(auftrag));
 }
 
-void TGrundeinstellungen::starteVorschau(Vorschauauftrag auftrag)
+void TGrundeinstellungen::vorschauGestartet(const QString& foto)
 {
-    auftrag.orientierungFuer = m_orientierungFuer;
-    auftrag.orientierung = m_orientierungWert;
-    auftrag.cropfaktorFuer = m_cropfaktorFuer;
-    auftrag.cropfaktor = m_cropfaktorWert;
-    auftrag.quelle = m_vorschauQuelle;
-    m_vorschauFuer = auftrag.foto;
+    m_vorschauFuer = foto;
     setWindowTitle(vorschauTitel(QStringLiteral("Berechne Vorschau für Bild #")));
     VorschauBerechnung->show();
     VorschauBerechnung->raise();
-    m_vorschauImGang = true;
-    lasseVorschauFaden();
-    // A thread of its own rather than a pool's: a pool thread the system refuses to start would leave the
-    // preview waiting for ever; this one is seen to fail, and the preview says why.
-    Vorschauergebnis ersatz;
-    ersatz.quelle = auftrag.quelle;
-    ersatz.orientierung = auftrag.orientierung;
-    ersatz.orientierungFuer = auftrag.orientierungFuer;
-    ersatz.fehler = QStringLiteral("Für die Vorschau von %1 startet das System keinen Thread (zu wenig Speicher oder zu "
-                                   "viele Threads).")
-                        .arg(DateiName(auftrag.foto));
-    auto versprechen = std::make_shared<QPromise<Vorschauergebnis>>();
-    versprechen->start();
-    m_vorschauArbeit->setFuture(versprechen->future());
-    m_vorschauFaden = QThread::create([versprechen, auftrag = std::move(auftrag)] {
-        versprechen->addResult(ErstelleVorschau(auftrag));
-        versprechen->finish();
-    });
-    m_vorschauFaden->start();
-    if (!m_vorschauFaden->isRunning() && !m_vorschauFaden->isFinished()) {
-        delete m_vorschauFaden;
-        m_vorschauFaden = nullptr;
-        versprechen->addResult(ersatz);
-        versprechen->finish();
-    }
 }
 
-void TGrundeinstellungen::lasseVorschauFaden()
+void TGrundeinstellungen::vorschauFertig(const Vorschauergebnis& e)
 {
-    if (!m_vorschauFaden)
-        return;
-    m_vorschauFaden->wait(); // its result is in: it is on its way out
-    delete m_vorschauFaden;
-    m_vorschauFaden = nullptr;
-}
-
-void TGrundeinstellungen::vorschauFertig()
-{
-    m_vorschauImGang = false;
-    lasseVorschauFaden();
-    const Vorschauergebnis e = m_vorschauArbeit->result();
-    if (!e.kreisGesuchtFuer.isEmpty())
-        m_gefundeneKreise[e.kreisGesuchtFuer] = e.gefundenerKreis;
-    m_cropfaktorFuer = e.cropfaktorFuer;
-    m_cropfaktorWert = e.cropfaktor;
-    m_vorschauQuelle = e.quelle;
-    m_orientierungFuer = e.orientierungFuer;
-    m_orientierungWert = e.orientierung;
-    if (m_naechsteVorschau) {
-        // Out of date already: the latest request goes next.
-        Vorschauauftrag naechste = std::move(*m_naechsteVorschau);
-        m_naechsteVorschau.reset();
-        starteVorschau(std::move(naechste));
-        return;
-    }
     VorschauBerechnung->hide();
     setWindowTitle(Fenstertitel);
     if (geschlossen())
@@ -226,7 +160,7 @@ void TGrundeinstellungen::vorschauFertig()
     emit vorschauGezeigt();
     // The first, coarse picture of a photo is in view, or a slider's quick one: the checked, finer or sharp one
     // follows, unless another change is on its way already (a drag's release brings its own).
-    if ((e.verfeinern || (e.schnell && !reglerGezogen())) && !m_naechsteVorschau && !m_vorschauImGang)
+    if ((e.verfeinern || (e.schnell && !reglerGezogen())) && !m_vorschau->laeuft())
         ShowPicture();
 }
 
@@ -348,21 +282,15 @@ void TGrundeinstellungen::VorschauMouseWheel(int stufen, int x, int y)
 
 void TGrundeinstellungen::beendeVorschau()
 {
-    if (!m_vorschauArbeit)
+    if (!m_vorschau || !m_vorschau->beende())
         return;
-    m_naechsteVorschau.reset();
-    if (!m_vorschauImGang)
-        return;
-    m_prozesse->brichAb();
-    m_vorschauArbeit->waitForFinished();
-    lasseVorschauFaden();
-    m_prozesse->setzeZurueck();
-    m_vorschauImGang = false;
+    VorschauBerechnung->hide();
+    setWindowTitle(Fenstertitel);
 }
 
 bool TGrundeinstellungen::vorschauLaeuft() const
 {
-    return m_vorschauImGang || m_naechsteVorschau.has_value();
+    return m_vorschau && m_vorschau->laeuft();
 }
 
 void TGrundeinstellungen::zeigeVorschauFehlgeschlagen()
@@ -443,7 +371,7 @@ void TGrundeinstellungen::VorschauMouseDown(Qt::MouseButton knopf, Qt::KeyboardM
             Vorschauauftrag auftrag;
             auftrag.foto = m_vorschauFuer;
             auftrag.umgebung = m_umgebung;
-            auftrag.quelle = m_vorschauQuelle;
+            auftrag.quelle = m_vorschau->quelle();
             auftrag.ansicht = Vorschau->size();
             m_unkorrigiert = UnkorrigiertesBild(auftrag);
             m_unkorrigiertFuer = m_vorschauFuer;

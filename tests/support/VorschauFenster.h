@@ -11,7 +11,7 @@
 #include "ui/TGrundeinstellungen.h"
 #include "VorschauWarten.h"
 #include "ui/Vorschaubild.h"
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschaubilder.h"
 
 #include <QApplication>
 #include <QCursor>

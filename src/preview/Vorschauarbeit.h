@@ -1,14 +1,14 @@
 #pragma once
-// One preview, computed away from the window's thread: the window hands over plain values, the worker
-// hands back the picture. With the built-in remapper the photo is decoded once at the preview's scale and
-// kept; every further preview of it re-renders from memory. With nona a reduced work copy is remapped
-// through files, as a batch would.
+// One preview, computed away from the window's thread: the caller hands over plain values, the worker hands
+// back the picture (Vorschaudienst runs the jobs one at a time and carries what they learn to the next). With
+// the built-in remapper the photo is decoded once at the preview's scale and kept; every further preview of it
+// re-renders from memory. With nona a reduced work copy is remapped through files, as a batch would.
 #include "app/Arbeitsumgebung.h"
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/Orientierung.h"
 #include "remap/Vorschau.h"
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschaubilder.h"
 
 #include <QImage>
 #include <QRect>
@@ -49,13 +49,13 @@ struct Vorschauauftrag {
     // again. (The 100 % view always uses the batch's.)
     bool schnell = false;
     // A circular fisheye's circle on the photo (its stored pixels), and the photo's size it belongs to. Left
-    // empty, the worker takes the profile's circle for the photo's size, else the one found on the photo: the
-    // window's earlier search of this photo (kreisGesuchtFuer == foto), else a search of its own.
+    // empty, the worker takes the profile's circle for the photo's size, else the one found on the photo: an
+    // earlier search of this photo (kreisGesuchtFuer == foto), else a search of its own.
     std::optional<Bildkreis> bildkreis;
     QSize fotoGroesse;
     QString kreisGesuchtFuer;
     std::optional<Bildkreis> gefundenerKreis;
-    // What the window already knows of this photo.
+    // What earlier previews learned of this photo (Vorschaudienst fills these in).
     QString orientierungFuer;
     int orientierung = 0;
     Vorschauquelle quelle;

@@ -1,4 +1,4 @@
-#include "ui/Vorschauarbeit.h"
+#include "preview/Vorschauarbeit.h"
 
 #include "app/Fehler.h"
 #include "app/Pfade.h"
@@ -10,7 +10,7 @@
 #include "imaging/Kreissuche.h"
 #include "geometry/Profilvorschlag.h"
 #include "remap/RemapParameter.h"
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschaubilder.h"
 
 #include <QFile>
 #include <QImageReader>

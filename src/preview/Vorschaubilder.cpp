@@ -1,4 +1,4 @@
-#include "ui/Vorschaubilder.h"
+#include "preview/Vorschaubilder.h"
 
 #include "geometry/Ausgabegeometrie.h"
 #include "geometry/Orientierung.h"
