@@ -1,6 +1,7 @@
 // The rule for the main window's photo and preview controls, over the states that matter: no photos,
 // one, the first, middle and last of several; a usable remapper or none; the preview box on or off;
-// a picture in the view, none yet, or a failed preview.
+// a picture in the view, none yet, or a failed preview. And the same rule for the lens, sensor, output
+// and suggestion controls: the lens type, projection, size mode and sensor source, whatever the photos.
 #include "ui/Steuerung.h"
 
 #include <QTest>
@@ -21,6 +22,21 @@ QStringList an(const Steuerung& s)
     return namen;
 }
 
+// The lens and output controls shown or usable, by name.
+QStringList objektivteileAn(const Steuerung& s)
+{
+    QStringList namen;
+    const std::pair<bool, const char*> felder[] = {
+        {s.kreisSichtbar, "kreis"},           {s.sensorTabelleAktiv, "sensorTabelle"},
+        {s.cropfaktorSichtbar, "cropfaktor"}, {s.sensorSeitenSichtbar, "sensorSeiten"},
+        {s.groesseAktiv, "groesse"},          {s.stauchungAktiv, "stauchung"},
+        {s.verhaeltnisAktiv, "verhaeltnis"},  {s.vorschlagSichtbar, "vorschlag"}};
+    for (const auto& [wert, name] : felder)
+        if (wert)
+            namen << QString::fromLatin1(name);
+    return namen;
+}
+
 } // namespace
 
 class SteuerungTest : public QObject {
@@ -30,6 +46,8 @@ private slots:
     void regel();
     void entfischenText_data();
     void entfischenText();
+    void objektivteile_data();
+    void objektivteile();
 };
 
 void SteuerungTest::regel_data()
@@ -112,6 +130,73 @@ void SteuerungTest::entfischenText()
     // The caption does not depend on whether a preview is possible.
     z.remapperDa = true;
     QCOMPARE(LeiteSteuerungAb(z).entfischenText, text);
+}
+
+void SteuerungTest::objektivteile_data()
+{
+    QTest::addColumn<std::optional<Objektivtyp>>("objektiv");
+    QTest::addColumn<std::optional<Projektion>>("projektion");
+    QTest::addColumn<std::optional<Groessenmodus>>("groesse");
+    QTest::addColumn<Sensorquelle>("sensor");
+    QTest::addColumn<bool>("vorschlag");
+    QTest::addColumn<QStringList>("erwartet");
+
+    using O = std::optional<Objektivtyp>;
+    using P = std::optional<Projektion>;
+    using G = std::optional<Groessenmodus>;
+    const O vollbild = Objektivtyp::Vollbild;
+    const P panini = Projektion::Panini;
+    const G wieEingang = Groessenmodus::WieEingang;
+    QTest::newRow("Vollbild, Panini") << vollbild << panini << wieEingang << Sensorquelle::Tabelle << false
+                                      << QStringList{"sensorTabelle", "groesse", "stauchung"};
+    QTest::newRow("nichts gewählt") << O() << P() << G() << Sensorquelle::Tabelle << false
+                                    << QStringList{"sensorTabelle", "groesse", "stauchung"};
+    QTest::newRow("zirkulär") << O(Objektivtyp::Zirkulaer) << panini << wieEingang << Sensorquelle::Tabelle << false
+                              << QStringList{"kreis", "sensorTabelle", "groesse", "stauchung"};
+    QTest::newRow("Horizont, benutzerdefiniert")
+        << vollbild << P(Projektion::HorizontBegradigen) << G(Groessenmodus::Benutzerdefiniert) << Sensorquelle::Tabelle
+        << false << QStringList{"sensorTabelle", "groesse", "stauchung", "verhaeltnis"};
+    QTest::newRow("Panini, maximal") << vollbild << panini << G(Groessenmodus::Maximal) << Sensorquelle::Tabelle << false
+                                     << QStringList{"sensorTabelle", "groesse", "stauchung"};
+    // Rectilinear: no size to choose, nothing to squeeze; the ratio still follows the size mode a profile holds.
+    QTest::newRow("rektilinear") << vollbild << P(Projektion::Rektilinear) << wieEingang << Sensorquelle::Tabelle
+                                 << false << QStringList{"sensorTabelle"};
+    QTest::newRow("rektilinear, benutzerdefiniert")
+        << vollbild << P(Projektion::Rektilinear) << G(Groessenmodus::Benutzerdefiniert) << Sensorquelle::Tabelle
+        << false << QStringList{"sensorTabelle", "verhaeltnis"};
+    // A sensor outside the table: the table does not count, the source's own fields show.
+    QTest::newRow("Cropfaktor") << vollbild << panini << wieEingang << Sensorquelle::Cropfaktor << false
+                                << QStringList{"cropfaktor", "groesse", "stauchung"};
+    QTest::newRow("Seiten") << vollbild << panini << wieEingang << Sensorquelle::Seiten << false
+                            << QStringList{"sensorSeiten", "groesse", "stauchung"};
+    QTest::newRow("aus dem Foto") << vollbild << panini << wieEingang << Sensorquelle::AusFoto << false
+                                  << QStringList{"groesse", "stauchung"};
+    QTest::newRow("Vorschlag") << vollbild << panini << wieEingang << Sensorquelle::Tabelle << true
+                               << QStringList{"sensorTabelle", "groesse", "stauchung", "vorschlag"};
+}
+
+void SteuerungTest::objektivteile()
+{
+    QFETCH(std::optional<Objektivtyp>, objektiv);
+    QFETCH(std::optional<Projektion>, projektion);
+    QFETCH(std::optional<Groessenmodus>, groesse);
+    QFETCH(Sensorquelle, sensor);
+    QFETCH(bool, vorschlag);
+    QFETCH(QStringList, erwartet);
+    Steuerzustand z;
+    z.objektiv = objektiv;
+    z.projektion = projektion;
+    z.groesse = groesse;
+    z.sensorquelle = sensor;
+    z.vorschlagDa = vorschlag;
+    QCOMPARE(objektivteileAn(LeiteSteuerungAb(z)), erwartet);
+    // The photos, the remapper and the preview leave them alone.
+    z.anzahl = 3;
+    z.index = 1;
+    z.remapperDa = true;
+    z.vorschauAn = true;
+    z.bildDa = true;
+    QCOMPARE(objektivteileAn(LeiteSteuerungAb(z)), erwartet);
 }
 
 QTEST_APPLESS_MAIN(SteuerungTest)

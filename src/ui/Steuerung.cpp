@@ -29,5 +29,17 @@ Steuerung LeiteSteuerungAb(const Steuerzustand& z)
     // last try failed; with the box unchecked the frame is simply empty.
     s.keineVorschauSichtbar = z.anzahl == 0 || !z.remapperDa || z.fehlgeschlagen;
     s.bildSichtbar = !s.keineVorschauSichtbar && fotoDa && z.vorschauAn && z.bildDa;
+
+    s.kreisSichtbar = z.objektiv == Objektivtyp::Zirkulaer;
+    // The table's entry stays stored in the settings lines, but only counts when the source is the table.
+    s.sensorTabelleAktiv = z.sensorquelle == Sensorquelle::Tabelle;
+    s.cropfaktorSichtbar = z.sensorquelle == Sensorquelle::Cropfaktor;
+    s.sensorSeitenSichtbar = z.sensorquelle == Sensorquelle::Seiten;
+    // A rectilinear output has the input's size and nothing to squeeze; the ratio follows the size mode
+    // alone (choosing "rektilinear" sets the mode to the input's size, a profile may still hold another).
+    s.groesseAktiv = z.projektion != Projektion::Rektilinear;
+    s.stauchungAktiv = z.projektion != Projektion::Rektilinear;
+    s.verhaeltnisAktiv = z.groesse == Groessenmodus::Benutzerdefiniert;
+    s.vorschlagSichtbar = z.vorschlagDa;
     return s;
 }

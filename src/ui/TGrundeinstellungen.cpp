@@ -295,13 +295,8 @@ void TGrundeinstellungen::baueOberflaeche()
 
     m_vorschau = new Vorschaudienst(this);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{KreisprojektionLabel, KreisprojektionCombobox,
-                                                      KreisBildwinkelLabel, KreisBildwinkelEdit, KreisBildwinkelGrad,
-                                                      BildkreisNeuSuchen, BildkreisAnzeige, SensorCropfaktorEdit,
-                                                      SensorBreiteEdit, SensorMal, SensorHoeheEdit, SensorMm,
-                                                      VorschlagText, VorschlagNeu, VorschlagUebernehmen})
-        w->hide();
-    ordneSpalteAn();
+    // What the window shows before a profile is loaded comes from the same rule as everything after.
+    aktualisiereSteuerung();
     ordneVorschauAn();
 
 }

@@ -230,9 +230,10 @@ private:
     // it is done (vorschauGezeigt).
     void ShowPicture();
     void DreheVorschau(int orientierung);
-    // Shows and enables the arrows, the photo drop-down, the preview box, the preview area and
-    // "Entfischen" as the photos, the Nona field, the box and the last preview call for (see
-    // Steuerung.h). Every handler that changes one of those ends here, so that no two disagree.
+    // Shows and enables the arrows, the photo drop-down, the preview box, the preview area,
+    // "Entfischen" and the lens, sensor, output and suggestion controls as the photos, the Nona field,
+    // the box, the last preview and the profile's choices call for (see Steuerung.h), and closes up the
+    // rows of the left column. Every handler that changes one of those ends here, so that no two disagree.
     void aktualisiereSteuerung();
     Steuerzustand steuerzustand() const;
     // Both points of the reference line to (0, 0).
@@ -392,11 +393,10 @@ private:
     // focal length is then not used.
     bool kreisDesFotosBekannt() const;
     void setzeBrennweitenFarbe(bool zahl);
-    void setzeParameterNachProjektion(::Projektion projektion);
 
-    // The rows of the left column, top to bottom: the circle's and the suggestion's rows appear and go, the
-    // rows below move and the spacing narrows so that all stay above the command buttons.
-    void ordneSpalteAn();
+    // The rows of the left column, top to bottom: the circle's and the suggestion's rows appear and go as
+    // `steuerung` says, the rows below move and the spacing narrows so that all stay above the command buttons.
+    void ordneSpalteAn(const Steuerung& steuerung);
     // The active profile's values beyond the settings lines.
     const Profilzusatz& aktiverZusatz() const { return m_aktiverZusatz; }
     // Changes them, and keeps the entry under the profile's name.

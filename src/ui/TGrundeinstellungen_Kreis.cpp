@@ -52,7 +52,7 @@ std::optional<double> wertIn(const QLineEdit* feld, double von, double bis)
 
 // --- the left column ---
 
-void TGrundeinstellungen::ordneSpalteAn()
+void TGrundeinstellungen::ordneSpalteAn(const Steuerung& steuerung)
 {
     struct Teil {
         QWidget* w;
@@ -64,8 +64,8 @@ void TGrundeinstellungen::ordneSpalteAn()
         bool sichtbar = true;
         int ueberhang = 0; // a slider reaches below the row's height: at least this much space follows
     };
-    const bool kreis = kreisSichtbar();
-    const bool vorschlag = !VorschlagText->text().isEmpty();
+    const bool kreis = steuerung.kreisSichtbar;
+    const bool vorschlag = steuerung.vorschlagSichtbar;
     const std::vector<Zeile> zeilen = {
         {23, {{BildauswahlLabel, 0}, {Bilderauswahl, 0}, {BilderauswahlButton, 1}}},
         {23, {{ProfilBox, 0}, {ProfileCombobox, 0}, {neu, 1}}},
@@ -111,19 +111,9 @@ void TGrundeinstellungen::ordneSpalteAn()
     for (const Zeile& z : zeilen) {
         for (const Teil& t : z.teile)
             t.w->move(t.w->x(), y + t.dy);
-        if (!z.sichtbar) {
-            for (const Teil& t : z.teile)
-                t.w->hide();
-            continue;
-        }
-        y += vorschub(z, abstand);
+        if (z.sichtbar)
+            y += vorschub(z, abstand);
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{KreisprojektionLabel, KreisprojektionCombobox,
-                                                      KreisBildwinkelLabel, KreisBildwinkelEdit, KreisBildwinkelGrad,
-                                                      BildkreisNeuSuchen, BildkreisAnzeige})
-        w->setVisible(kreis);
-    for (QWidget* w : std::initializer_list<QWidget*>{VorschlagText, VorschlagNeu, VorschlagUebernehmen})
-        w->setVisible(vorschlag);
 }
 
 bool TGrundeinstellungen::kreisSichtbar() const
@@ -185,7 +175,6 @@ void TGrundeinstellungen::zeigeZusatz()
     faerbe(KreisBildwinkelEdit, true, palette().color(QPalette::Base));
     zeigeSensorangabe();
     zeigeKreisAnzeige();
-    ordneSpalteAn();
 }
 
 void TGrundeinstellungen::zeigeSensorangabe()
@@ -201,17 +190,9 @@ void TGrundeinstellungen::zeigeSensorangabe()
     SensorHoeheEdit->setText(s.hoeheMm > 0 ? Ini::alsDezimal(s.hoeheMm) : QString());
     for (QLineEdit* feld : {SensorCropfaktorEdit, SensorBreiteEdit, SensorHoeheEdit})
         faerbe(feld, true, normal);
-    const bool crop = s.quelle == Sensorquelle::Cropfaktor;
-    const bool seiten = s.quelle == Sensorquelle::Seiten;
-    SensorCropfaktorEdit->setVisible(crop);
-    SensorBreiteEdit->setVisible(seiten);
-    SensorMal->setVisible(seiten);
-    SensorHoeheEdit->setVisible(seiten);
-    SensorMm->setVisible(seiten);
     SensorMm->move(SensorHoeheEdit->x() + SensorHoeheEdit->width() + 2, SensorHoeheEdit->y());
-    // The table's entry stays stored in the settings lines, but only counts when the source is the table.
-    SensorComboBox->setEnabled(s.quelle == Sensorquelle::Tabelle);
-    Sensor->setEnabled(s.quelle == Sensorquelle::Tabelle);
+    // Which of the fields show, and whether the table counts: the one rule.
+    aktualisiereSteuerung();
 }
 
 void TGrundeinstellungen::zeigeKreisAnzeige()

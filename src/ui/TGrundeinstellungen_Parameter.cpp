@@ -164,7 +164,7 @@ void TGrundeinstellungen::ObjektivComboboxChange()
     setzeProfilText(m_ini, Profilfeld::Objektiv, ObjektivCombobox->currentText());
     // The circle's rows appear for a circular fisheye only.
     zeigeKreisAnzeige();
-    ordneSpalteAn();
+    aktualisiereSteuerung();
     if (brennweiteAnnehmbar())
         ShowPicture();
     else
@@ -183,27 +183,8 @@ void TGrundeinstellungen::SensorComboBoxChange()
 void TGrundeinstellungen::GroesseComboboxChange()
 {
     setzeProfilText(m_ini, Profilfeld::Groessenmodus, GroesseCombobox->currentText());
-    if (const auto modus = auswahlWert<Groessenmodus>(GroesseCombobox)) {
-        const bool frei = *modus == Groessenmodus::Benutzerdefiniert;
-        RatioLabel->setEnabled(frei);
-        RatioTrackBar->setEnabled(frei);
-        RatioWert->setEnabled(frei);
-    }
+    aktualisiereSteuerung();
     ShowPicture();
-}
-
-void TGrundeinstellungen::setzeParameterNachProjektion(::Projektion projektion)
-{
-    const bool rectilinear = projektion == ::Projektion::Rektilinear;
-    const bool freieGroesse = !rectilinear && auswahlWert<Groessenmodus>(GroesseCombobox) == Groessenmodus::Benutzerdefiniert;
-    Ausgabegroesse->setEnabled(!rectilinear);
-    GroesseCombobox->setEnabled(!rectilinear);
-    RatioLabel->setEnabled(freieGroesse);
-    RatioTrackBar->setEnabled(freieGroesse);
-    RatioWert->setEnabled(freieGroesse);
-    Stauchung->setEnabled(!rectilinear);
-    StauchungTrackBar->setEnabled(!rectilinear);
-    StauchungWert->setEnabled(!rectilinear);
 }
 
 void TGrundeinstellungen::ProjektionComboboxChange()
@@ -215,8 +196,7 @@ void TGrundeinstellungen::ProjektionComboboxChange()
         const QSignalBlocker stumm(GroesseCombobox);
         GroesseCombobox->setCurrentIndex(eintrag(Groessenmodus::WieEingang));
     }
-    if (projektion)
-        setzeParameterNachProjektion(*projektion);
+    aktualisiereSteuerung();
     ShowPicture();
 }
 

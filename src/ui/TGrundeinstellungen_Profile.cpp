@@ -49,21 +49,12 @@ void TGrundeinstellungen::ShowProfile()
     zeigeZusatz();
     zeigeVorschlag();
 
-    if (const auto projektion = projektionAusText(profilText(m_ini, Profilfeld::Projektion))) {
+    if (const auto projektion = projektionAusText(profilText(m_ini, Profilfeld::Projektion)))
         waehle(ProjektionCombobox, eintrag(*projektion));
-        for (QWidget* w : {static_cast<QWidget*>(Ausgabegroesse), static_cast<QWidget*>(GroesseCombobox),
-                           static_cast<QWidget*>(Stauchung), static_cast<QWidget*>(StauchungTrackBar),
-                           static_cast<QWidget*>(StauchungWert)})
-            w->setEnabled(*projektion != ::Projektion::Rektilinear);
-    }
-
-    // The ratio controls follow the size mode alone.
-    if (const auto groesse = groessenmodusAusText(profilText(m_ini, Profilfeld::Groessenmodus))) {
+    if (const auto groesse = groessenmodusAusText(profilText(m_ini, Profilfeld::Groessenmodus)))
         waehle(GroesseCombobox, eintrag(*groesse));
-        for (QWidget* w : {static_cast<QWidget*>(RatioLabel), static_cast<QWidget*>(RatioTrackBar),
-                           static_cast<QWidget*>(RatioWert)})
-            w->setEnabled(*groesse == Groessenmodus::Benutzerdefiniert);
-    }
+    // The size, squeeze and ratio controls as the profile's choices call for them.
+    aktualisiereSteuerung();
 
     // The sliders keep their ranges; a change of position stores it through the change handler.
     StauchungTrackBar->setValue(Ini::zuGanzzahl(profilText(m_ini, Profilfeld::Stauchung)));

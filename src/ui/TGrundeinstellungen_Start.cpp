@@ -7,6 +7,7 @@
 #include "app/Pfade.h"
 #include "app/Profile.h"
 #include "remap/Remapper.h"
+#include "ui/Auswahl.h"
 #include "ui/TFortschrittEntfische.h"
 #include "ui/Vorschaubild.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -272,6 +274,11 @@ Steuerzustand TGrundeinstellungen::steuerzustand() const
     z.vorschauAn = BerechneVorschau->isChecked();
     z.bildDa = m_bildGezeigt;
     z.fehlgeschlagen = m_vorschauFehlgeschlagen;
+    z.objektiv = auswahlWert<Objektivtyp>(ObjektivCombobox);
+    z.projektion = auswahlWert<::Projektion>(ProjektionCombobox);
+    z.groesse = auswahlWert<Groessenmodus>(GroesseCombobox);
+    z.sensorquelle = m_aktiverZusatz.sensorangabe.quelle;
+    z.vorschlagDa = !VorschlagText->text().isEmpty();
     return z;
 }
 
@@ -290,4 +297,21 @@ void TGrundeinstellungen::aktualisiereSteuerung()
     if (s.keineVorschauSichtbar)
         VorschauGrund->setText(keineVorschauGrund());
     noPreview->setVisible(s.keineVorschauSichtbar);
+
+    auto setze = [](std::initializer_list<QWidget*> teile, void (QWidget::*zustand)(bool), bool wert) {
+        for (QWidget* w : teile)
+            (w->*zustand)(wert);
+    };
+    setze({KreisprojektionLabel, KreisprojektionCombobox, KreisBildwinkelLabel, KreisBildwinkelEdit, KreisBildwinkelGrad,
+           BildkreisNeuSuchen, BildkreisAnzeige},
+          &QWidget::setVisible, s.kreisSichtbar);
+    setze({Sensor, SensorComboBox}, &QWidget::setEnabled, s.sensorTabelleAktiv);
+    setze({SensorCropfaktorEdit}, &QWidget::setVisible, s.cropfaktorSichtbar);
+    setze({SensorBreiteEdit, SensorMal, SensorHoeheEdit, SensorMm}, &QWidget::setVisible, s.sensorSeitenSichtbar);
+    setze({Ausgabegroesse, GroesseCombobox}, &QWidget::setEnabled, s.groesseAktiv);
+    setze({Stauchung, StauchungTrackBar, StauchungWert}, &QWidget::setEnabled, s.stauchungAktiv);
+    setze({RatioLabel, RatioTrackBar, RatioWert}, &QWidget::setEnabled, s.verhaeltnisAktiv);
+    setze({VorschlagText, VorschlagNeu, VorschlagUebernehmen}, &QWidget::setVisible, s.vorschlagSichtbar);
+    // The rows of the left column close up around those shown.
+    ordneSpalteAn(s);
 }

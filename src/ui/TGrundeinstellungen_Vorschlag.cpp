@@ -118,7 +118,7 @@ void TGrundeinstellungen::zeigeVorschlag()
     if (text == VorschlagText->text())
         return;
     VorschlagText->setText(text);
-    ordneSpalteAn();
+    aktualisiereSteuerung();
 }
 
 void TGrundeinstellungen::wendeVorschlagAn()
