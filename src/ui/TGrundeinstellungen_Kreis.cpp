@@ -109,8 +109,11 @@ void TGrundeinstellungen::ordneSpalteAn(const Steuerung& steuerung)
     }
     int y = oben;
     for (const Zeile& z : zeilen) {
+        // Every change of the window's state ends here: a control already in place is left alone, so that
+        // its frame is not marked for repainting (a slider's drag comes by at every step).
         for (const Teil& t : z.teile)
-            t.w->move(t.w->x(), y + t.dy);
+            if (t.w->y() != y + t.dy)
+                t.w->move(t.w->x(), y + t.dy);
         if (z.sichtbar)
             y += vorschub(z, abstand);
     }
