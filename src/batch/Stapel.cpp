@@ -497,7 +497,7 @@ void Stapel::meldeSeiten(const QString& eingabe)
 
 std::optional<int> Stapel::neueAusrichtung(const QString& eingabe, int w, int h, std::optional<int> tag)
 {
-    // The copy carries the original's tag over; where the script turned the pixels, the tag must take
+    // The copy carries the original's tag over; where the job turned the pixels, the tag must take
     // that turn back out, or viewers would show the output sideways, upside down or mirrored.
     if (!tag && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
         return std::nullopt; // not turned: the copied tag is right as it is

@@ -157,7 +157,7 @@ private:
     void schritt(int k, int n, const QString& name, int zwanzigstel);
     // A multi-page TIFF: only its first page is remapped, and the user is told so.
     void meldeSeiten(const QString& eingabe);
-    // The orientation tag the output needs where it is not the copied one (the script turned the pixels);
+    // The orientation tag the output needs where it is not the copied one (the job turned the pixels);
     // `tag`: the original's, when already read.
     std::optional<int> neueAusrichtung(const QString& eingabe, int w, int h, std::optional<int> tag = {});
 

@@ -1,5 +1,5 @@
 #pragma once
-// The one lens model. The script writer takes fields of view from it, the built-in remapper (and with it the
+// The one lens model. The remap job takes its fields of view from it, the built-in remapper (and with it the
 // preview) the photo position of a ray. Plain values in and out, no Qt, no exceptions: where a lens has no
 // answer the value is NaN, and the caller words the refusal.
 //

@@ -1,6 +1,6 @@
 #pragma once
 // The general Panini projection as PanoTools draws it (output f19, no squeeze of tops and bottoms), shared by the
-// script writer's canvas and the built-in remapper. Plain values, no exceptions.
+// remap job's canvas and the built-in remapper. Plain values, no exceptions.
 //
 // A direction is its longitude lambda and latitude phi (radians); its point on the projection plane is (h, v)
 // in units of the plane's distance, h to the right, v downwards. d is the distance parameter.

@@ -193,7 +193,7 @@ void wartePruefungAb(const Vorschauquelle& quelle)
         quelle.pruefung.get();
 }
 
-// Built in: the photo decoded once at the preview's scale; the script is the batch's, for the whole photo.
+// Built in: the photo decoded once at the preview's scale; the job is the batch's, for the whole photo.
 // `frisch`: the quick decoding was made in this call already (for the circle search).
 void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
 {

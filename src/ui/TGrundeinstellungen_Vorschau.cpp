@@ -316,7 +316,7 @@ QString TGrundeinstellungen::keineVorschauGrund() const
 
 void TGrundeinstellungen::dreheNachVorschauRegel()
 {
-    // As a viewer shows the output: the photo's tag with the script's turn taken back out (the Panini and
+    // As a viewer shows the output: the photo's tag with the job's turn taken back out (the Panini and
     // the straightening lay the photo out as shown; a mirror stays for the tag).
     richteVorschauAus(m_anzeige);
 }
