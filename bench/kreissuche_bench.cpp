@@ -75,15 +75,15 @@ int main(int argc, char** argv)
     std::printf("Foto %d x %d (%.1f MB) erzeugt in %.1f s\n", breite, hoehe, QFile(foto).size() / 1e6, erzeugt);
 
     const std::string pfad = QFile::encodeName(foto).toStdString();
-    const int nenner = Remap::NennerFuer(breite, hoehe, KreissucheLangeSeite);
+    const int nenner = NennerFuer(breite, hoehe, KreissucheLangeSeite);
     std::vector<double> tGanz, tKlein, tSuche, tZusammen, tVorschau, tSucheVorschau;
     // The window's preview decodes the photo for a 640-pixel view (Vorschaubilder::Kante).
     constexpr int VorschauKante = 640;
     std::optional<Bildkreis> kreis;
     for (int i = 0; i < wiederholungen; ++i) {
-        tGanz.push_back(sekunden([&] { Remap::LiesQuellbild(pfad, 1); }));
-        Remap::Quellbild klein;
-        tKlein.push_back(sekunden([&] { klein = Remap::LiesQuellbild(pfad, nenner); }));
+        tGanz.push_back(sekunden([&] { LiesQuellbild(pfad, 1); }));
+        Quellbild klein;
+        tKlein.push_back(sekunden([&] { klein = LiesQuellbild(pfad, nenner); }));
         tSuche.push_back(sekunden([&] { SucheBildkreis(klein); }));
         tZusammen.push_back(sekunden([&] { kreis = SucheBildkreisImFoto(foto); }));
         std::optional<Remap::Vorschauquelle> vorschau;

@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(jpeg));
         return 1;
     }
-    SpeichereTiff(bild, tiff, QStringLiteral("LZW"));
+    SchreibeTiff(bild, tiff, TiffKompression::Lzw);
 
     const IniDaten daten(Ini::standardInhalt(nona, QStringLiteral("<keiner>")));
     RemapAuftrag auftrag;

@@ -101,7 +101,7 @@ int main(int argc, char** argv)
         t.start();
         const auto n = laeufer.fuehreAus(nona, NonaArgumente(ausgabeBlank, skript));
         const double tNona = t.nsecsElapsed() / 1e9;
-        const auto e = laeufer.fuehreAus(exiftool, KopiereMetadatenArgumente(eingabe, ausgabeBlank, LeseBildAufbau(ausgabeBlank)));
+        const auto e = laeufer.fuehreAus(exiftool, KopiereMetadatenArgumente(eingabe, ausgabeBlank, LiesBildAufbau(ausgabeBlank)));
         const double tGesamt = t.nsecsElapsed() / 1e9;
         QFile::remove(ausgabeBlank + QStringLiteral("_original"));
         if (!laufOk(n) || !laufOk(e)) {

@@ -228,7 +228,7 @@ int main(int argc, char** argv)
         laeufer.fuehreAus(TestUmgebung::nona(), {QStringLiteral("-o"), praefix, skript});
         nonaSumme += sekunden(uhr);
         uhr.restart();
-        laeufer.fuehreAus(TestUmgebung::exiftool(), KopiereMetadatenArgumente(foto, praefix + QStringLiteral(".jpg"), LeseBildAufbau(praefix + QStringLiteral(".jpg"))));
+        laeufer.fuehreAus(TestUmgebung::exiftool(), KopiereMetadatenArgumente(foto, praefix + QStringLiteral(".jpg"), LiesBildAufbau(praefix + QStringLiteral(".jpg"))));
         exiftoolSumme += sekunden(uhr);
     }
     std::printf("bare tools, %d photos: nona %.1f s + exiftool %.1f s = %.1f s\n", Anzahl, nonaSumme, exiftoolSumme,

@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t gro
         datei.write(reinterpret_cast<const char*>(bytes), static_cast<qint64>(groesse));
     }
     try {
-        pruefe(ReadJpegSize(pfad));
-        pruefe(ReadTiffSize(pfad));
+        pruefe(LiesJpegGroesse(pfad));
+        pruefe(LiesTiffGroesse(pfad));
     } catch (const VorlanFehler&) {
         // only when the file cannot be opened
         std::abort();

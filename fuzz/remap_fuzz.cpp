@@ -42,14 +42,14 @@ public:
         bild.hoehe = hoehe;
         bild.sechzehn = sechzehn;
         const size_t bytes = bild.zeilenProben() * static_cast<size_t>(hoehe) * (sechzehn ? 2 : 1);
-        bild.speicher = Remap::GrossPuffer(bytes);
+        bild.speicher = GrossPuffer(bytes);
         unsigned char* d = bild.speicher.daten();
         for (size_t i = 0; i < bytes; ++i)
             d[i] = static_cast<unsigned char>((i * 37 + (i >> 9) * 11) & 0xff);
         // GrossPuffer takes whole 2 MiB pages.
         constexpr size_t Seite = size_t(2) << 20;
-        const size_t gross = (bytes + Remap::GrossPuffer::Nachlauf + Seite - 1) / Seite * Seite;
-        const size_t frei = (bytes + Remap::GrossPuffer::Nachlauf + 7) / 8 * 8;
+        const size_t gross = (bytes + GrossPuffer::Nachlauf + Seite - 1) / Seite * Seite;
+        const size_t frei = (bytes + GrossPuffer::Nachlauf + 7) / 8 * 8;
         m_gift = d + frei;
         m_giftBytes = gross - frei;
         ASAN_POISON_MEMORY_REGION(m_gift, m_giftBytes);
@@ -58,7 +58,7 @@ public:
     Testfoto(const Testfoto&) = delete;
     Testfoto& operator=(const Testfoto&) = delete;
 
-    Remap::Quellbild bild;
+    Quellbild bild;
 
 private:
     unsigned char* m_gift = nullptr;

@@ -154,8 +154,8 @@ private slots:
         QFETCH(int, nenner);
         QFETCH(bool, schnell);
         const QString datei = pfad(QStringLiteral("skaliert.jpg"));
-        SpeichereJpeg(muster(groesse.width(), groesse.height()), datei, 90);
-        const QImage bild = LadeJpeg(datei, nenner, schnell);
+        SchreibeJpeg(muster(groesse.width(), groesse.height()), datei, 90);
+        const QImage bild = LiesJpeg(datei, nenner, schnell);
         QCOMPARE(bild.size(), QSize((groesse.width() + nenner - 1) / nenner, (groesse.height() + nenner - 1) / nenner));
     }
 
@@ -168,9 +168,9 @@ private slots:
             for (int x = 80; x < 160; ++x)
                 bild.setPixel(x, y, qRgb(20, 40, 210));
         const QString datei = pfad(QStringLiteral("haelften.jpg"));
-        SpeichereJpeg(bild, datei, 95);
+        SchreibeJpeg(bild, datei, 95);
         for (int n : {1, 2, 4, 8}) {
-            const QImage klein = LadeJpeg(datei, n, n == 8);
+            const QImage klein = LiesJpeg(datei, n, n == 8);
             const QColor links = klein.pixelColor(klein.width() / 4, klein.height() / 2);
             const QColor rechts = klein.pixelColor(3 * klein.width() / 4, klein.height() / 2);
             QVERIFY2(links.red() > 170 && links.blue() < 60, qPrintable(links.name()));
@@ -181,8 +181,8 @@ private slots:
     void unzulaessigerNennerWirft()
     {
         const QString datei = pfad(QStringLiteral("nenner.jpg"));
-        SpeichereJpeg(muster(20, 20), datei, 90);
-        QVERIFY_THROWS_EXCEPTION(VorlanFehler, LadeJpeg(datei, 3));
+        SchreibeJpeg(muster(20, 20), datei, 90);
+        QVERIFY_THROWS_EXCEPTION(VorlanFehler, LiesJpeg(datei, 3));
     }
 
     // The quality reaches the encoder: the quantisation table follows it, and so do size and fidelity.
@@ -203,9 +203,9 @@ private slots:
         QFETCH(int, quantWert);
         const QImage original = muster(120, 90);
         const QString datei = pfad(QStringLiteral("q%1.jpg").arg(qualitaet));
-        SpeichereJpeg(original, datei, qualitaet);
+        SchreibeJpeg(original, datei, qualitaet);
         QCOMPARE(ersterQuantWert(inhalt(datei)), quantWert);
-        const QImage wieder = LadeJpeg(datei);
+        const QImage wieder = LiesJpeg(datei);
         QCOMPARE(wieder.size(), original.size());
         if (qualitaet >= 97)
             QVERIFY2(mittlererFehler(original, wieder) < 2.0, qPrintable(QString::number(mittlererFehler(original, wieder))));
@@ -218,8 +218,8 @@ private slots:
         qint64 groesseVorher = 0;
         for (int q : {10, 50, 90, 100}) {
             const QString datei = pfad(QStringLiteral("stufe%1.jpg").arg(q));
-            SpeichereJpeg(original, datei, q);
-            const double fehler = mittlererFehler(original, LadeJpeg(datei));
+            SchreibeJpeg(original, datei, q);
+            const double fehler = mittlererFehler(original, LiesJpeg(datei));
             const qint64 groesse = QFileInfo(datei).size();
             QVERIFY2(fehler < fehlerVorher, qPrintable(QStringLiteral("q=%1 error %2").arg(q).arg(fehler)));
             QVERIFY(groesse > groesseVorher);
@@ -240,7 +240,7 @@ private slots:
         QFETCH(int, qualitaet);
         const QString datei = pfad(QStringLiteral("ungueltig.jpg"));
         QFile::remove(datei);
-        QVERIFY_THROWS_EXCEPTION(VorlanFehler, SpeichereJpeg(muster(10, 10), datei, qualitaet));
+        QVERIFY_THROWS_EXCEPTION(VorlanFehler, SchreibeJpeg(muster(10, 10), datei, qualitaet));
         QVERIFY(!QFile::exists(datei));
     }
 
@@ -248,8 +248,8 @@ private slots:
     {
         const QImage grau = muster(50, 40).convertToFormat(QImage::Format_Grayscale8);
         const QString datei = pfad(QStringLiteral("grau.jpg"));
-        SpeichereJpeg(grau, datei, 100);
-        const QImage wieder = LadeJpeg(datei);
+        SchreibeJpeg(grau, datei, 100);
+        const QImage wieder = LiesJpeg(datei);
         QCOMPARE(wieder.format(), QImage::Format_Grayscale8);
         QVERIFY(mittlererFehler(grau, wieder) < 2.0);
     }
@@ -272,7 +272,7 @@ private slots:
         const QString datei = pfad(QStringLiteral("cmyk.jpg"));
         schreibeDatei(datei, QByteArray(reinterpret_cast<const char*>(puffer), static_cast<qsizetype>(groesse)));
         tjFree(puffer);
-        const QColor farbe = LadeJpeg(datei).pixelColor(8, 8);
+        const QColor farbe = LiesJpeg(datei).pixelColor(8, 8);
         QVERIFY2(farbe.red() > 240 && farbe.green() < 15 && farbe.blue() < 15, qPrintable(farbe.name()));
     }
 
@@ -304,7 +304,7 @@ private slots:
         QFETCH(int, proben);
         QFETCH(int, toleranz);
         const QString datei = pfad(QStringLiteral("rundreise.tif"));
-        SpeichereTiff(bild, datei, kompression);
+        SchreibeTiff(bild, datei, *TiffKompressionAusName(kompression.toStdString()));
         const TiffFeld feld = tiffFelder(datei);
         const int erwartet = kompression == QLatin1String("LZW") ? COMPRESSION_LZW
                              : kompression == QLatin1String("DEFLATE") ? COMPRESSION_ADOBE_DEFLATE
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(feld.bits, bits);
         QCOMPARE(feld.proben, proben);
 
-        const QImage wieder = LadeTiff(datei);
+        const QImage wieder = LiesTiff(datei);
         QCOMPARE(wieder.size(), bild.size());
         QCOMPARE(wieder.depth() == 64, bits == 16);
         QCOMPARE(wieder.hasAlphaChannel(), bild.hasAlphaChannel());
@@ -406,7 +406,7 @@ private slots:
         }
         TIFFClose(tif);
 
-        const QImage bild = LadeTiff(datei);
+        const QImage bild = LiesTiff(datei);
         QCOMPARE(bild.size(), QSize(breite, hoehe)); // stored rows, whatever the orientation tag says
         QCOMPARE(bild.depth() == 64, bits == 16);
         QCOMPARE(bild.hasAlphaChannel(), proben == 4);
@@ -447,7 +447,7 @@ private slots:
         QFETCH(QSize, groesse);
         QFETCH(QPoint, stelle);
         QFETCH(QColor, farbe);
-        const QImage bild = LadeBild(TestUmgebung::testDaten(datei));
+        const QImage bild = LiesBild(TestUmgebung::testDaten(datei));
         QCOMPARE(bild.size(), groesse);
         QCOMPARE(bild.pixelColor(stelle), farbe);
     }
@@ -466,8 +466,8 @@ private slots:
         QFETCH(QImage, bild);
         const QImage kopie = bild.copy();
         for (const char* kompression : {"LZW", "DEFLATE"})
-            SpeichereTiff(bild, pfad(QStringLiteral("unveraendert.tif")), QString::fromLatin1(kompression));
-        SpeichereJpeg(bild, pfad(QStringLiteral("unveraendert.jpg")), 80);
+            SchreibeTiff(bild, pfad(QStringLiteral("unveraendert.tif")), *TiffKompressionAusName(kompression));
+        SchreibeJpeg(bild, pfad(QStringLiteral("unveraendert.jpg")), 80);
         QCOMPARE(bild, kopie);
     }
 
@@ -477,10 +477,10 @@ private slots:
         QTest::addColumn<QByteArray>("daten"); // "-" leaves the file missing
         QTest::addColumn<QString>("text");
         const QString jpeg = pfad(QStringLiteral("vorlage.jpg"));
-        SpeichereJpeg(muster(90, 70), jpeg, 90);
+        SchreibeJpeg(muster(90, 70), jpeg, 90);
         const QByteArray echtJpeg = inhalt(jpeg);
         const QString tiff = pfad(QStringLiteral("vorlage.tif"));
-        SpeichereTiff(muster(90, 70), tiff, QStringLiteral("LZW"));
+        SchreibeTiff(muster(90, 70), tiff, TiffKompression::Lzw);
         const QByteArray echtTiff = inhalt(tiff);
         const qsizetype sos = echtJpeg.indexOf(QByteArray("\xFF\xDA", 2));
 
@@ -506,7 +506,7 @@ private slots:
         if (daten != "-")
             schreibeDatei(datei, daten);
         try {
-            LadeBild(datei);
+            LiesBild(datei);
             QFAIL("no error raised");
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(name), qPrintable(f.text()));
@@ -529,9 +529,10 @@ private slots:
         const QString datei = pfad(name);
         try {
             if (kompression.isEmpty())
-                SpeichereJpeg(muster(10, 10), datei, 90);
-            else
-                SpeichereTiff(muster(10, 10), datei, kompression);
+                SchreibeJpeg(muster(10, 10), datei, 90);
+            else // a text that names no compression reaches the writer as a value it must refuse
+                SchreibeTiff(muster(10, 10), datei,
+                             TiffKompressionAusName(kompression.toStdString()).value_or(static_cast<TiffKompression>(-1)));
             QFAIL("no error raised");
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(name.section(QLatin1Char('/'), -1)), qPrintable(f.text()));
@@ -546,21 +547,21 @@ private slots:
         QTemporaryDir ordner;
         const QString jpeg = ordner.filePath(QStringLiteral("foto.jpg"));
         const QString tiff = ordner.filePath(QStringLiteral("foto.tif"));
-        SpeichereJpeg(muster(300, 200), jpeg, 95);
-        SpeichereTiff(muster16(300, 200, false), tiff, QStringLiteral("NONE"));
-        SpeichereJpeg(muster(30, 20), jpeg, 95);
-        SpeichereTiff(muster(30, 20), tiff, QStringLiteral("LZW"));
-        QCOMPARE(LadeJpeg(jpeg).size(), QSize(30, 20));
-        QCOMPARE(LadeTiff(tiff).size(), QSize(30, 20));
-        QCOMPARE(LadeTiff(tiff).depth(), 32);
+        SchreibeJpeg(muster(300, 200), jpeg, 95);
+        SchreibeTiff(muster16(300, 200, false), tiff, TiffKompression::Keine);
+        SchreibeJpeg(muster(30, 20), jpeg, 95);
+        SchreibeTiff(muster(30, 20), tiff, TiffKompression::Lzw);
+        QCOMPARE(LiesJpeg(jpeg).size(), QSize(30, 20));
+        QCOMPARE(LiesTiff(tiff).size(), QSize(30, 20));
+        QCOMPARE(LiesTiff(tiff).depth(), 32);
         QCOMPARE(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     // The decoder does not turn by the Exif orientation: a sideways-stored photo keeps its stored size.
     void jpegOrientierungNichtAngewandt()
     {
-        QCOMPARE(LadeJpeg(TestUmgebung::testDaten(QStringLiteral("orientierung_6.jpg"))).size(), QSize(450, 600));
-        QCOMPARE(LadeJpeg(TestUmgebung::testDaten(QStringLiteral("orientierung_1.jpg"))).size(), QSize(600, 450));
+        QCOMPARE(LiesJpeg(TestUmgebung::testDaten(QStringLiteral("orientierung_6.jpg"))).size(), QSize(450, 600));
+        QCOMPARE(LiesJpeg(TestUmgebung::testDaten(QStringLiteral("orientierung_1.jpg"))).size(), QSize(600, 450));
     }
 
     // The check decodes everything a remap would read: intact files of every kind pass with their size,
@@ -602,13 +603,13 @@ private slots:
         if (art.startsWith(QLatin1String("arith"))) {
             schreibeArithmetischesJpeg(pfad, 400, 300, art == QLatin1String("arithp"));
         } else if (art == QLatin1String("tief")) {
-            SpeichereTiff(muster16(400, 300, false), pfad, QStringLiteral("LZW"));
+            SchreibeTiff(muster16(400, 300, false), pfad, TiffKompression::Lzw);
         } else if (art.startsWith(QLatin1String("lzw"))) {
-            SpeichereTiff(bild, pfad, QStringLiteral("LZW"));
+            SchreibeTiff(bild, pfad, TiffKompression::Lzw);
         } else if (art == QLatin1String("bombe")) {
             schreibeKaputtesTiff(pfad, 16384, 16384);
         } else if (tiff) {
-            SpeichereTiff(bild, pfad);
+            SchreibeTiff(bild, pfad);
         } else if (art.startsWith(QLatin1String("progressiv"))) {
             // libjpeg-turbo writes progressive on request.
             void* h = tjInitCompress();
@@ -621,7 +622,7 @@ private slots:
             tjFree(puffer);
             tjDestroy(h);
         } else {
-            SpeichereJpeg(bild, pfad, 85);
+            SchreibeJpeg(bild, pfad, 85);
         }
         if (art == QLatin1String("jpeg500"))
             abschneiden(pfad, 500);
@@ -665,7 +666,7 @@ private slots:
     {
         QFETCH(QString, name);
         const QSize groesse = PruefeBilddaten(TestUmgebung::testDaten(name));
-        QCOMPARE(groesse, LadeBild(TestUmgebung::testDaten(name)).size());
+        QCOMPARE(groesse, LiesBild(TestUmgebung::testDaten(name)).size());
     }
 };
 

@@ -179,10 +179,10 @@ private slots:
         QFETCH(QSize, groesse);
         QFETCH(QSize, vorschaubild);
         const QString pfad = TestUmgebung::testDaten(datei);
-        const BildGroesse g = ReadImageSize(pfad);
+        const BildGroesse g = LiesBildGroesse(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), groesse);
-        QCOMPARE(LadeJpeg(pfad).size(), groesse);
+        QCOMPARE(LiesJpeg(pfad).size(), groesse);
         if (vorschaubild.isValid())
             QVERIFY(QSize(g.breite, g.hoehe) != vorschaubild);
     }
@@ -198,10 +198,10 @@ private slots:
         app1 += inhalt;
         const QByteArray datei = haupt.left(2) + app1 + haupt.mid(2);
         const QString pfad = schreibe(QStringLiteral("mit_vorschau.jpg"), datei);
-        const BildGroesse g = ReadImageSize(pfad);
+        const BildGroesse g = LiesBildGroesse(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(120, 80));
-        QCOMPARE(LadeJpeg(pfad).size(), QSize(120, 80));
+        QCOMPARE(LiesJpeg(pfad).size(), QSize(120, 80));
     }
 
     // A quantisation table whose last value is 255 ends in 0xFF right before the frame marker, as in the
@@ -223,8 +223,8 @@ private slots:
         QVERIFY(strom.at(sof - 2) != '\xFF');
         strom[sof - 1] = '\xFF';
         const QString pfad = schreibe(QStringLiteral("tabelle_ff.jpg"), strom);
-        QCOMPARE(LadeJpeg(pfad).size(), QSize(150, 100)); // still a valid stream
-        const BildGroesse g = ReadImageSize(pfad);
+        QCOMPARE(LiesJpeg(pfad).size(), QSize(150, 100)); // still a valid stream
+        const BildGroesse g = LiesBildGroesse(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(150, 100));
     }
@@ -244,7 +244,7 @@ private slots:
         const QByteArray strom = jpegStrom(groesse.width(), groesse.height(), progressiv);
         QCOMPARE(strom.contains(QByteArray("\xFF\xC2", 2)), progressiv);
         const QString pfad = schreibe(QStringLiteral("erzeugt.jpeg"), strom);
-        const BildGroesse g = ReadImageSize(pfad);
+        const BildGroesse g = LiesBildGroesse(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), groesse);
     }
@@ -308,7 +308,7 @@ private slots:
         QFETCH(QByteArray, inhalt);
         QFETCH(bool, fehler);
         QFETCH(QSize, groesse);
-        const BildGroesse g = ReadImageSize(schreibe(QStringLiteral("sonderfall.jpg"), inhalt));
+        const BildGroesse g = LiesBildGroesse(schreibe(QStringLiteral("sonderfall.jpg"), inhalt));
         QCOMPARE(g.fehler, fehler);
         if (!fehler)
             QCOMPARE(QSize(g.breite, g.hoehe), groesse);
@@ -326,10 +326,10 @@ private slots:
         QFETCH(QString, datei);
         QFETCH(QSize, groesse);
         const QString pfad = TestUmgebung::testDaten(datei);
-        const BildGroesse g = ReadImageSize(pfad);
+        const BildGroesse g = LiesBildGroesse(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), groesse);
-        QCOMPARE(LadeTiff(pfad).size(), groesse);
+        QCOMPARE(LiesTiff(pfad).size(), groesse);
     }
 
     // Both byte orders, SHORT and LONG, in either order of the tags; the same size every time.
@@ -364,7 +364,7 @@ private slots:
         k.hoeheZuerst = hoeheZuerst;
         k.breite = breite;
         k.hoehe = hoehe;
-        const BildGroesse g = ReadImageSize(schreibe(QStringLiteral("kopf.tif"), tiffKopf(k)));
+        const BildGroesse g = LiesBildGroesse(schreibe(QStringLiteral("kopf.tif"), tiffKopf(k)));
         QVERIFY(!g.fehler);
         QCOMPARE(g.breite, static_cast<int>(breite));
         QCOMPARE(g.hoehe, static_cast<int>(hoehe));
@@ -376,8 +376,8 @@ private slots:
         QImage bild(203, 71, QImage::Format_RGB32);
         bild.fill(Qt::darkCyan);
         const QString pfad = m_ordner.filePath(QStringLiteral("libtiff.TIF"));
-        SpeichereTiff(bild, pfad, QStringLiteral("LZW"));
-        const BildGroesse g = ReadImageSize(pfad);
+        SchreibeTiff(bild, pfad, TiffKompression::Lzw);
+        const BildGroesse g = LiesBildGroesse(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(203, 71));
     }
@@ -412,14 +412,14 @@ private slots:
     void tiffFehler()
     {
         QFETCH(QByteArray, inhalt);
-        QVERIFY(ReadImageSize(schreibe(QStringLiteral("kaputt.tif"), inhalt)).fehler);
+        QVERIFY(LiesBildGroesse(schreibe(QStringLiteral("kaputt.tif"), inhalt)).fehler);
     }
 
     void tiffMitJpegEndungScheitert()
     {
         const QString pfad = m_ordner.filePath(QStringLiteral("eigentlich_tiff.jpg"));
         QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Arbitro.tiff")), pfad));
-        QVERIFY(ReadImageSize(pfad).fehler);
+        QVERIFY(LiesBildGroesse(pfad).fehler);
     }
 
     // The type is decided by the name: these are refused without the file being opened (it does not exist).
@@ -436,7 +436,7 @@ private slots:
         QFETCH(QString, name);
         BildGroesse g;
         try {
-            g = ReadImageSize(m_ordner.filePath(name));
+            g = LiesBildGroesse(m_ordner.filePath(name));
         } catch (const VorlanFehler& f) {
             QFAIL(qPrintable(QStringLiteral("opened anyway: ") + f.text()));
         }
@@ -461,7 +461,7 @@ private slots:
         k.breite = 31;
         k.hoehe = 17;
         const QString pfad = schreibe(name, tiff ? tiffKopf(k) : jpegStrom(31, 17, false));
-        const BildGroesse g = ReadImageSize(pfad);
+        const BildGroesse g = LiesBildGroesse(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(31, 17));
     }
@@ -479,7 +479,7 @@ private slots:
         QDir(m_ordner.path()).mkdir(QStringLiteral("ein ordner.jpg"));
         const QString pfad = m_ordner.filePath(name);
         try {
-            ReadImageSize(pfad);
+            LiesBildGroesse(pfad);
             QFAIL("no error raised");
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(name), qPrintable(f.text()));
@@ -513,7 +513,7 @@ private slots:
             QImage bild(80, 60, art == QLatin1String("grau") ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
             bild.fill(Qt::darkCyan);
             pfad = m_ordner.filePath(art + QStringLiteral(".jpg"));
-            SpeichereJpeg(bild, pfad, art == QLatin1String("jpeg75") ? 75 : 90);
+            SchreibeJpeg(bild, pfad, art == QLatin1String("jpeg75") ? 75 : 90);
         } else if (art == QLatin1String("arith")) {
             pfad = StapelHilfen::schreibeArithmetischesJpeg(m_ordner.filePath(QStringLiteral("arith.jpg")), 80, 60);
         } else if (art == QLatin1String("seiten")) {
@@ -522,9 +522,9 @@ private slots:
             QImage bild(80, 60, art == QLatin1String("tief") ? QImage::Format_RGBX64 : QImage::Format_RGB32);
             bild.fill(Qt::darkCyan);
             pfad = m_ordner.filePath(art + QStringLiteral(".tif"));
-            SpeichereTiff(bild, pfad, art == QLatin1String("lzw") ? QStringLiteral("LZW") : QStringLiteral("NONE"));
+            SchreibeTiff(bild, pfad, art == QLatin1String("lzw") ? TiffKompression::Lzw : TiffKompression::Keine);
         }
-        const BildAufbau a = LeseBildAufbau(pfad);
+        const BildAufbau a = LiesBildAufbau(pfad);
         QVERIFY(a.gelesen);
         const QString ist = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                                 .arg(int(a.tiff))

@@ -32,9 +32,9 @@ QString schreibeAusgabe(const QString& pfad)
         for (int x = 0; x < bild.width(); ++x)
             bild.setPixel(x, y, qRgb(x * 4, y * 5, (x + y) * 2));
     if (IstTiffEndung(pfad))
-        SpeichereTiff(bild, pfad, QStringLiteral("LZW"));
+        SchreibeTiff(bild, pfad, TiffKompression::Lzw);
     else
-        SpeichereJpeg(bild, pfad, 90);
+        SchreibeJpeg(bild, pfad, 90);
     return pfad;
 }
 
@@ -126,11 +126,11 @@ private slots:
             const QString neu = schreibeAusgabe(ordner.filePath(QStringLiteral("neu%1").arg(i) + endung));
             // A tag other than its own, as a turned script needs: every camera photo (some carry an XMP orientation
             // too), every other orientation sample.
-            const std::optional<int> original = LeseOrientierungSelbst(quelle);
+            const std::optional<int> original = LiesOrientierungSelbst(quelle);
             std::optional<int> drehung;
             if (!alle.at(i).startsWith(QLatin1String("orientierung_")) || i % 2 == 0)
                 drehung = original.value_or(1) % 8 + 1;
-            alteBefehle << KopiereMetadatenArgumente(quelle, alt, LeseBildAufbau(alt), QFileInfo(alt).size())
+            alteBefehle << KopiereMetadatenArgumente(quelle, alt, LiesBildAufbau(alt), QFileInfo(alt).size())
                         << QStringLiteral("-execute");
             if (drehung)
                 alteBefehle << SchreibeOrientierungArgumente(alt, *drehung) << QStringLiteral("-execute");
@@ -230,7 +230,7 @@ private slots:
         UebertrageMetadaten(m_sitzung, laeufer, foto, aus, 8, ordner.path());
         const QStringList listung = listungen({aus}).value(aus);
         QVERIFY2(listung.contains(QStringLiteral("[IFD0] Model : NIKON D70")), qPrintable(listung.join('\n')));
-        QCOMPARE(LeseOrientierungSelbst(aus), 8);
+        QCOMPARE(LiesOrientierungSelbst(aus), 8);
         QCOMPARE(inhalt(foto), vorher);
         QCOMPARE(QDir(ausOrdner).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }

@@ -155,7 +155,7 @@ private slots:
             const QString foto = o.value(QStringLiteral("SourceFile")).toString();
             const int erwartet = o.value(QStringLiteral("Orientation")).toInt(1);
             mitMarke += o.contains(QStringLiteral("Orientation")) ? 1 : 0;
-            QCOMPARE(LeseOrientierungSelbst(foto).value_or(-1), erwartet);
+            QCOMPARE(LiesOrientierungSelbst(foto).value_or(-1), erwartet);
         }
         QVERIFY(mitMarke >= 16);
     }
@@ -182,7 +182,7 @@ private slots:
     void ohneTagEins()
     {
         const QString jpeg = m_ordner.filePath(QStringLiteral("ohne tag.jpg"));
-        SpeichereJpeg(testbild(), jpeg, 90);
+        SchreibeJpeg(testbild(), jpeg, 90);
         QCOMPARE(ReadOrientation(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, jpeg), 1);
     }
 
@@ -208,7 +208,7 @@ private slots:
         AufzeichnenderLaeufer laeufer;
         const IniDaten daten = mitExifTool(Ini::Keiner);
         const QString ausgabe = m_ordner.filePath(QStringLiteral("keiner.jpg"));
-        SpeichereJpeg(testbild(), ausgabe, 90);
+        SchreibeJpeg(testbild(), ausgabe, 90);
         leereDatei(ausgabe + QStringLiteral("_original"));
         WriteOrientation(exiftoolVon(daten), laeufer, ausgabe, Exif::ViertelRechts);
         CopyMetadata(exiftoolVon(daten), laeufer, TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), ausgabe);
@@ -333,18 +333,18 @@ private slots:
         QFETCH(bool, altesBackup);
         const ArbeitsverzeichnisWechsel wechsel(m_ordner.path());
         if (name.endsWith(QLatin1String(".tif")))
-            SpeichereTiff(testbild(), m_ordner.filePath(name), QStringLiteral("LZW"));
+            SchreibeTiff(testbild(), m_ordner.filePath(name), TiffKompression::Lzw);
         else
             kopiere(QStringLiteral("orientierung_1.jpg"), name);
         if (altesBackup)
             leereDatei(m_ordner.filePath(name + QStringLiteral("_original")));
-        const QImage vorher = LadeBild(m_ordner.filePath(name));
+        const QImage vorher = LiesBild(m_ordner.filePath(name));
 
         const IniDaten daten = TestUmgebung::standardEinstellungen();
         WriteOrientation(exiftoolVon(daten), m_echt, name, Exif::ViertelRechts); // relative name, so "-..." really starts with a minus
         QCOMPARE(ReadOrientation(exiftoolVon(daten), m_echt, name), 6);
         QVERIFY(!QFile::exists(m_ordner.filePath(name + QStringLiteral("_original"))));
-        QCOMPARE(LadeBild(m_ordner.filePath(name)), vorher);
+        QCOMPARE(LiesBild(m_ordner.filePath(name)), vorher);
     }
 
     void metadatenKopieren_data()
@@ -366,13 +366,13 @@ private slots:
         kopiere(QStringLiteral("Canon_40D.jpg"), eingabe);
         QFile::remove(m_ordner.filePath(ausgabe));
         if (ausgabe.endsWith(QLatin1String(".tif")))
-            SpeichereTiff(testbild(), m_ordner.filePath(ausgabe), QStringLiteral("NONE"));
+            SchreibeTiff(testbild(), m_ordner.filePath(ausgabe), TiffKompression::Keine);
         else
-            SpeichereJpeg(testbild(), m_ordner.filePath(ausgabe), 90);
+            SchreibeJpeg(testbild(), m_ordner.filePath(ausgabe), 90);
         if (altesBackup)
             leereDatei(m_ordner.filePath(ausgabe + QStringLiteral("_original")));
         const QString aus = m_ordner.filePath(ausgabe);
-        const QImage vorher = LadeBild(aus);
+        const QImage vorher = LiesBild(aus);
 
         CopyMetadata(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, eingabe, ausgabe);
 
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(!tags.contains(QStringLiteral("ThumbnailLength")));
         QCOMPARE(tags.value(QStringLiteral("ProfileDescription")), QStringLiteral("sRGB IEC61966-2.1"));
         QVERIFY(!QFile::exists(aus + QStringLiteral("_original")));
-        QCOMPARE(LadeBild(aus), vorher);
+        QCOMPARE(LiesBild(aus), vorher);
         // The input is only read: it keeps its thumbnail.
         QVERIFY(tagWerte(m_ordner.filePath(eingabe), gefragt).contains(QStringLiteral("ThumbnailLength")));
     }
@@ -526,7 +526,7 @@ private slots:
         kopiere(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("other.jpg"));
         const QString aus = m_ordner.filePath(QStringLiteral("ziel.jpg"));
         QFile::remove(aus);
-        SpeichereJpeg(testbild(), aus, 90);
+        SchreibeJpeg(testbild(), aus, 90);
         CopyMetadata(exiftoolVon(TestUmgebung::standardEinstellungen()), m_echt, foto, aus);
         const QMap<QString, QString> tags = tagWerte(aus, {QStringLiteral("Make"), QStringLiteral("Model")});
         QCOMPARE(tags.value(QStringLiteral("Make")), QStringLiteral("Canon"));
@@ -539,7 +539,7 @@ private slots:
         const QString foto = kopiere(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Urlaub 3.jpg"));
         const QString aus = m_ordner.filePath(QStringLiteral("ohne.jpg"));
         QFile::remove(aus);
-        SpeichereJpeg(testbild(), aus, 90);
+        SchreibeJpeg(testbild(), aus, 90);
         AufzeichnenderLaeufer laeufer; // "succeeds" without touching the file
         const QString text = TestUmgebung::fehlerText(
             [&] { CopyMetadata(exiftoolVon(mitExifTool(QStringLiteral("/opt/exiftool"))), laeufer, foto, aus); });

@@ -85,9 +85,9 @@ private slots:
 
         // The photo as a camera wrote it, and as a TIFF, whose alpha tells photo from empty canvas.
         const QString jpeg = TestUmgebung::testDaten(QString::fromUtf8(p.foto));
-        const QImage foto = LadeBild(jpeg);
+        const QImage foto = LiesBild(jpeg);
         const QString tiff = m_ordner.pfad(QStringLiteral("foto.tif"));
-        SpeichereTiff(foto, tiff);
+        SchreibeTiff(foto, tiff);
 
         // The camera's own JPEG once per projection; the TIFF in every size mode.
         const QStringList eingaben = groesse == Ini::Groessenmodi.at(0) ? QStringList{jpeg, tiff} : QStringList{tiff};
@@ -104,7 +104,7 @@ private slots:
             const QSize erwartet = skriptGroesse(RemapSkriptZeilen(daten, auftrag).value(0));
             const QString fehler = TestUmgebung::fehlerText([&] { RemapImage(daten, m_ordner.umgebung, m_laeufer, auftrag); });
             QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
-            const QImage aus = LadeBild(auftrag.ausgabe);
+            const QImage aus = LiesBild(auftrag.ausgabe);
             QCOMPARE(aus.size(), erwartet);
             // Neither a sliver nor a giant: the long side of the photo, give or take.
             const int lang = std::max(foto.width(), foto.height());

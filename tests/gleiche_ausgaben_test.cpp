@@ -127,7 +127,7 @@ class GleicheAusgabenTest : public QObject {
             return pfad;
         if (name == QLatin1String("raum.tif")) {
             QImage bild(TestUmgebung::testDaten(QStringLiteral("beispiel_fisheye.jpg")));
-            SpeichereTiff(bild.scaled(600, 450), pfad);
+            SchreibeTiff(bild.scaled(600, 450), pfad);
         } else if (name == QLatin1String("sechzehn.tif")) {
             StapelHilfen::schreibeFoto(pfad, 400, 300, true);
         } else {
@@ -178,7 +178,7 @@ private slots:
         const QString eingabe = foto(fall.foto);
         Arbeitswerte w = leseArbeitswerte(TestUmgebung::standardEinstellungen());
         w.profil.remapper = Remapperwahl::eingebaut();
-        const BildGroesse groesse = ReadImageSize(eingabe);
+        const BildGroesse groesse = LiesBildGroesse(eingabe);
         QVERIFY(!groesse.fehler);
         RemapAuftrag auftrag;
         auftrag.eingabe = eingabe;

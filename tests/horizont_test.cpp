@@ -230,7 +230,7 @@ private slots:
         for (const QPointF& p : verlauf)
             if (qAbs(p.x() - 600) < qAbs(scheitel.x() - 600))
                 scheitel = p;
-        const auto vorher = Linienmessung::missHorizont(LadeBild(foto), 2, 170);
+        const auto vorher = Linienmessung::missHorizont(LiesBild(foto), 2, 170);
 
         l.nutzer.zuege << static_cast<int>(scheitel.y());
         QList<Qt::CursorShape> cursorBeiNona;
@@ -242,7 +242,7 @@ private slots:
 
         QVERIFY2(l.dialoge.meldungen.isEmpty(), qPrintable(l.dialoge.meldungen.join('\n')));
         QCOMPARE(l.nutzer.anzeigen, 1);
-        const QImage aus = LadeBild(l.foto(QStringLiteral("see_Profil 1.jpg")));
+        const QImage aus = LiesBild(l.foto(QStringLiteral("see_Profil 1.jpg")));
         QVERIFY(!aus.isNull());
         // Size mode "wie Eingangsgröße": the photo's ratio 4:3.
         QVERIFY2(qAbs(double(aus.width()) / aus.height() - 4.0 / 3.0) < 0.01,

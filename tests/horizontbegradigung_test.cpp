@@ -131,7 +131,7 @@ class HorizontBegradigungTest : public QObject {
         if (leinwand)
             *leinwand = leinwandAusSkript(RemapSkriptZeilen(daten, auftrag).value(0));
         RemapImage(daten, m_ordner.umgebung, m_laeufer, auftrag);
-        return LadeBild(ausgabe);
+        return LiesBild(ausgabe);
     }
 
 private slots:
@@ -352,7 +352,7 @@ private slots:
             const QString fehler = TestUmgebung::fehlerText(
                 [&] { RemapImage(werte.profil, werte.einstellungen, m_ordner.umgebung, m_laeufer, auftrag); });
             QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
-            const QImage aus = LadeBild(auftrag.ausgabe);
+            const QImage aus = LiesBild(auftrag.ausgabe);
             QVERIFY(aus.hasAlphaChannel());
             if (groesse == Ini::Groessenmodi.at(0))
                 QCOMPARE(aus.size(), QSize(kamera.breite, kamera.hoehe));
@@ -402,7 +402,7 @@ private slots:
         daten.setzeProfilWert(Ini::Profil::Brennweite, QStringLiteral("10,5"));
         daten.setzeProfilWert(Ini::Profil::Sensor, QStringLiteral("2"));
         daten.setzeProfilWert(Ini::Profil::Projektion, QStringLiteral("Horizont begradigen"));
-        const QImage foto = LadeBild(TestUmgebung::testDaten(QStringLiteral("fisheye_vollbild_buche.jpg")));
+        const QImage foto = LiesBild(TestUmgebung::testDaten(QStringLiteral("fisheye_vollbild_buche.jpg")));
         RemapAuftrag auftrag;
         auftrag.eingabe = m_ordner.pfad(QStringLiteral("buche.tif"));
         auftrag.ausgabe = m_ordner.pfad(QStringLiteral("buche_aus.tif"));
@@ -412,10 +412,10 @@ private slots:
         auftrag.orientierung = [] { return Orientierung::ausExif(1); };
         if (scheitel >= 0)
             auftrag.scheitelAnteil = scheitel;
-        SpeichereTiff(foto, auftrag.eingabe);
+        SchreibeTiff(foto, auftrag.eingabe);
         const QString fehler = TestUmgebung::fehlerText([&] { RemapImage(daten, m_ordner.umgebung, m_laeufer, auftrag); });
         QVERIFY2(fehler.isEmpty(), qPrintable(fehler));
-        const QImage aus = LadeBild(auftrag.ausgabe);
+        const QImage aus = LiesBild(auftrag.ausgabe);
         QCOMPARE(aus.size(), foto.size());
         const LeereStellen leer = leereStellen(aus);
         qInfo("%s: %lld empty pixels inside, %lld on the rim", QTest::currentDataTag(), leer.innen, leer.rand);

@@ -3,6 +3,7 @@
 // noisy, with a dark sky at the rim, cut off by the frame), and nothing on photos without a circle.
 #include "geometry/Linse.h"
 #include "imaging/BildDatei.h"
+#include "imaging/BildSonde.h"
 #include "imaging/Kreissuche.h"
 
 #include "SynthetischesFisheye.h"
@@ -184,7 +185,7 @@ private slots:
         const QString pfad = TestUmgebung::testDaten(datei);
         // the photo file, decoded shrunk; and the same search on the photo decoded whole
         vergleiche(SucheBildkreisImFoto(pfad), {x, y, r});
-        vergleiche(SucheBildkreis(Remap::LiesQuellbild(QFile::encodeName(pfad).toStdString())), {x, y, r});
+        vergleiche(SucheBildkreis(LiesQuellbild(QFile::encodeName(pfad).toStdString())), {x, y, r});
     }
 
     void synthetisch_data()
@@ -255,7 +256,7 @@ private slots:
         QString pfad;
         if (sechzehnBit) {
             pfad = m_ordner.filePath(QStringLiteral("kreis.tif"));
-            SpeichereTiff(bild.convertToFormat(QImage::Format_RGBX64), pfad, QStringLiteral("LZW"));
+            SchreibeTiff(bild.convertToFormat(QImage::Format_RGBX64), pfad, TiffKompression::Lzw);
         } else {
             pfad = m_ordner.filePath(QStringLiteral("kreis.jpg"));
             QVERIFY(SynthetischesFisheye::speichere(bild.convertToFormat(QImage::Format_RGB888), pfad, 90));
@@ -273,9 +274,8 @@ private slots:
         f.kreis = {699.5 + 31, 466.5 - 17, 430};
         const QString pfad = m_ordner.filePath(QStringLiteral("gross.jpg"));
         QVERIFY(SynthetischesFisheye::speichere(zeichne(f).convertToFormat(QImage::Format_RGB888), pfad, 90));
-        int breite = 0, hoehe = 0;
-        Remap::LiesBildGroesse(QFile::encodeName(pfad).toStdString(), breite, hoehe);
-        QCOMPARE(Remap::NennerFuer(breite, hoehe, KreissucheLangeSeite), 2);
+        const BildGroesse groesse = LiesBildGroesse(pfad);
+        QCOMPARE(NennerFuer(groesse.breite, groesse.hoehe, KreissucheLangeSeite), 2);
         vergleiche(SucheBildkreisImFoto(pfad), f.kreis);
     }
 

@@ -319,7 +319,7 @@ private slots:
         const QString eingabe = ordner.pfad(name);
         const QImage foto = Fisheye::landschaft(k);
         if (sechzehn)
-            SpeichereTiff(foto.convertToFormat(QImage::Format_RGBX64), eingabe);
+            SchreibeTiff(foto.convertToFormat(QImage::Format_RGBX64), eingabe);
         else
             QVERIFY(Fisheye::speichere(foto, eingabe));
         IniDaten daten = TestUmgebung::standardEinstellungen();
@@ -351,7 +351,7 @@ private slots:
             return;
         }
         QVERIFY(istTiff(ausgabe));
-        const QImage aus = LadeTiff(ausgabe);
+        const QImage aus = LiesTiff(ausgabe);
         QCOMPARE(aus.depth(), sechzehn ? 64 : 32);
         QVERIFY(aus.hasAlphaChannel());
         // The middle of the picture is photo: fully opaque there.

@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, wert);
         const QString pfad = TestUmgebung::testDaten(name);
-        const QImage gezeigt = Orientierung::ausExif(wert).anwenden(LadeJpeg(pfad));
+        const QImage gezeigt = Orientierung::ausExif(wert).anwenden(LiesJpeg(pfad));
         const QImage qt = wieAngezeigt(pfad);
         QCOMPARE(gezeigt.size(), qt.size());
         QVERIFY(unterschied(qt, gezeigt) < 2);

@@ -1,7 +1,7 @@
 // The built-in remapper at its limits: a photo past 2^31 bytes, threads that cannot be started or are too
 // many, damaged and giant photos, giant results and scripts that are no scripts. vorlan-remap on its own
 // refuses them with a German message naming the cause and status 1, and leaves no work file behind.
-#include "remap/BildIO.h"
+#include "imaging/Quellbild.h"
 #include "remap/Grenzen.h"
 #include "remap/RemapParameter.h"
 #include "remap/Renderer.h"
@@ -76,12 +76,12 @@ class RemapGrenzenTest : public QObject {
 
     QTemporaryDir m_ordner;
     QString m_foto;
-    std::unique_ptr<Remap::Quellbild> m_gross;
+    std::unique_ptr<Quellbild> m_gross;
 
     QString pfad(const QString& name) const { return m_ordner.filePath(name); }
     int arbeitsdateien() const
     {
-        return static_cast<int>(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-*")}, QDir::Hidden | QDir::Files).size());
+        return static_cast<int>(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-*")}, QDir::Hidden | QDir::Files | QDir::Dirs).size());
     }
     QString skript(const QString& foto, int w = 200, int h = 150, const QString& format = QStringLiteral("TIFF c:NONE"))
     {
@@ -109,17 +109,17 @@ private slots:
         constexpr int W = 40000, H = 14000, Versatz = 13400, N = 400;
         static_assert(int64_t(W) * 4 * (Versatz + 40) > (int64_t(1) << 31));
         if (!m_gross) { // built once for both rows
-            m_gross = std::make_unique<Remap::Quellbild>();
+            m_gross = std::make_unique<Quellbild>();
             m_gross->breite = W;
             m_gross->hoehe = H;
-            m_gross->speicher = Remap::GrossPuffer(static_cast<size_t>(W) * H * 4);
+            m_gross->speicher = GrossPuffer(static_cast<size_t>(W) * H * 4);
             QVERIFY(m_gross->speicher.groesse() > (size_t(1) << 31));
         }
-        Remap::Quellbild& gross = *m_gross;
-        Remap::Quellbild klein;
+        Quellbild& gross = *m_gross;
+        Quellbild klein;
         klein.breite = N;
         klein.hoehe = N;
-        klein.speicher = Remap::GrossPuffer(static_cast<size_t>(N) * N * 4);
+        klein.speicher = GrossPuffer(static_cast<size_t>(N) * N * 4);
         std::memset(klein.speicher.daten(), 0, klein.speicher.groesse());
         // the same pattern in rows [40, 360) of the small photo and [Versatz + 40, Versatz + 360) of the big one
         for (int y = 0; y < N; ++y) {
@@ -144,7 +144,7 @@ private slots:
         const Remap::RemapParameter pKlein = Remap::LiesRemapSkript(
             QStringLiteral("p f0 w%1 h%1 v60 n\"TIFF\"\no w%1 h%1 f0 v60 d0.4 e-0.3 n\"k.tif\"\nm i%2\n").arg(N).arg(interpolator).toStdString(),
             "klein.pto");
-        auto rendere = [](const Remap::Quellbild& bild, const Remap::RemapParameter& p) {
+        auto rendere = [](const Quellbild& bild, const Remap::RemapParameter& p) {
             const Remap::Renderer r(bild, p, 1.0, N, N);
             std::vector<uint8_t> aus(r.zeilenBytes() * N);
             r.rendere(0, N, aus.data(), r.zeilenBytes());
@@ -323,7 +323,7 @@ private slots:
         const QByteArray jpeg = lies(m_foto);
         const QString foto = pfad(QStringLiteral("halb.jpg"));
         schreibe(foto, jpeg.left(jpeg.size() * 8 / 10));
-        const QString text = TestUmgebung::fehlerText([&] { Remap::LiesQuellbild(foto.toStdString()); });
+        const QString text = TestUmgebung::fehlerText([&] { LiesQuellbild(foto.toStdString()); });
         QVERIFY2(text.contains(foto) && text.contains(QStringLiteral("brechen vorzeitig ab")), qPrintable(text));
         // the preview decodes at a reduced size, the same way
         QVERIFY(TestUmgebung::fehlerText([&] { Remap::Vorschauquelle(foto.toStdString(), 50); }).contains(foto));

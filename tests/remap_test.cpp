@@ -117,7 +117,7 @@ private slots:
                                 "o w4000 h5333 f20 v99.1598957439745 y0 p-12.5 r270  S0,4000,600,3600 n\"/tmp/Hor_tmp.tif\"\r\n"
                                 "m i7\r\n"));
         QCOMPARE(p.format, Remap::Dateiformat::Tiff);
-        QCOMPARE(p.kompression, Remap::TiffKompression::Deflate);
+        QCOMPARE(p.kompression, TiffKompression::Deflate);
         QCOMPARE(p.stauchung, 150.0);
         QCOMPARE(p.objektiv, 20);
         QCOMPARE(p.nick, -12.5);
@@ -131,7 +131,7 @@ private slots:
 
         // nona's defaults: TIFF without options is LZW, JPEG without quality is 100, no m-line is poly3
         p = lies(QStringLiteral("p f0 w10 h10 v50 n\"TIFF\"\no w10 h10 f3 v90 n\"a.tif\"\n"));
-        QCOMPARE(p.kompression, Remap::TiffKompression::Lzw);
+        QCOMPARE(p.kompression, TiffKompression::Lzw);
         QCOMPARE(p.interpolator, 0);
         p = lies(QStringLiteral("# comment\n\np f0 w10 h10 v50 n\"JPEG\"\no w10 h10 f3 v90 n\"a.tif\"\n"));
         QCOMPARE(p.jpegQualitaet, 100);
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(QSize(w, h), QSize(600, 800));
         QCOMPARE(abtastung, static_cast<int>(TJSAMP_444));
         // no temporary files stay behind
-        QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-remap-*")}, QDir::Hidden | QDir::Files).size(), 0);
+        QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-*")}, QDir::Hidden | QDir::Files | QDir::Dirs).size(), 0);
     }
 
     void kommandozeilenFehler_data()
@@ -278,7 +278,7 @@ private slots:
         QFETCH(int, code);
         // a photo with an ICC profile: it travels into the result
         const QString quelle = TestUmgebung::testDaten(QStringLiteral("orientierung_2.jpg"));
-        const Remap::Quellbild original = Remap::LiesQuellbild(quelle.toStdString());
+        const Quellbild original = LiesQuellbild(quelle.toStdString());
         QVERIFY(!original.icc.empty());
         Remap::RemapParameter p = lies(QStringLiteral("p f19 w600 h450 v150 n\"TIFF c:%1\" P\"100 0 0\"\n"
                                                       "o w600 h450 f3 v150 y0 p0 r0 S100,500,100,350 n\"%2\"\nm i2\n")
@@ -317,7 +317,7 @@ private slots:
         TIFFReadScanline(tif, zeile.data(), 225, 0);
         QCOMPARE(int(zeile[300 * 4 + 3]), 255);
         TIFFClose(tif);
-        const Remap::Quellbild gelesen = Remap::LiesQuellbild(ziel.toStdString());
+        const Quellbild gelesen = LiesQuellbild(ziel.toStdString());
         static std::vector<uint8_t> erstes;
         const std::vector<uint8_t> pixel(gelesen.speicher.daten(), gelesen.speicher.daten() + 600 * 450 * 4);
         if (erstes.empty())
@@ -336,8 +336,8 @@ private slots:
             const QString ziel = m_ordner.filePath(QStringLiteral("q%1.jpg").arg(q));
             QVERIFY(Remap::RemapDatei(p, ziel.toStdString()));
             groesse[k++] = QFileInfo(ziel).size();
-            const Remap::Quellbild zurueck = Remap::LiesQuellbild(ziel.toStdString());
-            QCOMPARE(zurueck.icc, Remap::LiesQuellbild(quelle.toStdString()).icc);
+            const Quellbild zurueck = LiesQuellbild(ziel.toStdString());
+            QCOMPARE(zurueck.icc, LiesQuellbild(quelle.toStdString()).icc);
         }
         QVERIFY2(groesse[1] > 1.5 * groesse[0], qPrintable(QStringLiteral("%1 %2").arg(groesse[0]).arg(groesse[1])));
     }
@@ -363,7 +363,7 @@ private slots:
     {
         QFETCH(QString, skript);
         const Remap::RemapParameter p = lies(skript);
-        const Remap::Quellbild bild = Remap::LiesQuellbild(m_foto.toStdString());
+        const Quellbild bild = LiesQuellbild(m_foto.toStdString());
         auto rendere = [&] {
             const Remap::Renderer renderer(bild, p, 1.0, p.breite, p.hoehe);
             std::vector<uint8_t> aus(renderer.zeilenBytes() * p.hoehe);
@@ -411,7 +411,7 @@ private slots:
     {
         QFETCH(QString, skript);
         const Remap::RemapParameter p = lies(skript);
-        Remap::Quellbild bild; // only its size counts for the positions
+        Quellbild bild; // only its size counts for the positions
         bild.breite = p.bildBreite;
         bild.hoehe = p.bildHoehe;
         QFETCH(int, raster);
@@ -542,7 +542,7 @@ private slots:
         };
         QVERIFY(!Remap::RemapDatei(p, ziel.toStdString(), o));
         QVERIFY(!QFile::exists(ziel));
-        QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-remap-*")}, QDir::Hidden | QDir::Files).size(), 0);
+        QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-*")}, QDir::Hidden | QDir::Files | QDir::Dirs).size(), 0);
 
         stand.clear();
         abbrechen = false;
@@ -600,7 +600,7 @@ private slots:
         QFile alt(ziel);
         QVERIFY(alt.open(QIODevice::ReadOnly));
         QCOMPARE(alt.readAll(), QByteArray("schon da"));
-        QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-remap-*")}, QDir::Hidden | QDir::Files).size(), 0);
+        QCOMPARE(QDir(m_ordner.path()).entryList({QStringLiteral(".vorlan-*")}, QDir::Hidden | QDir::Files | QDir::Dirs).size(), 0);
     }
 
     void vorschau_data()
@@ -628,7 +628,7 @@ private slots:
         QCOMPARE(vorschau.hoehe, 300);
 
         // reference: the full remap, averaged over 4 x 4 pixels
-        const Remap::Quellbild voll = Remap::LiesQuellbild(foto.toStdString());
+        const Quellbild voll = LiesQuellbild(foto.toStdString());
         const Remap::Renderer renderer(voll, p, 1.0, 1600, 1200);
         std::vector<uint8_t> gross(renderer.zeilenBytes() * 1200);
         renderer.rendere(0, 1200, gross.data(), renderer.zeilenBytes());

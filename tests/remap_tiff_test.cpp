@@ -4,7 +4,8 @@
 // result of a plain contiguous copy of the same pixels (both shown with the photo's orientation, as the program
 // copies the tag), keep its depth and its mask; a photo of floats is refused by name. The files are made
 // with ImageMagick and libtiff's own tools; the work copy for nona (SchreibeTiffKopie) is held against nona.
-#include "remap/BildIO.h"
+#include "imaging/BildSchreiber.h"
+#include "imaging/Quellbild.h"
 #include "remap/RemapParameter.h"
 #include "remap/Renderer.h"
 
@@ -427,8 +428,8 @@ private slots:
         QFETCH(int, orientierung);
         QVERIFY2(!TestUmgebung::nona().isEmpty(), "nona fehlt");
         const QString profil = pfad(QStringLiteral("profil.icc"));
-        const Remap::Quellbild mitProfil =
-            Remap::LiesQuellbild(TestUmgebung::testDaten(QStringLiteral("orientierung_2.jpg")).toStdString());
+        const Quellbild mitProfil =
+            LiesQuellbild(TestUmgebung::testDaten(QStringLiteral("orientierung_2.jpg")).toStdString());
         QVERIFY(!mitProfil.icc.empty());
         {
             QFile f(profil);
@@ -440,16 +441,16 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        const Remap::Quellbild bild = Remap::LiesQuellbild(foto.toStdString());
+        const Quellbild bild = LiesQuellbild(foto.toStdString());
         QCOMPARE(bild.icc, mitProfil.icc);
         const QString kopie = pfad(QStringLiteral("kopie.tif"));
-        Remap::SchreibeTiffKopie(bild, kopie.toStdString());
+        SchreibeTiffKopie(bild, kopie.toStdString());
         const TiffKopf k = kopf(kopie);
         QVERIFY(!k.planar);
         QCOMPARE(k.orientierung, 1);
         QCOMPARE(k.bits, bild.sechzehn ? 16 : 8);
         QCOMPARE(k.proben, (bild.grau ? 1 : 3) + (bild.alpha ? 1 : 0));
-        const Remap::Quellbild zurueck = Remap::LiesQuellbild(kopie.toStdString());
+        const Quellbild zurueck = LiesQuellbild(kopie.toStdString());
         QCOMPARE(zurueck.breite, bild.breite);
         QCOMPARE(zurueck.hoehe, bild.hoehe);
         QCOMPARE(zurueck.sechzehn, bits == 16);

@@ -496,7 +496,7 @@ private slots:
         QVERIFY(QFileInfo(ausgabe).isFile() && !QFileInfo(ausgabe).isSymLink());
         if (ueberschreiben)
             QVERIFY(inhalt(foto) != fotoVorher);
-        QVERIFY(!LadeBild(ausgabe).isNull());
+        QVERIFY(!LiesBild(ausgabe).isNull());
     }
 
     void orientierungsmarke_data()
@@ -625,8 +625,8 @@ private slots:
         QCOMPARE(nona.laeufer.anzahl(QStringLiteral("nona")), 1);
 
         const QString ausName = tiff ? QStringLiteral("r_Profil 1.tif") : QStringLiteral("r_Profil 1.jpg");
-        const QImage a = LadeBild(eingebaut.foto(ausName)).convertToFormat(QImage::Format_RGBA64);
-        const QImage b = LadeBild(nona.foto(ausName)).convertToFormat(QImage::Format_RGBA64);
+        const QImage a = LiesBild(eingebaut.foto(ausName)).convertToFormat(QImage::Format_RGBA64);
+        const QImage b = LiesBild(nona.foto(ausName)).convertToFormat(QImage::Format_RGBA64);
         QVERIFY(!a.isNull());
         QCOMPARE(a.size(), b.size());
         double summe = 0;
@@ -664,7 +664,7 @@ private slots:
         const QString foto = schreibeFoto(a.foto(QStringLiteral("streifen.jpg")), 4000, 100);
         a.stapel().lauf({foto});
         QCOMPARE(a.melder.meldungen, QStringList());
-        QCOMPARE(LadeBild(a.foto(QStringLiteral("streifen_Profil 1.jpg"))).size(), QSize(4000, 100));
+        QCOMPARE(LiesBild(a.foto(QStringLiteral("streifen_Profil 1.jpg"))).size(), QSize(4000, 100));
     }
 
     void horizontWegSchrittFuerSchritt()
@@ -679,7 +679,7 @@ private slots:
         // Reading, picking and remapping, the metadata and the checks each move the bar on.
         QCOMPARE(a.melder.nur(QStringLiteral("fortschritt:")),
                  (QStringList{"0/0", "0/0", "0/0", "5/5", "10/10", "15/15", "80/80", "90/90", "95/95", "100/100"}));
-        const QImage aus = LadeBild(a.foto(QStringLiteral("P1_Profil 1.JPG")));
+        const QImage aus = LiesBild(a.foto(QStringLiteral("P1_Profil 1.JPG")));
         // Size mode "wie Eingangsgröße": the photo's own size.
         QCOMPARE(aus.size(), QSize(200, 120));
         QCOMPARE(orientierung(a.foto(QStringLiteral("P1_Profil 1.JPG"))), 0);
@@ -814,7 +814,7 @@ private slots:
         const QString aus = a.foto(QStringLiteral("tief_Profil 1.tif"));
         QCOMPARE(bitsProWert(aus), 16);
         // Not just 8-bit values widened (those are multiples of 257): the fine steps of the gradient survive.
-        const QImage bild = LadeBild(aus);
+        const QImage bild = LiesBild(aus);
         QVERIFY(bild.depth() == 64);
         int feineWerte = 0;
         for (int x = 0; x < bild.width(); ++x)
@@ -867,7 +867,7 @@ private slots:
         } else if (art == QLatin1String("tiff vorn halb")) {
             abschneiden(schreibeTiffMitVerzeichnisVorn(foto, 400, 300), 0.5);
         } else if (art == QLatin1String("lzw halb")) {
-            SpeichereTiff(LadeBild(schreibeFoto(foto, 400, 300)), foto, QStringLiteral("LZW"));
+            SchreibeTiff(LiesBild(schreibeFoto(foto, 400, 300)), foto, TiffKompression::Lzw);
             abschneiden(foto, 0.5);
         } else {
             schreibeFoto(foto, 400, 300);
@@ -993,7 +993,7 @@ private slots:
         a.stapel().lauf({foto});
         QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
         const QString aus = a.foto(PfadStamm(name) + QStringLiteral("_Profil 1.") + DateiEndung(name).mid(1));
-        const BildAufbau ziel = LeseBildAufbau(aus);
+        const BildAufbau ziel = LiesBildAufbau(aus);
         QVERIFY(ziel.gelesen);
 
         const QMap<QString, QString> vorher = gruppenTags(foto);
@@ -1045,13 +1045,13 @@ private slots:
     {
         Aufbau a;
         const QString foto = schreibeMehrseitigesTiff(a.foto(QStringLiteral("seiten.tif")), 200, 120, 3);
-        QCOMPARE(LeseBildAufbau(foto).seiten, 3);
+        QCOMPARE(LiesBildAufbau(foto).seiten, 3);
         a.stapel().lauf({foto});
         QCOMPARE(a.melder.meldungen.size(), 1);
         QVERIFY2(a.melder.meldungen.first().contains(QStringLiteral("seiten.tif hat 3 Seiten; entfischt wird nur die erste")),
                  qPrintable(a.melder.meldungen.first()));
         const QString aus = a.foto(QStringLiteral("seiten_Profil 1.tif"));
-        QCOMPARE(LeseBildAufbau(aus).seiten, 1);
+        QCOMPARE(LiesBildAufbau(aus).seiten, 1);
         QCOMPARE(tag(aus, QStringLiteral("PageNumber")), QStringLiteral("0 1"));
     }
 
@@ -1104,7 +1104,7 @@ private slots:
         }
         a.stapel().lauf({foto});
         QVERIFY2(a.melder.meldungen.isEmpty(), qPrintable(a.melder.meldungen.join(QLatin1Char('\n'))));
-        QVERIFY(!LadeBild(a.foto(QStringLiteral("art_Profil 1.jpg"))).isNull());
+        QVERIFY(!LiesBild(a.foto(QStringLiteral("art_Profil 1.jpg"))).isNull());
     }
 };
 

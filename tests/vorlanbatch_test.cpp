@@ -519,7 +519,7 @@ private slots:
         QVERIFY2(e.fehler.contains(QStringLiteral("Fertig: 1 von 2 Fotos entfischt, 1 abgelehnt oder misslungen.")),
                  qPrintable(e.fehler));
         // The values of this run were used: 3:2 instead of the photo's 4:3.
-        const QImage aus = LadeBild(u.foto(QStringLiteral("-a_Profil 1.jpg")));
+        const QImage aus = LiesBild(u.foto(QStringLiteral("-a_Profil 1.jpg")));
         QVERIFY2(qAbs(double(aus.width()) / aus.height() - 1.5) < 0.02, qPrintable(QStringLiteral("%1 x %2").arg(aus.width()).arg(aus.height())));
 
         e = u.starte({QStringLiteral("-q"), QStringLiteral("--horizon-row"), QStringLiteral("0,5"), QStringLiteral("--"),
@@ -600,7 +600,7 @@ private slots:
         const Ergebnis e = u.starte({foto});
         QCOMPARE(e.status, 0);
         QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
-        QCOMPARE(LadeBild(u.foto(QStringLiteral("a_Profil 1.jpg"))).size(), QSize(320, 240));
+        QCOMPARE(LiesBild(u.foto(QStringLiteral("a_Profil 1.jpg"))).size(), QSize(320, 240));
         QCOMPARE(reste(u.fotos), QStringList());
     }
 
@@ -632,7 +632,7 @@ private slots:
         e = u.starte({QStringLiteral("--horizon-row"), QStringLiteral("0,5"), foto});
         QCOMPARE(e.status, 0);
         QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
-        const QImage aus = LadeBild(u.foto(QStringLiteral("a_Profil 1.jpg")));
+        const QImage aus = LiesBild(u.foto(QStringLiteral("a_Profil 1.jpg")));
         QVERIFY(qAbs(double(aus.width()) / aus.height() - 200.0 / 120.0) < 0.02);
     }
 

@@ -22,7 +22,7 @@ namespace {
 
 QSize groesse(const QString& pfad)
 {
-    const BildGroesse g = ReadImageSize(pfad);
+    const BildGroesse g = LiesBildGroesse(pfad);
     return g.fehler ? QSize() : QSize(g.breite, g.hoehe);
 }
 
@@ -356,7 +356,7 @@ void VorschauTest::arbeitskopieBleibtFuerDasFoto()
     // Mark the work copy: a setting change must remap this very file and not write it again.
     QImage gruen(640, 480, QImage::Format_RGB32);
     gruen.fill(QColor(20, 200, 30));
-    SpeichereJpeg(gruen, f.vorschauDatei(), 90);
+    SchreibeJpeg(gruen, f.vorschauDatei(), 90);
     const QByteArray markiert = inhalt(f.vorschauDatei());
     QTest::keyClick(steuer<QComboBox>(w, "GroesseCombobox"), Qt::Key_Down);
     QCOMPARE(f.laeufer.laeufe(QStringLiteral("nona")), 1);

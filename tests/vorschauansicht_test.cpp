@@ -51,7 +51,7 @@ QImage stapel(VorschauFenster& f, const QString& foto, const QStringList& zusatz
     }
     QString ausgabe = foto;
     ausgabe.insert(ausgabe.lastIndexOf(QLatin1Char('.')), QStringLiteral("_Profil 1"));
-    return LadeBild(ausgabe);
+    return LiesBild(ausgabe);
 }
 
 // Largest difference of a colour channel between the view and the output where the view shows it at 100 %

@@ -107,7 +107,7 @@ void VorschaubilderTest::jpegArbeitskopie()
     QFETCH(QSize, kopie);
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath(QStringLiteral("foto.jpg"));
-    SpeichereJpeg(zweifarbig(foto.width(), foto.height()), pfad, 90);
+    SchreibeJpeg(zweifarbig(foto.width(), foto.height()), pfad, 90);
 
     const QImage bild = JpegArbeitskopie(pfad, foto.width(), foto.height());
     QCOMPARE(bild.size(), kopie);
@@ -143,8 +143,8 @@ void VorschaubilderTest::tiffArbeitskopie()
 {
     QTemporaryDir ordner;
     const QString pfad = ordner.filePath(QStringLiteral("foto.tif"));
-    SpeichereTiff(zweifarbig(1600, 1200), pfad, QStringLiteral("LZW"));
-    const QImage bild = TiffArbeitskopie(LadeTiff(pfad));
+    SchreibeTiff(zweifarbig(1600, 1200), pfad, TiffKompression::Lzw);
+    const QImage bild = TiffArbeitskopie(LiesTiff(pfad));
     QCOMPARE(bild.size(), QSize(960, 720));
     QVERIFY(rot(bild.pixel(100, 360)));
     QVERIFY(blau(bild.pixel(860, 360)));

@@ -41,7 +41,7 @@ struct Umgebung {
             for (int x = 0; x < breite; ++x)
                 bild.setPixel(x, y, qRgb(x * 255 / breite, y * 255 / hoehe, 128));
         const QString pfad = ordner.pfad(name);
-        SpeichereJpeg(bild, pfad, 90);
+        SchreibeJpeg(bild, pfad, 90);
         return pfad;
     }
 

@@ -6,7 +6,7 @@
 #include "geometry/Objektiv.h"
 #include "remap/Entzerren.h"
 #include "imaging/Kreissuche.h"
-#include "remap/BildIO.h"
+#include "imaging/Quellbild.h"
 
 #include "Linienmessung.h"
 #include "SynthetischesFisheye.h"
@@ -188,7 +188,7 @@ private slots:
             auftrag.orientierung = [] { return Orientierung::ausExif(1); };
             auftrag.bildkreis = kreis;
             RemapImage(w.profil, w.einstellungen, m_ordner.umgebung, m_laeufer, auftrag);
-            const Remap::Quellbild b = Remap::LiesQuellbild(QFile::encodeName(auftrag.ausgabe).toStdString());
+            const Quellbild b = LiesQuellbild(QFile::encodeName(auftrag.ausgabe).toStdString());
             QVERIFY(b.alpha && !b.sechzehn);
             ergebnis[i] = QImage(b.speicher.daten(), b.breite, b.hoehe, b.breite * 4, QImage::Format_RGBA8888).copy();
         }

@@ -14,7 +14,7 @@ int ScheitelAusAnteil(double anteil, int hoehe)
 
 QImage LoadHorizonPicture(const QString& pfad, Orientierung orientierung)
 {
-    QImage bild = LadeBild(pfad);
+    QImage bild = LiesBild(pfad);
     if (orientierung == Orientierung())
         return bild;
     QImage gezeigt = orientierung.anwenden(bild);

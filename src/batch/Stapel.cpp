@@ -3,7 +3,6 @@
 #include "app/Fehler.h"
 #include "app/Pfade.h"
 #include "app/IniDaten.h"
-#include "app/PrivaterOrdner.h"
 #include "app/Profilzusatz.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
@@ -13,6 +12,7 @@
 #include "geometry/Profilvorschlag.h"
 #include "remap/Entzerren.h"
 #include "remap/Remapper.h"
+#include "imaging/Ablage.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
@@ -24,36 +24,17 @@
 #include <QScopeGuard>
 #include <QSet>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <exception>
 #include <new>
+#include <optional>
 
 namespace {
 
-// The finished file is made in a private directory beside the place it goes to (see PrivaterOrdner), under
-// a short name with the output's extension (it decides the type ExifTool expects), and moved into place only
-// when complete.
-QString arbeitsName(const PrivaterOrdner& privat, const QString& ausgabe)
+// The finished file is made in a private directory beside the place it goes to (see Ablage), under a short name
+// with the output's extension (it decides the type ExifTool expects), and moved into place only when complete.
+QString arbeitsName(const QString& ausgabe)
 {
-    return privat.datei(QStringLiteral("bild") + DateiEndung(ausgabe));
-}
-
-// Moves without replacing anything: fails when the name is taken, even by a link to nowhere.
-bool legeNeuAn(const QByteArray& von, const QByteArray& nach)
-{
-    if (::renameat2(AT_FDCWD, von.constData(), AT_FDCWD, nach.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without that flag: a hard link cannot replace anything either.
-    if (::link(von.constData(), nach.constData()) != 0)
-        return false;
-    ::unlink(von.constData());
-    return true;
+    return QStringLiteral("bild") + DateiEndung(ausgabe);
 }
 
 // Refusals of the photo itself, before anything is started: too many pixels, pixels the remapper cannot
@@ -70,7 +51,7 @@ void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut, bool da
 // (decoded, or vouched for by the built-in remapper) and compared after ExifTool.
 void pruefeErgebnis(const QString& eingabe, const QString& ziel, const QSize& erwartet)
 {
-    const BildGroesse echt = ReadImageSize(ziel);
+    const BildGroesse echt = LiesBildGroesse(ziel);
     if (echt.fehler)
         throw VorlanFehler(QStringLiteral("Das Ergebnis für %1 ist nicht vollständig lesbar; es wird verworfen.").arg(eingabe));
     if (QSize(echt.breite, echt.hoehe) != erwartet)
@@ -85,19 +66,15 @@ void pruefeErgebnis(const QString& eingabe, const QString& ziel, const QSize& er
 // Puts the finished file at its output name. A new name is never allowed to replace a file that appeared
 // meanwhile; the original is replaced in one atomic step. The output gets the photo's permissions, so a
 // private photo does not become readable for others.
-void legeAb(const QString& fertig, const QString& eingabe, const QString& ausgabe, bool ersetzt)
+void legeAb(Ablage& ablage, const QString& eingabe, const QString& ausgabe, bool ersetzt)
 {
     const QFileDevice::Permissions rechte = QFile::permissions(eingabe);
-    if (rechte)
-        QFile::setPermissions(fertig, rechte);
-    if (ersetzt) {
-        if (std::rename(QFile::encodeName(fertig).constData(), QFile::encodeName(ausgabe).constData()) != 0)
-            throw VorlanFehler(QStringLiteral("Die Originaldatei %1 kann nicht ersetzt werden.").arg(ausgabe));
+    const QString grund = ablage.legeAb(rechte ? std::optional<QFileDevice::Permissions>(rechte) : std::nullopt);
+    if (grund.isEmpty())
         return;
-    }
-    if (!legeNeuAn(QFile::encodeName(fertig), QFile::encodeName(ausgabe)))
-        throw VorlanFehler(QStringLiteral("Die Ausgabedatei %1 kann nicht angelegt werden (%2).")
-                               .arg(ausgabe, QString::fromLocal8Bit(std::strerror(errno))));
+    if (ersetzt)
+        throw VorlanFehler(QStringLiteral("Die Originaldatei %1 kann nicht ersetzt werden.").arg(ausgabe));
+    throw VorlanFehler(QStringLiteral("Die Ausgabedatei %1 kann nicht angelegt werden (%2).").arg(ausgabe, grund));
 }
 
 } // namespace
@@ -297,7 +274,7 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
 std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n,
                                         const QString& defekt, bool vorab)
 {
-    const BildGroesse groesse = ReadImageSize(eingabe);
+    const BildGroesse groesse = LiesBildGroesse(eingabe);
     if (groesse.fehler) {
         // The fixed text first, then the photo it is about (a batch may hold many).
         const QString text = defekt + QLatin1Char('\n') + eingabe;
@@ -317,7 +294,7 @@ bool Stapel::datenVorabPruefen(const QString& eingabe) const
     // reads, so that check (a decoding of its own, about a tenth of a second for 24 megapixels) is left to the
     // remap; a remap that fails on such a photo then asks the check for its reason (entfischeUndLegeAb). nona
     // reads what it is given, and a TIFF is checked strip by strip beforehand.
-    return !(m_profil.remapper.istEingebaut() && !LeseBildAufbau(eingabe).tiff);
+    return !(m_profil.remapper.istEingebaut() && !LiesBildAufbau(eingabe).tiff);
 }
 
 FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n)
@@ -348,8 +325,8 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     // Replacing a photo that is a link replaces the file it points to; the link stays.
     const bool ersetzt = ausgabe == eingabe;
     const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
-    const PrivaterOrdner privat(QFileInfo(ablage).absolutePath());
-    const QString ziel = arbeitsName(privat, ausgabe);
+    Ablage fertig(ablage, ersetzt ? Ablage::Modus::Ersetzen : Ablage::Modus::Neu, arbeitsName(ausgabe));
+    const QString ziel = fertig.arbeitsDatei();
 
     // Nona reads image paths in the script relative to the script's folder, not to ours.
     auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
@@ -414,7 +391,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
     pruefeErgebnis(eingabe, ziel, erwartet);
     schritt(k, n, QStringLiteral("Ausgabe ablegen"), 19);
-    legeAb(ziel, eingabe, ablage, ersetzt);
+    legeAb(fertig, eingabe, ablage, ersetzt);
     return FotoAusgang::Fertig;
 }
 
@@ -488,7 +465,7 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
 void Stapel::meldeSeiten(const QString& eingabe)
 {
-    const BildAufbau aufbau = LeseBildAufbau(eingabe);
+    const BildAufbau aufbau = LiesBildAufbau(eingabe);
     if (aufbau.tiff && aufbau.seiten > 1)
         melde(QStringLiteral("Hinweis: %1 hat %2 Seiten; entfischt wird nur die erste Seite.")
                              .arg(DateiName(eingabe))

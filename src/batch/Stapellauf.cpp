@@ -27,7 +27,7 @@ QString nichtGanz(const QString& ausgabe)
     const QFileInfo info(ausgabe);
     if (info.isSymLink() || !info.isFile())
         return QStringLiteral("ist keine gewöhnliche Datei");
-    if (ReadImageSize(ausgabe).fehler)
+    if (LiesBildGroesse(ausgabe).fehler)
         return QStringLiteral("hat keinen lesbaren Bildkopf");
     try {
         PruefeBilddaten(ausgabe);

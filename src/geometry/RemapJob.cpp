@@ -52,7 +52,7 @@ void setzeFormat(Remap::RemapParameter& p, const Einstellungen& einstellungen, c
 {
     if (IstTiffEndung(datei)) {
         p.format = Remap::Dateiformat::Tiff;
-        const std::optional<Remap::TiffKompression> k = Remap::TiffKompressionAusName(einstellungen.tifKompression.toStdString());
+        const std::optional<TiffKompression> k = TiffKompressionAusName(einstellungen.tifKompression.toStdString());
         if (!k)
             throw VorlanFehler(QStringLiteral("Die TIFF-Kompression „%1“ in den Einstellungen ist unbekannt (NONE, "
                                               "LZW, PACKBITS oder DEFLATE).")

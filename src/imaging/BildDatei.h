@@ -1,14 +1,19 @@
 #pragma once
-// Decoding and encoding of photos: libjpeg-turbo (with its scaled decoding) and libtiff.
-// 16-bit TIFFs are held as QImage::Format_RGBA64 / RGBX64 and written back with 16 bits.
+// Photos as pictures to show, checks of image files, and pictures written whole: JPEG and TIFF through the
+// image layer's one decoder and encoder each (see Kodek.h). 16-bit TIFFs are held as QImage::Format_RGBA64 /
+// RGBX64 and written back with 16 bits.
+#include "imaging/TiffKompression.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 
-// Scaled JPEG decoding by 1/nenner (1, 2, 4, 8); size = ceil(W / nenner) x ceil(H / nenner).
-QImage LadeJpeg(const QString& pfad, int nenner = 1, bool schnell = false);
-QImage LadeTiff(const QString& pfad);
-QImage LadeBild(const QString& pfad); // by extension; throws VorlanFehler for others or for damaged data
+// Scaled JPEG decoding by 1/nenner (1, 2, 4, 8); size = ceil(W / nenner) x ceil(H / nenner). `schnell`: the fast
+// integer transform and plain upsampling, for pictures shown reduced. Grey stays grey; CMYK is shown as viewers
+// show it. Damaged image data are refused, not filled with grey.
+QImage LiesJpeg(const QString& pfad, int nenner = 1, bool schnell = false);
+QImage LiesTiff(const QString& pfad);
+QImage LiesBild(const QString& pfad); // by extension; throws VorlanFehler for others or for damaged data
 
 // Decodes the whole image data once, without keeping the picture, and returns its size. Throws VorlanFehler
 // naming the file and the reason when the data are incomplete or corrupt (a file cut short, broken entropy
@@ -27,6 +32,7 @@ void PruefeGleicheBilddaten(const QString& vorher, const QString& nachher);
 // Only headers are read.
 void PruefeBildart(const QString& pfad, bool eingebauterRemapper);
 
-void SpeichereJpeg(const QImage& bild, const QString& pfad, int qualitaet);
-// kompression: "NONE", "LZW" or "DEFLATE"
-void SpeichereTiff(const QImage& bild, const QString& pfad, const QString& kompression = QStringLiteral("NONE"));
+// Both replace a file at `pfad` only once the new one is whole (see Ablage); a new file gets the usual
+// permissions, a replaced one keeps its own.
+void SchreibeJpeg(const QImage& bild, const QString& pfad, int qualitaet);
+void SchreibeTiff(const QImage& bild, const QString& pfad, TiffKompression kompression = TiffKompression::Keine);

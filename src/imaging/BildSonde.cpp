@@ -267,20 +267,9 @@ BildAufbau tiffAufbau(Kopfleser& leser)
     return aufbau;
 }
 
-} // namespace
 
-BildGroesse ReadImageSize(const QString& pfad)
+BildGroesse jpegGroesse(Kopfleser& leser)
 {
-    if (IstTiffEndung(pfad))
-        return ReadTiffSize(pfad);
-    if (IstJpegEndung(pfad))
-        return ReadJpegSize(pfad);
-    return fehlgeschlagen(); // decided by the name alone; the file is not opened
-}
-
-BildGroesse ReadJpegSize(const QString& pfad)
-{
-    Kopfleser leser(pfad);
     const auto soi1 = leser.byte();
     const auto soi2 = leser.byte();
     if (!soi1 || !soi2 || *soi1 != 0xFF || *soi2 != 0xD8)
@@ -332,9 +321,8 @@ BildGroesse ReadJpegSize(const QString& pfad)
     return ergebnis;
 }
 
-BildGroesse ReadTiffSize(const QString& pfad)
+BildGroesse tiffGroesse(Kopfleser& leser)
 {
-    Kopfleser leser(pfad);
     const auto o1 = leser.byte();
     const auto o2 = leser.byte();
     if (!o1 || !o2 || *o1 != *o2 || (*o1 != 'I' && *o1 != 'M'))
@@ -382,12 +370,66 @@ BildGroesse ReadTiffSize(const QString& pfad)
     return ergebnis;
 }
 
-void PruefePixelzahl(const QString& foto, qint64 breite, qint64 hoehe, bool ergebnis)
+} // namespace
+
+BildGroesse LiesBildGroesse(const QString& pfad)
 {
-    Remap::PruefeBildPixel(QDir::toNativeSeparators(foto).toStdString(), breite, hoehe, ergebnis);
+    if (IstTiffEndung(pfad))
+        return LiesTiffGroesse(pfad);
+    if (IstJpegEndung(pfad))
+        return LiesJpegGroesse(pfad);
+    return fehlgeschlagen(); // decided by the name alone; the file is not opened
 }
 
-BildAufbau LeseBildAufbau(const QString& pfad)
+BildGroesse LiesBildGroesseNachInhalt(const QString& pfad)
+{
+    Kopfleser leser(pfad);
+    const auto a = leser.byte();
+    const auto b = leser.byte();
+    if (!a || !b || !leser.springe(0))
+        return fehlgeschlagen();
+    if (*a == 0xFF && *b == 0xD8)
+        return jpegGroesse(leser);
+    if (*a == *b && (*a == 'I' || *a == 'M'))
+        return tiffGroesse(leser);
+    return fehlgeschlagen();
+}
+
+BildGroesse LiesJpegGroesse(const QString& pfad)
+{
+    Kopfleser leser(pfad);
+    return jpegGroesse(leser);
+}
+
+BildGroesse LiesTiffGroesse(const QString& pfad)
+{
+    Kopfleser leser(pfad);
+    return tiffGroesse(leser);
+}
+
+
+void PruefePixelzahl(const QString& foto, int64_t breite, int64_t hoehe, bool ergebnis)
+{
+    if (breite * hoehe <= MaxBildPixel)
+        return;
+    // the same words for the photo the batch checks before the remap and for the one the remapper reads
+    const QString text = ergebnis ? QStringLiteral("Das Ergebnis für „%1“ wäre mit %2 × %3 Pixeln (%4 Megapixel) zu groß; "
+                                                   "höchstens %5 Megapixel sind möglich.")
+                                  : QStringLiteral("Das Foto „%1“ ist mit %2 × %3 Pixeln (%4 Megapixel) zu groß; entfischt "
+                                                   "werden höchstens %5 Megapixel.");
+    throw VorlanAblehnung(text.arg(QDir::toNativeSeparators(foto))
+                              .arg(breite)
+                              .arg(hoehe)
+                              .arg(breite * hoehe / 1'000'000)
+                              .arg(MaxBildPixel / 1'000'000));
+}
+
+void PruefePixelzahl(const std::string& foto, int64_t breite, int64_t hoehe, bool ergebnis)
+{
+    PruefePixelzahl(QString::fromStdString(foto), breite, hoehe, ergebnis);
+}
+
+BildAufbau LiesBildAufbau(const QString& pfad)
 {
     if (!IstTiffEndung(pfad) && !IstJpegEndung(pfad))
         return BildAufbau{};
@@ -424,9 +466,9 @@ void PruefeDateiart(const QString& pfad)
         throw VorlanAblehnung(KeineGewoehnlicheDateiText(pfad, art));
 }
 
-std::optional<int> LeseOrientierungSelbst(const QString& pfad)
+std::optional<int> LiesOrientierungSelbst(const QString& pfad)
 {
-    const BildAufbau aufbau = LeseBildAufbau(pfad);
+    const BildAufbau aufbau = LiesBildAufbau(pfad);
     if (!aufbau.gelesen)
         return std::nullopt;
     // A photo whose first IFD has no such tag is shown as stored.

@@ -1,11 +1,12 @@
 #pragma once
 // Pixel size from the JPEG or TIFF header, without decoding the image.
 #include "app/Pfade.h"
-#include "remap/Grenzen.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 struct BildGroesse {
     int breite = 0;
@@ -16,15 +17,21 @@ struct BildGroesse {
 // Throws VorlanFehler when the file cannot be opened; an unreadable header only sets `fehler`.
 // JPEG frame headers count for the kinds the decoder reads: baseline, extended sequential, progressive, and
 // their arithmetic-coded forms (SOF0, 1, 2, 9, 10); lossless and hierarchical ones do not.
-BildGroesse ReadImageSize(const QString& pfad);
-BildGroesse ReadJpegSize(const QString& pfad);
-BildGroesse ReadTiffSize(const QString& pfad);
+// The type goes by the extension (.jpg, .jpeg, .tif, .tiff); other names are not opened and give `fehler`.
+BildGroesse LiesBildGroesse(const QString& pfad);
+BildGroesse LiesJpegGroesse(const QString& pfad);
+BildGroesse LiesTiffGroesse(const QString& pfad);
+// The same, the type told by the file's first bytes, for files whose names say nothing (the photo a remap
+// script names, work files).
+BildGroesse LiesBildGroesseNachInhalt(const QString& pfad);
 
-// Largest photo (and output canvas) the program works on: the remapper's limit (see remap/Grenzen.h).
-constexpr qint64 MaxBildPixel = Remap::MaxBildPixel;
+// Largest photo (and written result) the program works on: beyond it a remap needs more memory than a
+// desktop has, and a tiny file claiming such a size is a decompression bomb.
+constexpr int64_t MaxBildPixel = 600'000'000;
 // Throws VorlanAblehnung naming the photo and the size when breite x hoehe is above MaxBildPixel;
-// `ergebnis`: the size is that of the photo's output canvas.
-void PruefePixelzahl(const QString& foto, qint64 breite, qint64 hoehe, bool ergebnis = false);
+// `ergebnis`: the size is that of the photo's result (its output canvas).
+void PruefePixelzahl(const QString& foto, int64_t breite, int64_t hoehe, bool ergebnis = false);
+void PruefePixelzahl(const std::string& foto, int64_t breite, int64_t hoehe, bool ergebnis = false);
 
 // How the pixels of a file are stored, as far as metadata describe it.
 struct BildAufbau {
@@ -43,12 +50,12 @@ struct BildAufbau {
     bool gelesen = false;     // false: header unreadable, nothing above is valid
 };
 // Reads only headers (and the TIFF IFD chain). Throws VorlanFehler when the file cannot be opened.
-BildAufbau LeseBildAufbau(const QString& pfad);
+BildAufbau LiesBildAufbau(const QString& pfad);
 
 // The photo's Exif orientation (1..8) from its own headers, without starting ExifTool: the Orientation tag of the
 // Exif block (JPEG) or of the first IFD (TIFF), 1 where there is none. Nothing when the headers cannot be read
 // (the caller may ask ExifTool). Throws VorlanFehler when the file cannot be opened.
-std::optional<int> LeseOrientierungSelbst(const QString& pfad);
+std::optional<int> LiesOrientierungSelbst(const QString& pfad);
 
 // What `pfad` is when it is no regular file (nor a link to one): "eine benannte Pipe (FIFO)", "ein Ordner",
 // "ein Gerät", "ein Socket". Decided by stat alone: opening a pipe to read would wait for a writer without

@@ -234,11 +234,11 @@ void CopyMetadata(const std::optional<QString>& exiftool, ProzessLaeufer& laeufe
         return;
     std::optional<PrivaterOrdner> verweisOrdner;
     const QString quelle = eingabe.contains(QLatin1Char('%')) ? verweisAuf(eingabe, arbeitsOrdner, verweisOrdner) : eingabe;
-    const bool mitExif = LeseBildAufbau(eingabe).exif;
-    const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
+    const bool mitExif = LiesBildAufbau(eingabe).exif;
+    const BildAufbau ziel = QFileInfo(ausgabe).isFile() ? LiesBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
     schreibeMitExifTool(*exiftool, laeufer, KopiereMetadatenArgumente(quelle, ausgabe, ziel, bytes), ausgabe);
-    if (mitExif && !LeseBildAufbau(ausgabe).exif)
+    if (mitExif && !LiesBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
                                .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
 }
@@ -284,8 +284,8 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
                                ? verweisAuf(eingabe, arbeitsOrdner, verweisOrdner)
                                : eingabeGanz;
     const QString ziel = QFileInfo(ausgabe).absoluteFilePath();
-    const bool mitExif = LeseBildAufbau(eingabe).exif;
-    const BildAufbau aufbau = QFileInfo(ausgabe).isFile() ? LeseBildAufbau(ausgabe) : BildAufbau{};
+    const bool mitExif = LiesBildAufbau(eingabe).exif;
+    const BildAufbau aufbau = QFileInfo(ausgabe).isFile() ? LiesBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
     const QStringList argumente = UebertrageMetadatenArgumente(quelle, ziel, aufbau, bytes, orientierung);
 
@@ -304,7 +304,7 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
         fuehreSchreibendAus(programm, laeufer, argumente, ausgabe, fehlertext);
     }
     pruefeNichtLeer(ausgabe, fehlertext);
-    if (mitExif && !LeseBildAufbau(ausgabe).exif)
+    if (mitExif && !LiesBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
                                .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
     // ExifTool rewrites headers only: the image data must be the very bytes it found. Its backup is the file
@@ -325,7 +325,7 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
 
 int LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
 {
-    if (const std::optional<int> selbst = LeseOrientierungSelbst(foto))
+    if (const std::optional<int> selbst = LiesOrientierungSelbst(foto))
         return *selbst;
     if (!sitzung.programm() || !QFileInfo(*sitzung.programm()).isFile())
         return 0;
@@ -339,7 +339,7 @@ int LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QStrin
 
 int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
-    if (const std::optional<int> selbst = LeseOrientierungSelbst(foto))
+    if (const std::optional<int> selbst = LiesOrientierungSelbst(foto))
         return *selbst;
     return ReadOrientation(exiftool, laeufer, foto);
 }

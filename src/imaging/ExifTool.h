@@ -29,7 +29,7 @@ int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto = QStr
 // 0 when the path names no existing file; throws when it exists but cannot be started.
 int ReadOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // The photo's orientation as the batch and the preview take it: from its own headers (no process start), by
-// ExifTool only where they cannot be read (see LeseOrientierungSelbst).
+// ExifTool only where they cannot be read (see LiesOrientierungSelbst).
 int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // Nothing without ExifTool. Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).

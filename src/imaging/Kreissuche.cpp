@@ -1,5 +1,8 @@
 #include "imaging/Kreissuche.h"
 
+#include "app/Fehler.h"
+#include "imaging/BildSonde.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -44,21 +47,21 @@ struct Grau {
 using Farbe = std::array<float, 3>;
 
 // A pixel's colour on a 0..255 scale.
-Farbe farbe(const Remap::Quellbild& bild, int x, int y)
+Farbe farbe(const Quellbild& bild, int x, int y)
 {
     if (bild.sechzehn) {
         const uint16_t* p = bild.zeile16(y) + 4 * static_cast<size_t>(x);
-        if (bild.alpha && !Remap::Deckt(p[3]))
+        if (bild.alpha && !Deckt(p[3]))
             return {};
         return {p[0] / 257.f, p[1] / 257.f, p[2] / 257.f};
     }
     const uint8_t* p = bild.zeile8(y) + 4 * static_cast<size_t>(x);
-    if (bild.alpha && !Remap::Deckt(p[3]))
+    if (bild.alpha && !Deckt(p[3]))
         return {};
     return {float(p[0]), float(p[1]), float(p[2])};
 }
 
-Grau abweichung(const Remap::Quellbild& bild, const Farbe& umfeld)
+Grau abweichung(const Quellbild& bild, const Farbe& umfeld)
 {
     Grau g;
     g.breite = bild.breite;
@@ -75,7 +78,7 @@ Grau abweichung(const Remap::Quellbild& bild, const Farbe& umfeld)
             }
             if (bild.alpha)
                 for (int x = 0; x < bild.breite; ++x)
-                    if (!Remap::Deckt(bild.zeile16(y)[4 * x + 3]))
+                    if (!Deckt(bild.zeile16(y)[4 * x + 3]))
                         ziel[x] = 0;
         } else {
             const uint8_t* z = bild.zeile8(y);
@@ -85,7 +88,7 @@ Grau abweichung(const Remap::Quellbild& bild, const Farbe& umfeld)
             }
             if (bild.alpha)
                 for (int x = 0; x < bild.breite; ++x)
-                    if (!Remap::Deckt(bild.zeile8(y)[4 * x + 3]))
+                    if (!Deckt(bild.zeile8(y)[4 * x + 3]))
                         ziel[x] = 0;
         }
         ziel += bild.breite;
@@ -108,7 +111,7 @@ struct Ecke {
 // The frame's corners that show the surround: at least two of them flat, at about the level of the darkest
 // (a corner may catch flare, and a circle cut off by all four edges leaves only small corners). Their colour
 // is the surround's.
-std::optional<std::pair<std::vector<Ecke>, Farbe>> umfeldEcken(const Remap::Quellbild& bild)
+std::optional<std::pair<std::vector<Ecke>, Farbe>> umfeldEcken(const Quellbild& bild)
 {
     const int seite = std::max(4, std::min(bild.breite, bild.hoehe) / 24);
     struct Wert {
@@ -529,7 +532,7 @@ bool glaubhaft(const Grau& g, const Schwellen& s, const Kreis& k, const std::vec
 
 } // namespace
 
-std::optional<Bildkreis> SucheBildkreis(const Remap::Quellbild& bild)
+std::optional<Bildkreis> SucheBildkreis(const Quellbild& bild)
 {
     if (bild.breite < 32 || bild.hoehe < 32)
         return std::nullopt;
@@ -575,10 +578,11 @@ std::optional<Bildkreis> SucheBildkreis(const Remap::Quellbild& bild)
 std::optional<Bildkreis> SucheBildkreisImFoto(const QString& foto)
 {
     const std::string pfad = QFile::encodeName(foto).toStdString();
-    int breite = 0, hoehe = 0;
-    Remap::LiesBildGroesse(pfad, breite, hoehe);
-    const int nenner = Remap::NennerFuer(breite, hoehe, KreissucheLangeSeite);
-    const Remap::Quellbild bild = Remap::LiesQuellbild(pfad, nenner);
+    const BildGroesse groesse = LiesBildGroesseNachInhalt(foto);
+    if (groesse.fehler)
+        throw VorlanFehler(QStringLiteral("Das Foto „%1“ lässt sich nicht lesen: der Bildkopf ist unlesbar").arg(foto));
+    const int nenner = NennerFuer(groesse.breite, groesse.hoehe, KreissucheLangeSeite);
+    const Quellbild bild = LiesQuellbild(pfad, nenner);
     const auto kreis = SucheBildkreis(bild);
     if (!kreis)
         return std::nullopt;

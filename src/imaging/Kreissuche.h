@@ -12,7 +12,7 @@
 // flare). Photos without a circle (a full-frame fisheye, an ordinary photo) give nothing: their
 // corners are not a flat dark surround, or no circle carries rim points all around.
 #include "geometry/Bildkreis.h"
-#include "remap/BildIO.h"
+#include "imaging/Quellbild.h"
 
 #include <QString>
 
@@ -20,7 +20,7 @@
 
 // The image circle on a decoded photo (any size, 8 or 16 bits), in that photo's pixels; nothing when the
 // photo shows no circle.
-std::optional<Bildkreis> SucheBildkreis(const Remap::Quellbild& bild);
+std::optional<Bildkreis> SucheBildkreis(const Quellbild& bild);
 
 // How far the photo file is shrunk for the search: its long side keeps at least KreissucheLangeSeite pixels.
 constexpr int KreissucheLangeSeite = 500;

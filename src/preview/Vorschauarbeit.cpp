@@ -72,21 +72,21 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
         e.orientierungFuer.clear();
         e.quelle = Vorschauquelle();
         if (IstJpegEndung(a.foto)) {
-            const BildGroesse groesse = ReadImageSize(a.foto);
+            const BildGroesse groesse = LiesBildGroesse(a.foto);
             if (groesse.fehler) {
                 e.defekt = true;
                 return;
             }
             PruefePixelzahl(a.foto, groesse.breite, groesse.hoehe); // a header claiming a giant is not decoded
             pruefeWieDerStapel(a.foto, false);
-            SpeichereJpeg(Vorschaubilder::JpegArbeitskopie(a.foto, groesse.breite, groesse.hoehe), p, 75);
+            SchreibeJpeg(Vorschaubilder::JpegArbeitskopie(a.foto, groesse.breite, groesse.hoehe), p, 75);
         } else {
             pruefeWieDerStapel(a.foto, false);
-            SpeichereJpeg(Vorschaubilder::TiffArbeitskopie(LadeTiff(a.foto)), p, 75);
+            SchreibeJpeg(Vorschaubilder::TiffArbeitskopie(LiesTiff(a.foto)), p, 75);
         }
         e.quelle.foto = a.foto;
     }
-    const BildGroesse groesse = ReadImageSize(p);
+    const BildGroesse groesse = LiesBildGroesse(p);
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
     // A failed run must not leave the result of earlier settings to be shown as current.
     if (QFile::exists(d) && !QFile::remove(d))
@@ -102,9 +102,9 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.orientierung = [&] { return Orientierung::ausExif(orientierungVon(a, e)); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
-    e.bild = LadeBild(d);
+    e.bild = LiesBild(d);
     // The output the batch writes from the whole photo, and how it is shown: for the 100 % view.
-    const BildGroesse foto = ReadImageSize(a.foto);
+    const BildGroesse foto = LiesBildGroesse(a.foto);
     const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganzesFoto(a, e, foto));
     e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
     const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
@@ -197,7 +197,7 @@ void wartePruefungAb(const Vorschauquelle& quelle)
 // `frisch`: the quick decoding was made in this call already (for the circle search).
 void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
 {
-    const BildGroesse groesse = ReadImageSize(a.foto);
+    const BildGroesse groesse = LiesBildGroesse(a.foto);
     if (groesse.fehler) {
         e.defekt = true;
         return;
@@ -230,7 +230,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
     // The view as the stored output lies: a quarter turn for showing trades its sides.
     const QSize box = e.anzeige.quer() ? a.ansicht.transposed() : a.ansicht;
     const int seite = noetigeSeite(e.ausgabe, box);
-    const int noetig = Remap::NennerFuer(groesse.breite, groesse.hoehe, seite);
+    const int noetig = NennerFuer(groesse.breite, groesse.hoehe, seite);
     if (neu || frisch) {
         // The first picture of a photo at once from the quick coarse decoding; the next one follows when the
         // check is done, decoded finer if the view is large enough to show the difference.
@@ -260,7 +260,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
 void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e,
                    const std::function<const Remap::Vorschauquelle*()>& dekodiert)
 {
-    const BildGroesse groesse = ReadImageSize(a.foto);
+    const BildGroesse groesse = LiesBildGroesse(a.foto);
     if (groesse.fehler)
         return; // the remap itself says what is wrong with the photo
     e.fotoGroesse = QSize(groesse.breite, groesse.hoehe);
@@ -369,10 +369,10 @@ QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag)
 {
     const QString kopie = auftrag.umgebung.arbeitsDatei(Vorschaudatei);
     if (auftrag.quelle.foto == auftrag.foto && !auftrag.quelle.bild && QFile::exists(kopie))
-        return LadeBild(kopie);
+        return LiesBild(kopie);
     if (auftrag.quelle.foto == auftrag.foto && auftrag.quelle.bild) {
         // The photo as the preview decoded it: no second decoding, and a TIFF shows without Qt's TIFF plugin.
-        const Remap::Quellbild& q = auftrag.quelle.bild->bild();
+        const Quellbild& q = auftrag.quelle.bild->bild();
         QImage bild(q.breite, q.hoehe, QImage::Format_RGB32);
         for (int y = 0; y < q.hoehe; ++y) {
             auto* ziel = reinterpret_cast<QRgb*>(bild.scanLine(y));

@@ -55,7 +55,7 @@ QSize JpegArbeitsgroesse(int breite, int hoehe)
 
 QImage JpegArbeitskopie(const QString& pfad, int breite, int hoehe)
 {
-    QImage bild = LadeJpeg(pfad, JpegNenner(breite, hoehe), true);
+    QImage bild = LiesJpeg(pfad, JpegNenner(breite, hoehe), true);
     // A photo wider than high must not look upright to the turning rule of the preview.
     if (breite > hoehe && bild.width() == bild.height())
         return skaliert(bild, QSize(bild.width() + 1, bild.height()));

@@ -91,7 +91,7 @@ QStringList NonaSkriptZeilen(const Remap::RemapParameter& job, const QString& fo
     if (job.format == Remap::Dateiformat::Jpeg)
         panorama += QStringLiteral(" n\"JPEG q") + zahl(job.jpegQualitaet) + QLatin1Char('"');
     else
-        panorama += QStringLiteral(" n\"TIFF c:") + QLatin1String(Remap::TiffKompressionName(job.kompression)) + QLatin1Char('"');
+        panorama += QStringLiteral(" n\"TIFF c:") + QLatin1String(TiffKompressionName(job.kompression)) + QLatin1Char('"');
     if (job.projektion == 19)
         panorama += QStringLiteral(" P\"") + FormatiereZahl(job.stauchung) + QStringLiteral(" 0 0\"");
     if (job.ausgabeBeschnitten)

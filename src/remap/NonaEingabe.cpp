@@ -1,7 +1,8 @@
 #include "remap/NonaEingabe.h"
 
 #include "app/Fehler.h"
-#include "remap/BildIO.h"
+#include "imaging/BildSchreiber.h"
+#include "imaging/Quellbild.h"
 #include "remap/RemapParameter.h"
 #include "remap/Renderer.h"
 
@@ -71,10 +72,10 @@ bool NonaLiestRichtig(const QString& foto)
 namespace {
 
 // The photo's pixels for a work copy; pixels nobody here can read refuse the photo, and the batch goes on.
-Remap::Quellbild liesFuerKopie(const QString& foto)
+Quellbild liesFuerKopie(const QString& foto)
 {
     try {
-        return Remap::LiesQuellbild(dateiname(foto));
+        return LiesQuellbild(dateiname(foto));
     } catch (const VorlanAblehnung&) {
         throw;
     } catch (const VorlanFehler& e) {
@@ -86,16 +87,16 @@ Remap::Quellbild liesFuerKopie(const QString& foto)
 
 void SchreibeNonaKopie(const QString& foto, const QString& kopie)
 {
-    Remap::SchreibeTiffKopie(liesFuerKopie(foto), dateiname(kopie));
+    SchreibeTiffKopie(liesFuerKopie(foto), dateiname(kopie));
 }
 
 void SchreibeKreisKopie(const QString& foto, const QString& kopie, const Bildkreis& kreis, int links, int oben,
                         int breite, int hoehe)
 {
-    const Remap::Quellbild bild = liesFuerKopie(foto);
+    const Quellbild bild = liesFuerKopie(foto);
     if (links < 0 || oben < 0 || breite <= 0 || hoehe <= 0 || links + breite > bild.breite || oben + hoehe > bild.hoehe)
         throw VorlanFehler(QStringLiteral("Der Ausschnitt des Bildkreises liegt nicht auf dem Foto."));
-    Remap::Quellbild teil;
+    Quellbild teil;
     teil.breite = breite;
     teil.hoehe = hoehe;
     teil.sechzehn = bild.sechzehn;
@@ -103,7 +104,7 @@ void SchreibeKreisKopie(const QString& foto, const QString& kopie, const Bildkre
     teil.alpha = true;
     teil.icc = bild.icc;
     const size_t probe = bild.sechzehn ? 2 : 1;
-    teil.speicher = Remap::GrossPuffer(teil.zeilenProben() * probe * hoehe);
+    teil.speicher = GrossPuffer(teil.zeilenProben() * probe * hoehe);
     const double r2 = kreis.radius * kreis.radius;
     for (int y = 0; y < hoehe; ++y) {
         const int qy = oben + y;
@@ -124,7 +125,7 @@ void SchreibeKreisKopie(const QString& foto, const QString& kopie, const Bildkre
             }
         }
     }
-    Remap::SchreibeTiffKopie(teil, dateiname(kopie));
+    SchreibeTiffKopie(teil, dateiname(kopie));
 }
 
 double ErgebnisAbweichung(Remap::RemapParameter p, const QString& ergebnis)
@@ -133,16 +134,16 @@ double ErgebnisAbweichung(Remap::RemapParameter p, const QString& ergebnis)
     p.format = Remap::Dateiformat::Jpeg; // eight bits to compare
     // The output shrunk by its decoder, about 160 pixels or more on the long side, and the photo shrunk about
     // as much, so both have been smoothed alike.
-    const int ausNenner = Remap::NennerFuer(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160);
+    const int ausNenner = NennerFuer(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p), 160);
     const int ausLang = (std::max(Remap::GeschriebeneBreite(p), Remap::GeschriebeneHoehe(p)) + ausNenner - 1) / ausNenner;
-    const int quellNenner = Remap::NennerFuer(p.bildBreite, p.bildHoehe, ausLang);
-    Remap::Quellbild ein;
+    const int quellNenner = NennerFuer(p.bildBreite, p.bildHoehe, ausLang);
+    Quellbild ein;
     try {
-        ein = Remap::LiesQuellbild(dateiname(foto), quellNenner);
+        ein = LiesQuellbild(dateiname(foto), quellNenner);
     } catch (const VorlanFehler&) {
         return -1; // a photo only nona reads (floats): there is nothing to hold its result against
     }
-    const Remap::Quellbild aus = Remap::LiesQuellbild(dateiname(ergebnis), ausNenner);
+    const Quellbild aus = LiesQuellbild(dateiname(ergebnis), ausNenner);
     // the coarse grid at its widest, as for the preview: a thousandth of a pixel changes no cell
     const Remap::Renderer renderer(ein, p, 1.0 / quellNenner, aus.breite, aus.hoehe, false, 16);
     std::vector<uint8_t> erwartet(renderer.zeilenBytes() * aus.hoehe);

@@ -340,26 +340,6 @@ std::string UngueltigerJob(const RemapParameter& p)
     return {};
 }
 
-const char* TiffKompressionName(TiffKompression kompression)
-{
-    switch (kompression) {
-    case TiffKompression::Keine: return "NONE";
-    case TiffKompression::Lzw: return "LZW";
-    case TiffKompression::Packbits: return "PACKBITS";
-    case TiffKompression::Deflate: return "DEFLATE";
-    }
-    return "NONE";
-}
-
-std::optional<TiffKompression> TiffKompressionAusName(const std::string& name)
-{
-    for (const TiffKompression k : {TiffKompression::Keine, TiffKompression::Lzw, TiffKompression::Packbits,
-                                    TiffKompression::Deflate})
-        if (name == TiffKompressionName(k))
-            return k;
-    return std::nullopt;
-}
-
 const char* Endung(Dateiformat format)
 {
     return format == Dateiformat::Jpeg ? "jpg" : "tif";

@@ -2,6 +2,7 @@
 // One remap job as plain values: what the geometry computes for a photo and every remapper takes. vorlan-remap
 // reads it from a script on its command line; the program itself never writes one to read it back.
 #include "geometry/Bildkreis.h"
+#include "imaging/TiffKompression.h"
 
 #include <optional>
 #include <string>
@@ -9,10 +10,6 @@
 namespace Remap {
 
 enum class Dateiformat { Jpeg, Tiff };
-enum class TiffKompression { Keine, Lzw, Packbits, Deflate };
-// The names a script and the settings give the compressions: "NONE", "LZW", "PACKBITS", "DEFLATE" (exactly).
-const char* TiffKompressionName(TiffKompression kompression);
-std::optional<TiffKompression> TiffKompressionAusName(const std::string& name);
 
 struct RemapParameter {
     // Input photo (image line "o"/"i").

@@ -1,12 +1,14 @@
 #include "remap/Renderer.h"
 
 #include "app/Fehler.h"
+#include "imaging/Ablage.h"
+#include "imaging/BildSchreiber.h"
+#include "imaging/BildSonde.h"
 #include "remap/Grenzen.h"
 #include "remap/Kern.h"
 #include "remap/SchnellKern.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QFile>
 
 #include <algorithm>
 #include <array>
@@ -450,24 +452,14 @@ namespace {
 
 QString q(const std::string& t) { return QString::fromStdString(t); }
 
-struct TempDatei {
-    std::string pfad;
-    bool behalten = false;
-    ~TempDatei()
-    {
-        if (!pfad.empty() && !behalten)
-            std::remove(pfad.c_str());
-    }
-};
-
 } // namespace
 
 bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen)
 {
     const int threads = ThreadAnzahl(optionen.threads);
     // the script's own sizes, before anything is read or written
-    PruefeBildPixel(p.eingabe, p.bildBreite, p.bildHoehe);
-    PruefeBildPixel(p.eingabe, GeschriebeneBreite(p), GeschriebeneHoehe(p), true);
+    PruefePixelzahl(p.eingabe, p.bildBreite, p.bildHoehe);
+    PruefePixelzahl(p.eingabe, GeschriebeneBreite(p), GeschriebeneHoehe(p), true);
 
     // The photo is decoded by its own thread while the bands it already covers are rendered.
     Quellbild bild;
@@ -529,26 +521,16 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
                                .arg(p.bildHoehe));
     const Renderer renderer(bild, p, 1.0, GeschriebeneBreite(p), GeschriebeneHoehe(p), optionen.exakt, 0, &stand, true);
 
-    // Written under a temporary name next to the result and renamed once complete, so a file already at
-    // `ausgabe` is replaced only by a whole new one.
-    const size_t trenner = ausgabe.find_last_of('/');
-    const std::string ordner = trenner == std::string::npos ? std::string(".") : ausgabe.substr(0, trenner);
-    TempDatei temp;
-    {
-        std::string muster = ordner + "/.vorlan-remap-XXXXXX";
-        const int fd = mkstemp(muster.data());
-        if (fd < 0)
-            throw VorlanFehler(QStringLiteral("Im Ordner „%1“ lässt sich keine Datei anlegen: %2")
-                                   .arg(q(ordner), q(std::strerror(errno))));
-        // mkstemp creates the file for the owner only; the result gets the usual permissions
-        const mode_t maske = umask(0);
-        umask(maske);
-        fchmod(fd, 0666 & ~maske);
-        ::close(fd);
-        temp.pfad = muster;
-    }
+    // Written in a private folder beside the result and put there once complete, so a file already at `ausgabe`
+    // is replaced only by a whole new one.
+    Ablage ablage(QFile::decodeName(QByteArray::fromStdString(ausgabe)), Ablage::Modus::Ersetzen);
+    Ausgabeformat format;
+    format.jpeg = p.format == Dateiformat::Jpeg;
+    format.jpegQualitaet = p.jpegQualitaet;
+    format.kompression = p.kompression;
     std::unique_ptr<BildSchreiber> schreiber =
-        OeffneSchreiber(temp.pfad, p, renderer.breite(), renderer.hoehe(), renderer.sechzehn(), bild.grau, bild.icc);
+        SchreibeZeilenweise(QFile::encodeName(ablage.arbeitsDatei()).toStdString(), format, renderer.breite(),
+                            renderer.hoehe(), renderer.sechzehn(), bild.grau, bild.icc);
 
     const int baender = (renderer.hoehe() + BandZeilen - 1) / BandZeilen;
     const int plaetze = 2 * threads + 2;
@@ -666,10 +648,8 @@ bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const Remap
         std::rethrow_exception(lesefehler);
     schreiber->beende();
     schreiber.reset();
-    if (std::rename(temp.pfad.c_str(), ausgabe.c_str()) != 0)
-        throw VorlanFehler(QStringLiteral("Das Ergebnis lässt sich nicht unter „%1“ speichern: %2")
-                               .arg(q(ausgabe), q(std::strerror(errno))));
-    temp.behalten = true;
+    if (const QString grund = ablage.legeAb(); !grund.isEmpty())
+        throw VorlanFehler(QStringLiteral("Das Ergebnis lässt sich nicht unter „%1“ speichern: %2").arg(q(ausgabe), grund));
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in remapper: renders output rows from a photo in memory, and remaps file to file in row bands.
+#include "imaging/Quellbild.h"
 #include "remap/Abbildung.h"
-#include "remap/BildIO.h"
 #include "remap/RemapParameter.h"
 
 #include <array>
@@ -103,8 +103,8 @@ struct RemapOptionen {
     bool exakt = false;                           // no coarse grid
 };
 
-// Reads p.eingabe, remaps it and writes the result to `ausgabe` (through a temporary name in the same folder,
-// renamed once complete). Returns false when cancelled. Throws VorlanFehler naming the photo, VorlanAblehnung
+// Reads p.eingabe, remaps it and writes the result to `ausgabe`: made in a private folder beside it and put there
+// once complete (Ablage), replacing a file already there as nona does. Returns false when cancelled. Throws VorlanFehler naming the photo, VorlanAblehnung
 // for a photo or result above MaxBildPixel (before anything is decoded or written). Threads that cannot be
 // started are done without: in the end the calling thread does all the work.
 bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen = {});

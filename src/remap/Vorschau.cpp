@@ -1,9 +1,11 @@
 #include "remap/Vorschau.h"
 
 #include "app/Fehler.h"
+#include "imaging/BildSonde.h"
 #include "remap/Grenzen.h"
 #include "remap/Renderer.h"
 
+#include <QFile>
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +18,11 @@ namespace Remap {
 
 Vorschauquelle::Vorschauquelle(const std::string& pfad, int langeSeite)
 {
-    int breite = 0, hoehe = 0;
-    LiesBildGroesse(pfad, breite, hoehe);
-    m_nenner = NennerFuer(breite, hoehe, langeSeite);
+    const BildGroesse groesse = LiesBildGroesseNachInhalt(QFile::decodeName(QByteArray::fromStdString(pfad)));
+    if (groesse.fehler)
+        throw VorlanFehler(QStringLiteral("Das Foto „%1“ lässt sich nicht lesen: der Bildkopf ist unlesbar")
+                               .arg(QString::fromStdString(pfad)));
+    m_nenner = NennerFuer(groesse.breite, groesse.hoehe, langeSeite);
     m_bild = LiesQuellbild(pfad, m_nenner);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The preview: a photo decoded once at a reduced scale and kept in memory; every change of the parameters
 // re-renders a small output from it.
-#include "remap/BildIO.h"
+#include "imaging/Quellbild.h"
 #include "remap/RemapParameter.h"
 
 #include <cstdint>

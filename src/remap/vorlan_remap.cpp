@@ -1,6 +1,7 @@
 // vorlan-remap -o PREFIX SCRIPT: remaps the one photo of a remap script with the built-in remapper and writes
 // PREFIX plus the format's extension, like the external remapper it can stand in for.
 #include "app/Fehler.h"
+#include "imaging/BildSonde.h"
 #include "remap/Grenzen.h"
 #include "remap/RemapParameter.h"
 #include "remap/Renderer.h"
@@ -25,7 +26,7 @@ void hilfe(std::FILE* ziel)
                  "Entzerrt das Foto des Remap-Skripts und schreibt PRÄFIX.jpg oder PRÄFIX.tif.\n"
                  "-t THREADS  1 bis %d (ohne: einer je Kern)\n"
                  "Fotos und Ergebnisse über %lld Megapixel werden abgelehnt.\n",
-                 Remap::MaxThreads, static_cast<long long>(Remap::MaxBildPixel / 1'000'000));
+                 Remap::MaxThreads, static_cast<long long>(MaxBildPixel / 1'000'000));
 }
 
 int fehler(const std::string& text)

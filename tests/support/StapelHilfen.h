@@ -43,9 +43,9 @@ inline QString schreibeFoto(const QString& pfad, int breite, int hoehe, bool sec
     maler.end();
     const QString endung = QFileInfo(pfad).suffix().toLower();
     if (endung == QLatin1String("tif") || endung == QLatin1String("tiff"))
-        SpeichereTiff(bild, pfad);
+        SchreibeTiff(bild, pfad);
     else
-        SpeichereJpeg(bild, pfad, 90);
+        SchreibeJpeg(bild, pfad, 90);
     return pfad;
 }
 

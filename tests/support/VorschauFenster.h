@@ -126,9 +126,9 @@ struct VorschauFenster {
     {
         const QString pfad = ordner.pfad(name);
         if (name.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive))
-            SpeichereTiff(bild, pfad, QStringLiteral("LZW"));
+            SchreibeTiff(bild, pfad, TiffKompression::Lzw);
         else
-            SpeichereJpeg(bild, pfad, 90);
+            SchreibeJpeg(bild, pfad, 90);
         return pfad;
     }
 
@@ -166,7 +166,7 @@ struct VorschauFenster {
     QImage erwartet(const QString& datei, int drehung) const
     {
         warteAufVorschau(*fenster);
-        const QImage eingepasst = Vorschaubilder::EingepasstesBild(LadeBild(datei),
+        const QImage eingepasst = Vorschaubilder::EingepasstesBild(LiesBild(datei),
                                                                    fenster->palette().color(QPalette::Window));
         return Vorschaubilder::Gedreht(eingepasst, drehung).convertToFormat(QImage::Format_RGB32);
     }

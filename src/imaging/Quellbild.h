@@ -1,18 +1,14 @@
 #pragma once
-// Photos in and out for the remapper: libjpeg-turbo and libtiff, pixels as RGBX/RGBA rows of 8 or 16 bits.
-#include "remap/RemapParameter.h"
-
+// Photos decoded for the remapper, the preview and the circle search: pixels as RGBX/RGBA rows of 8 or 16 bits,
+// in large buffers, decoded whole or reduced, fast or careful, and readable while the decoder is still at work.
 #include <atomic>
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <memory>
 #include <string>
 #include <vector>
-
-namespace Remap {
 
 // A large pixel buffer: 2 MiB aligned with transparent huge pages requested, because first touching
 // every 4 KiB page on these machines costs more than decoding the photo. Nachlauf bytes past the end stay
@@ -50,6 +46,9 @@ struct Quellbild {
     bool sechzehn = false;
     bool grau = false;  // a grey photo (held as RGB; written grey again)
     bool alpha = false; // the fourth sample is the photo's own alpha (its mask); else it is unused and 0
+    // The colour samples are premultiplied by alpha: an associated alpha as stored, and every alpha that
+    // libtiff's RGBA interface hands over. The remapper samples them as they are; a QImage needs to know.
+    bool vormultipliert = false;
     GrossPuffer speicher;
     std::vector<unsigned char> icc;
 
@@ -96,33 +95,9 @@ private:
 };
 
 // As above, into `bild` in place: kopf() runs once its size is known and its pixel buffer exists (the rows
-// still to come), stand hears of every finished batch of rows (and may stop a JPEG's decoding).
+// still to come), stand hears of every finished batch of rows (and may stop the decoding).
 // `sorgfaeltig`: a JPEG's every entropy code is checked, so that damage anywhere in its data is refused as the
 // batch's check of the data refuses it (libjpeg-turbo's fast path takes an invalid code for a zero); about a
 // tenth slower to decode.
 void LiesQuellbild(const std::string& pfad, Quellbild& bild, int nenner, const std::function<void()>& kopf,
                    ZeilenStand* stand, bool sorgfaeltig);
-
-// Width and height from the file's header (JPEG or TIFF) without decoding; throws VorlanFehler.
-void LiesBildGroesse(const std::string& pfad, int& breite, int& hoehe);
-
-// Writes an image row band by row band. Rows are RGBA, 8 bits for JPEG, 8 or 16 for TIFF.
-class BildSchreiber {
-public:
-    virtual ~BildSchreiber() = default;
-    virtual void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) = 0;
-    virtual void beende() = 0; // completes the file; throws on failure
-};
-
-// Writes the photo's own pixels as they are, contiguous RGB (grey) with its alpha if it has one, LZW, 8 or 16
-// bits, with its ICC profile and no orientation tag (the pixels are in stored order): a copy any TIFF reader
-// takes. Writes under a temporary name beside `pfad` and renames it once complete. Throws VorlanFehler.
-void SchreibeTiffKopie(const Quellbild& bild, const std::string& pfad);
-
-// JPEG: 4:4:4 at the job's quality; TIFF: RGBA with unassociated alpha at the job's compression, 150 dpi.
-// grau: grey JPEG, grey + alpha TIFF (from the rows' first channel), as nona writes a grey photo.
-// The ICC profile is embedded when there is one.
-std::unique_ptr<BildSchreiber> OeffneSchreiber(const std::string& pfad, const RemapParameter& p, int breite, int hoehe,
-                                               bool sechzehn, bool grau, const std::vector<unsigned char>& icc);
-
-} // namespace Remap
