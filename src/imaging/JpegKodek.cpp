@@ -187,14 +187,6 @@ JpegErgebnis DekodiereJpeg(const std::string& pfad, const unsigned char* daten, 
         jpeg_destroy_decompress(&info);
         PruefePixelzahl(pfad, ergebnis.breite, ergebnis.hoehe); // throws: a header claiming a giant is not decoded
     }
-    if (wahl.icc) {
-        JOCTET* icc = nullptr;
-        unsigned int iccLaenge = 0;
-        if (jpeg_read_icc_profile(&info, &icc, &iccLaenge) && icc) {
-            ergebnis.icc.assign(icc, icc + iccLaenge);
-            std::free(icc);
-        }
-    }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool grau = info.jpeg_color_space == JCS_GRAYSCALE;
     switch (wahl.ausgabe) {
@@ -221,8 +213,16 @@ JpegErgebnis DekodiereJpeg(const std::string& pfad, const unsigned char* daten, 
     jpeg_start_decompress(&info);
     std::pair<unsigned char*, size_t> zeilenZiel;
     try {
-        zeilenZiel = ziel(JpegKopf{static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                                   info.output_components, grau, cmyk});
+        JpegKopf kopf{static_cast<int>(info.output_width), static_cast<int>(info.output_height), info.output_components,
+                      grau, cmyk, {}};
+        // read here, where no libjpeg call can jump away between the profile's malloc and its free
+        JOCTET* icc = nullptr;
+        unsigned int iccLaenge = 0;
+        if (wahl.icc && jpeg_read_icc_profile(&info, &icc, &iccLaenge) && icc) {
+            kopf.icc.assign(icc, icc + iccLaenge);
+            std::free(icc);
+        }
+        zeilenZiel = ziel(kopf);
     } catch (...) {
         jpeg_destroy_decompress(&info);
         throw;

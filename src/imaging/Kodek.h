@@ -43,7 +43,7 @@ struct JpegWahl {
     // the warning ends the decoding as damage. It costs the entropy decoding about a tenth more.
     bool sorgfaeltig = false;
     JpegAusgabe ausgabe = JpegAusgabe::Rgbx;
-    bool icc = false; // keep the ICC profile (JpegErgebnis::icc)
+    bool icc = false; // read the ICC profile (JpegKopf::icc)
 };
 
 // What the decoder tells its caller once the output size is known.
@@ -53,6 +53,7 @@ struct JpegKopf {
     int proben = 0; // samples per decoded pixel
     bool grau = false;
     bool cmyk = false;
+    std::vector<unsigned char> icc; // with JpegWahl::icc: the photo's ICC profile, if it has one
 };
 
 enum class JpegAusgang { Gut, Unlesbar, Abgeschnitten, Beschaedigt, Cmyk, Abgebrochen };
@@ -62,7 +63,6 @@ struct JpegErgebnis {
     std::string text; // libjpeg's own words for what went wrong
     int breite = 0;   // the size the frame header gives (0 when it was not read)
     int hoehe = 0;
-    std::vector<unsigned char> icc;
 };
 
 // Where the rows go: the first row and the distance from one row to the next (0: every row to the same place,

@@ -152,7 +152,7 @@ void liesJpeg(const std::string& pfad, const GrossPuffer& inhalt, int nenner, Qu
     wahl.nenner = nenner;
     wahl.sorgfaeltig = sorgfaeltig;
     wahl.icc = true;
-    Kodek::JpegErgebnis ergebnis = Kodek::DekodiereJpeg(
+    const Kodek::JpegErgebnis ergebnis = Kodek::DekodiereJpeg(
         pfad, inhalt.daten(), inhalt.groesse(), wahl,
         [&](const Kodek::JpegKopf& k) {
             bild.grau = k.grau;
@@ -161,14 +161,13 @@ void liesJpeg(const std::string& pfad, const GrossPuffer& inhalt, int nenner, Qu
             bild.sechzehn = false;
             bild.breite = k.breite;
             bild.hoehe = k.hoehe;
+            bild.icc = k.icc;
             bild.speicher = GrossPuffer(static_cast<size_t>(bild.breite) * bild.hoehe * 4);
             if (kopf)
                 kopf();
             return std::make_pair(bild.speicher.daten(), static_cast<size_t>(bild.breite) * 4);
         },
         stand);
-    if (ergebnis.ausgang != Kodek::JpegAusgang::Cmyk)
-        bild.icc = std::move(ergebnis.icc);
     if (ergebnis.ausgang != Kodek::JpegAusgang::Gut)
         lesefehler(pfad, Kodek::JpegGrund(ergebnis));
 }
