@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the program and the tests with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-sanitize/ and runs the tests of the settings, the header probe and the batch (vorlan-batch
-# included), and of the photo readers on every TIFF layout and at their limits. "--alle" runs every test;
+# included), of the image files (decoders, encoders, putting a result in place), and of the photo readers on
+# every TIFF layout and at their limits. "--alle" runs every test;
 # further arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=(inidaten_test profilwerte_test start_test profile_test bildsonde_test ausgabename_test stapel_test vorlanbatch_test
-       remap_grenzen_test remap_tiff_test tiffaufbau_test zirkulaer_test kreissuche_test exifsitzung_test)
+tests=(inidaten_test profilwerte_test start_test profile_test bildsonde_test bilddatei_test ablage_test ausgabename_test
+       stapel_test vorlanbatch_test remap_grenzen_test remap_tiff_test tiffaufbau_test zirkulaer_test kreissuche_test
+       exifsitzung_test)
 auswahl="^($(IFS='|'; echo "${tests[*]}"))\$"
 if [ "${1:-}" = "--alle" ]; then
   shift
