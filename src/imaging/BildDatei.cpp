@@ -421,6 +421,10 @@ namespace {
 // The private folder beside `pfad` that the file is written in, and from which it replaces what is there.
 void oeffneAblage(std::optional<Ablage>& ablage, const QString& art, const QString& pfad)
 {
+    // A file the user made read-only is not replaced behind its back.
+    const QFileInfo vorhanden(pfad);
+    if (vorhanden.exists() && !vorhanden.isWritable())
+        nichtSchreibbar(art, pfad, QStringLiteral("die vorhandene Datei ist schreibgeschützt"));
     try {
         ablage.emplace(pfad, Ablage::Modus::Ersetzen);
     } catch (const VorlanFehler& fehler) {

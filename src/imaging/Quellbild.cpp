@@ -22,6 +22,7 @@ namespace {
                            .arg(QString::fromStdString(pfad), QString::fromStdString(grund)));
 }
 
+// Freed buffers are kept for the next photo: fresh memory is zeroed by the system page by page, which here
 // costs about a tenth of a whole remap. What is kept is marked free to take (MADV_FREE), so the system can
 // have it back whenever it needs the memory.
 class Vorrat {
