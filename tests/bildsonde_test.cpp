@@ -179,7 +179,7 @@ private slots:
         QFETCH(QSize, groesse);
         QFETCH(QSize, vorschaubild);
         const QString pfad = TestUmgebung::testDaten(datei);
-        const BildGroesse g = LiesBildGroesse(pfad);
+        const BildGroesse g = ReadImageSize(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), groesse);
         QCOMPARE(LiesJpeg(pfad).size(), groesse);
@@ -198,7 +198,7 @@ private slots:
         app1 += inhalt;
         const QByteArray datei = haupt.left(2) + app1 + haupt.mid(2);
         const QString pfad = schreibe(QStringLiteral("mit_vorschau.jpg"), datei);
-        const BildGroesse g = LiesBildGroesse(pfad);
+        const BildGroesse g = ReadImageSize(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(120, 80));
         QCOMPARE(LiesJpeg(pfad).size(), QSize(120, 80));
@@ -224,7 +224,7 @@ private slots:
         strom[sof - 1] = '\xFF';
         const QString pfad = schreibe(QStringLiteral("tabelle_ff.jpg"), strom);
         QCOMPARE(LiesJpeg(pfad).size(), QSize(150, 100)); // still a valid stream
-        const BildGroesse g = LiesBildGroesse(pfad);
+        const BildGroesse g = ReadImageSize(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(150, 100));
     }
@@ -244,7 +244,7 @@ private slots:
         const QByteArray strom = jpegStrom(groesse.width(), groesse.height(), progressiv);
         QCOMPARE(strom.contains(QByteArray("\xFF\xC2", 2)), progressiv);
         const QString pfad = schreibe(QStringLiteral("erzeugt.jpeg"), strom);
-        const BildGroesse g = LiesBildGroesse(pfad);
+        const BildGroesse g = ReadImageSize(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), groesse);
     }
@@ -308,7 +308,7 @@ private slots:
         QFETCH(QByteArray, inhalt);
         QFETCH(bool, fehler);
         QFETCH(QSize, groesse);
-        const BildGroesse g = LiesBildGroesse(schreibe(QStringLiteral("sonderfall.jpg"), inhalt));
+        const BildGroesse g = ReadImageSize(schreibe(QStringLiteral("sonderfall.jpg"), inhalt));
         QCOMPARE(g.fehler, fehler);
         if (!fehler)
             QCOMPARE(QSize(g.breite, g.hoehe), groesse);
@@ -326,7 +326,7 @@ private slots:
         QFETCH(QString, datei);
         QFETCH(QSize, groesse);
         const QString pfad = TestUmgebung::testDaten(datei);
-        const BildGroesse g = LiesBildGroesse(pfad);
+        const BildGroesse g = ReadImageSize(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), groesse);
         QCOMPARE(LiesTiff(pfad).size(), groesse);
@@ -364,7 +364,7 @@ private slots:
         k.hoeheZuerst = hoeheZuerst;
         k.breite = breite;
         k.hoehe = hoehe;
-        const BildGroesse g = LiesBildGroesse(schreibe(QStringLiteral("kopf.tif"), tiffKopf(k)));
+        const BildGroesse g = ReadImageSize(schreibe(QStringLiteral("kopf.tif"), tiffKopf(k)));
         QVERIFY(!g.fehler);
         QCOMPARE(g.breite, static_cast<int>(breite));
         QCOMPARE(g.hoehe, static_cast<int>(hoehe));
@@ -377,7 +377,7 @@ private slots:
         bild.fill(Qt::darkCyan);
         const QString pfad = m_ordner.filePath(QStringLiteral("libtiff.TIF"));
         SchreibeTiff(bild, pfad, TiffKompression::Lzw);
-        const BildGroesse g = LiesBildGroesse(pfad);
+        const BildGroesse g = ReadImageSize(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(203, 71));
     }
@@ -412,14 +412,14 @@ private slots:
     void tiffFehler()
     {
         QFETCH(QByteArray, inhalt);
-        QVERIFY(LiesBildGroesse(schreibe(QStringLiteral("kaputt.tif"), inhalt)).fehler);
+        QVERIFY(ReadImageSize(schreibe(QStringLiteral("kaputt.tif"), inhalt)).fehler);
     }
 
     void tiffMitJpegEndungScheitert()
     {
         const QString pfad = m_ordner.filePath(QStringLiteral("eigentlich_tiff.jpg"));
         QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Arbitro.tiff")), pfad));
-        QVERIFY(LiesBildGroesse(pfad).fehler);
+        QVERIFY(ReadImageSize(pfad).fehler);
     }
 
     // The type is decided by the name: these are refused without the file being opened (it does not exist).
@@ -436,7 +436,7 @@ private slots:
         QFETCH(QString, name);
         BildGroesse g;
         try {
-            g = LiesBildGroesse(m_ordner.filePath(name));
+            g = ReadImageSize(m_ordner.filePath(name));
         } catch (const VorlanFehler& f) {
             QFAIL(qPrintable(QStringLiteral("opened anyway: ") + f.text()));
         }
@@ -461,7 +461,7 @@ private slots:
         k.breite = 31;
         k.hoehe = 17;
         const QString pfad = schreibe(name, tiff ? tiffKopf(k) : jpegStrom(31, 17, false));
-        const BildGroesse g = LiesBildGroesse(pfad);
+        const BildGroesse g = ReadImageSize(pfad);
         QVERIFY(!g.fehler);
         QCOMPARE(QSize(g.breite, g.hoehe), QSize(31, 17));
     }
@@ -479,7 +479,7 @@ private slots:
         QDir(m_ordner.path()).mkdir(QStringLiteral("ein ordner.jpg"));
         const QString pfad = m_ordner.filePath(name);
         try {
-            LiesBildGroesse(pfad);
+            ReadImageSize(pfad);
             QFAIL("no error raised");
         } catch (const VorlanFehler& f) {
             QVERIFY2(f.text().contains(name), qPrintable(f.text()));

@@ -178,7 +178,7 @@ private slots:
         const QString eingabe = foto(fall.foto);
         Arbeitswerte w = leseArbeitswerte(TestUmgebung::standardEinstellungen());
         w.profil.remapper = Remapperwahl::eingebaut();
-        const BildGroesse groesse = LiesBildGroesse(eingabe);
+        const BildGroesse groesse = ReadImageSize(eingabe);
         QVERIFY(!groesse.fehler);
         RemapAuftrag auftrag;
         auftrag.eingabe = eingabe;

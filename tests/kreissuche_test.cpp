@@ -274,7 +274,7 @@ private slots:
         f.kreis = {699.5 + 31, 466.5 - 17, 430};
         const QString pfad = m_ordner.filePath(QStringLiteral("gross.jpg"));
         QVERIFY(SynthetischesFisheye::speichere(zeichne(f).convertToFormat(QImage::Format_RGB888), pfad, 90));
-        const BildGroesse groesse = LiesBildGroesse(pfad);
+        const BildGroesse groesse = ReadImageSize(pfad);
         QCOMPARE(NennerFuer(groesse.breite, groesse.hoehe, KreissucheLangeSeite), 2);
         vergleiche(SucheBildkreisImFoto(pfad), f.kreis);
     }

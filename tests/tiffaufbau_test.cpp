@@ -299,7 +299,7 @@ private slots:
             argumente << QStringLiteral("-interlace") << QStringLiteral("Plane");
         // ImageMagick ends with status 1 here ("Unknown tag 317"), having written the float TIFF whole
         QProcess::execute(QStringLiteral("convert"), argumente << foto);
-        QVERIFY(!LiesBildGroesse(foto).fehler);
+        QVERIFY(!ReadImageSize(foto).fehler);
         const QByteArray vorher = StapelHilfen::inhalt(foto);
         const QString ausgabe = m_ordner.pfad(QStringLiteral("gleitkomma_aus.tif"));
         QFile::remove(ausgabe);

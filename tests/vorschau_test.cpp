@@ -22,7 +22,7 @@ namespace {
 
 QSize groesse(const QString& pfad)
 {
-    const BildGroesse g = LiesBildGroesse(pfad);
+    const BildGroesse g = ReadImageSize(pfad);
     return g.fehler ? QSize() : QSize(g.breite, g.hoehe);
 }
 

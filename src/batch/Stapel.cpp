@@ -51,7 +51,7 @@ void pruefeEingabe(const QString& eingabe, int w, int h, bool eingebaut, bool da
 // (decoded, or vouched for by the built-in remapper) and compared after ExifTool.
 void pruefeErgebnis(const QString& eingabe, const QString& ziel, const QSize& erwartet)
 {
-    const BildGroesse echt = LiesBildGroesse(ziel);
+    const BildGroesse echt = ReadImageSize(ziel);
     if (echt.fehler)
         throw VorlanFehler(QStringLiteral("Das Ergebnis für %1 ist nicht vollständig lesbar; es wird verworfen.").arg(eingabe));
     if (QSize(echt.breite, echt.hoehe) != erwartet)
@@ -274,7 +274,7 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
 std::optional<QSize> Stapel::pruefeFoto(const QString& eingabe, const QString& ausgabe, int k, int n,
                                         const QString& defekt, bool vorab)
 {
-    const BildGroesse groesse = LiesBildGroesse(eingabe);
+    const BildGroesse groesse = ReadImageSize(eingabe);
     if (groesse.fehler) {
         // The fixed text first, then the photo it is about (a batch may hold many).
         const QString text = defekt + QLatin1Char('\n') + eingabe;

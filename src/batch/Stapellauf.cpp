@@ -27,7 +27,7 @@ QString nichtGanz(const QString& ausgabe)
     const QFileInfo info(ausgabe);
     if (info.isSymLink() || !info.isFile())
         return QStringLiteral("ist keine gewöhnliche Datei");
-    if (LiesBildGroesse(ausgabe).fehler)
+    if (ReadImageSize(ausgabe).fehler)
         return QStringLiteral("hat keinen lesbaren Bildkopf");
     try {
         PruefeBilddaten(ausgabe);

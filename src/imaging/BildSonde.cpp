@@ -372,7 +372,7 @@ BildGroesse tiffGroesse(Kopfleser& leser)
 
 } // namespace
 
-BildGroesse LiesBildGroesse(const QString& pfad)
+BildGroesse ReadImageSize(const QString& pfad)
 {
     if (IstTiffEndung(pfad))
         return LiesTiffGroesse(pfad);

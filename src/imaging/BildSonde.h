@@ -18,7 +18,7 @@ struct BildGroesse {
 // JPEG frame headers count for the kinds the decoder reads: baseline, extended sequential, progressive, and
 // their arithmetic-coded forms (SOF0, 1, 2, 9, 10); lossless and hierarchical ones do not.
 // The type goes by the extension (.jpg, .jpeg, .tif, .tiff); other names are not opened and give `fehler`.
-BildGroesse LiesBildGroesse(const QString& pfad);
+BildGroesse ReadImageSize(const QString& pfad);
 BildGroesse LiesJpegGroesse(const QString& pfad);
 BildGroesse LiesTiffGroesse(const QString& pfad);
 // The same, the type told by the file's first bytes, for files whose names say nothing (the photo a remap

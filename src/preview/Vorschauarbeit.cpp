@@ -72,7 +72,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
         e.orientierungFuer.clear();
         e.quelle = Vorschauquelle();
         if (IstJpegEndung(a.foto)) {
-            const BildGroesse groesse = LiesBildGroesse(a.foto);
+            const BildGroesse groesse = ReadImageSize(a.foto);
             if (groesse.fehler) {
                 e.defekt = true;
                 return;
@@ -86,7 +86,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
         }
         e.quelle.foto = a.foto;
     }
-    const BildGroesse groesse = LiesBildGroesse(p);
+    const BildGroesse groesse = ReadImageSize(p);
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
     // A failed run must not leave the result of earlier settings to be shown as current.
     if (QFile::exists(d) && !QFile::remove(d))
@@ -104,7 +104,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
     e.bild = LiesBild(d);
     // The output the batch writes from the whole photo, and how it is shown: for the 100 % view.
-    const BildGroesse foto = LiesBildGroesse(a.foto);
+    const BildGroesse foto = ReadImageSize(a.foto);
     const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganzesFoto(a, e, foto));
     e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
     const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
@@ -197,7 +197,7 @@ void wartePruefungAb(const Vorschauquelle& quelle)
 // `frisch`: the quick decoding was made in this call already (for the circle search).
 void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
 {
-    const BildGroesse groesse = LiesBildGroesse(a.foto);
+    const BildGroesse groesse = ReadImageSize(a.foto);
     if (groesse.fehler) {
         e.defekt = true;
         return;
@@ -260,7 +260,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
 void bildkreisFuer(const Vorschauauftrag& a, Vorschauergebnis& e,
                    const std::function<const Remap::Vorschauquelle*()>& dekodiert)
 {
-    const BildGroesse groesse = LiesBildGroesse(a.foto);
+    const BildGroesse groesse = ReadImageSize(a.foto);
     if (groesse.fehler)
         return; // the remap itself says what is wrong with the photo
     e.fotoGroesse = QSize(groesse.breite, groesse.hoehe);

@@ -107,7 +107,7 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, Remap
     QSize geschriebenGroesse;
     try {
         if (remapper.beleg().ausgabeGanz) {
-            const BildGroesse kopf = LiesBildGroesse(geschrieben);
+            const BildGroesse kopf = ReadImageSize(geschrieben);
             if (kopf.fehler)
                 throw VorlanFehler(QStringLiteral("Der Kopf der Datei ist nicht lesbar."));
             geschriebenGroesse = QSize(kopf.breite, kopf.hoehe);
