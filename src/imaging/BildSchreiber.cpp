@@ -19,6 +19,17 @@ namespace {
                            .arg(QString::fromStdString(pfad), QString::fromStdString(grund)));
 }
 
+// Runs an encoder step; what the encoder reports becomes the German error naming the result.
+template <class Schritt>
+void kodiere(const std::string& pfad, Schritt&& schritt)
+{
+    try {
+        schritt();
+    } catch (const Kodek::Grund& grund) {
+        schreibfehler(pfad, grund.text);
+    }
+}
+
 class JpegSchreiber : public BildSchreiber {
 public:
     JpegSchreiber(const std::string& pfad, int breite, int hoehe, int qualitaet, bool grau,
@@ -33,11 +44,7 @@ public:
         aufbau.qualitaet = qualitaet;
         aufbau.zeilen = grau ? Kodek::JpegZeilen::Grau : Kodek::JpegZeilen::Rgbx;
         aufbau.icc = &icc;
-        try {
-            m_kodierer = std::make_unique<Kodek::JpegKodierer>(pfad, aufbau);
-        } catch (const Kodek::Grund& grund) {
-            schreibfehler(pfad, grund.text);
-        }
+        kodiere(pfad, [&] { m_kodierer = std::make_unique<Kodek::JpegKodierer>(pfad, aufbau); });
     }
     void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) override
     {
@@ -66,11 +73,7 @@ public:
     }
     void beende() override
     {
-        try {
-            m_kodierer->beende();
-        } catch (const Kodek::Grund& grund) {
-            schreibfehler(m_pfad, grund.text);
-        }
+        kodiere(m_pfad, [&] { m_kodierer->beende(); });
     }
 
 private:
@@ -99,11 +102,7 @@ public:
         aufbau.ausrichtung = true;
         aufbau.remapKopf = true;
         aufbau.icc = &icc;
-        try {
-            m_kodierer = std::make_unique<Kodek::TiffKodierer>(pfad, aufbau);
-        } catch (const Kodek::Grund& grund) {
-            schreibfehler(pfad, grund.text);
-        }
+        kodiere(pfad, [&] { m_kodierer = std::make_unique<Kodek::TiffKodierer>(pfad, aufbau); });
         m_zeile.resize(m_breite * (grau ? 2 : 4) * (sechzehn ? 2 : 1));
     }
     void schreibe(const void* zeilen, size_t zeilenBytes, int anzahl) override
@@ -126,11 +125,7 @@ public:
     }
     void beende() override
     {
-        try {
-            m_kodierer->beende();
-        } catch (const Kodek::Grund& grund) {
-            schreibfehler(m_pfad, grund.text);
-        }
+        kodiere(m_pfad, [&] { m_kodierer->beende(); });
     }
 
 private:
