@@ -330,7 +330,6 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
 
     // Nona reads image paths in the script relative to the script's folder, not to ours.
     auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
-    auftrag.ausgabe = ziel;
     auftrag.breite = w;
     auftrag.hoehe = h;
     auftrag.quellFoto = eingabe;
@@ -371,7 +370,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
         exifSitzung().starteVorab();
     QSize erwartet;
     try {
-        erwartet = RemapImage(profil, m_einstellungen, *remapper, auftrag);
+        erwartet = EntzerreInAblage(profil, m_einstellungen, *remapper, auftrag, fertig);
     } catch (const VorlanAblehnung&) {
         throw;
     } catch (...) {

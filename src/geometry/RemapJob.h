@@ -12,7 +12,7 @@
 
 struct RemapAuftrag {
     QString eingabe;      // image the remapper reads
-    QString ausgabe;      // exact path the result must have afterwards
+    QString ausgabe;      // where RemapImage puts the result (EntzerreInAblage leaves it to its Ablage)
     int breite = 0;
     int hoehe = 0;
     QString quellFoto;    // the photo the remap is made for

@@ -1,7 +1,8 @@
 #include "remap/Entzerren.h"
 
 #include "app/Fehler.h"
-#include "app/PrivaterOrdner.h"
+#include "app/Pfade.h"
+#include "imaging/Ablage.h"
 #include "imaging/BildDatei.h"
 #include "imaging/BildSonde.h"
 #include "remap/Nona.h"
@@ -11,20 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace {
-
-std::filesystem::path dateisystemPfad(const QString& pfad)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(pfad.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(pfad).toStdString());
-#endif
-}
 
 // How far (0..255) a result's colours may stray from a small rendering of its photo. Correct results of real
 // fisheye photos stayed within 1.3 levels (the two sides are shrunk differently); misread ones were 47 and more.
@@ -49,8 +39,8 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const
     return RemapImage(profil, einstellungen, *remapper, auftrag);
 }
 
-QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, Remapper& remapper, const RemapAuftrag& auftrag,
-                 const std::function<void(double)>& fortschritt)
+QSize EntzerreInAblage(const Profil& profil, const Einstellungen& einstellungen, Remapper& remapper,
+                       const RemapAuftrag& auftrag, Ablage& ablage, const std::function<void(double)>& fortschritt)
 {
     const QString foto = fotoName(auftrag);
     const QString wer = remapper.name();
@@ -64,34 +54,22 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, Remap
     } catch (const VorlanFehler& e) {
         throw fehler(e.text());
     }
-    if (auftrag.ausgabe.isEmpty())
-        throw fehler(QStringLiteral("Es ist keine Ausgabedatei angegeben."));
     const QSize leinwand(Remap::GeschriebeneBreite(job), Remap::GeschriebeneHoehe(job));
     PruefePixelzahl(foto, leinwand.width(), leinwand.height(), true);
 
-    // The remapper appends its own extension to whatever follows "-o" (see NonaGeschriebeneDatei). It writes
-    // under a short name inside a private directory made beside the output, so that nobody can put a link
-    // where it writes and a long output name still leaves room; the result is moved to the exact output path
-    // only once it is complete. Concurrent jobs each have their own directory.
+    // The remapper appends its own extension to its prefix (see NonaGeschriebeneDatei); it writes in the
+    // Ablage's private folder, where nobody can put a link in its way.
     const bool tiff = job.format == Remap::Dateiformat::Tiff;
-    std::optional<PrivaterOrdner> privat;
-    try {
-        privat.emplace(QFileInfo(auftrag.ausgabe).absolutePath());
-    } catch (const VorlanFehler& e) {
-        throw fehler(e.text());
-    }
-    const QString arbeitsname = privat->datei(tiff ? QStringLiteral("n.tif") : QStringLiteral("n.jpg"));
-    const QString geschrieben = NonaGeschriebeneDatei(arbeitsname, tiff);
+    const QString geschrieben = NonaGeschriebeneDatei(ablage.arbeitsDatei(), tiff);
 
     QByteArray gesagt;
     try {
-        gesagt = remapper.fuehreAus(job, arbeitsname, fortschritt);
+        gesagt = remapper.fuehreAus(job, ablage.arbeitsDatei(), fortschritt);
     } catch (const VorlanAblehnung&) {
         throw;
     } catch (const VorlanFehler& e) {
         throw fehler(e.text());
     }
-
     const QFileInfo info(geschrieben);
     if (!info.exists() || info.size() == 0) {
         QString grund = (info.exists() ? QStringLiteral("%1 hat eine leere Datei geschrieben.")
@@ -137,10 +115,35 @@ QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, Remap
                                "Mittel um %3 von 255 Stufen ab); es wird verworfen.")
                     .arg(wer, foto, QString::number(abweichung, 'f', 1)));
     }
-    std::error_code fehlerCode;
-    std::filesystem::rename(dateisystemPfad(geschrieben), dateisystemPfad(auftrag.ausgabe), fehlerCode);
-    if (fehlerCode)
+    // A work file named otherwise than the remapper's own extension (".jpeg", ".tiff") gets its name in the
+    // private folder, where nothing else can be.
+    if (geschrieben != ablage.arbeitsDatei() && !QFile::rename(geschrieben, ablage.arbeitsDatei()))
+        throw fehler(QStringLiteral("Das Ergebnis lässt sich im Arbeitsordner nicht umbenennen."));
+    return leinwand;
+}
+
+QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, Remapper& remapper, const RemapAuftrag& auftrag,
+                 const std::function<void(double)>& fortschritt)
+{
+    const QString foto = fotoName(auftrag);
+    auto fehler = [&](const QString& grund) {
+        return VorlanFehler(QStringLiteral("%1 konnte %2 nicht entzerren: %3").arg(remapper.name(), foto, grund));
+    };
+    if (auftrag.ausgabe.isEmpty())
+        throw fehler(QStringLiteral("Es ist keine Ausgabedatei angegeben."));
+    // Short work names leave room under a long output name.
+    const bool tiff = DateiEndung(auftrag.ausgabe).startsWith(QStringLiteral(".tif"), Qt::CaseInsensitive);
+    std::optional<Ablage> ablage;
+    try {
+        ablage.emplace(auftrag.ausgabe, Ablage::Modus::Ersetzen, tiff ? QStringLiteral("n.tif") : QStringLiteral("n.jpg"));
+    } catch (const VorlanFehler& e) {
+        throw fehler(e.text());
+    }
+    const QSize leinwand = EntzerreInAblage(profil, einstellungen, remapper, auftrag, *ablage, fortschritt);
+    // The result keeps the permissions it was made with, as a file the remapper wrote there itself would.
+    const QString grund = ablage->legeAb(QFile::permissions(ablage->arbeitsDatei()));
+    if (!grund.isEmpty())
         throw fehler(QStringLiteral("Das Ergebnis lässt sich nicht unter %1 speichern (%2).")
-                         .arg(QDir::toNativeSeparators(auftrag.ausgabe), QString::fromLocal8Bit(fehlerCode.message())));
+                         .arg(QDir::toNativeSeparators(auftrag.ausgabe), grund));
     return leinwand;
 }

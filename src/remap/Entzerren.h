@@ -9,10 +9,17 @@
 
 #include <QSize>
 
-// Computes the job, runs the remapper, checks its result (decodes completely, or for a remapper that vouches for
-// its whole output the header; has the job's size; for nona, resembles the photo), puts it at auftrag.ausgabe
-// (replacing a file there only after success). Refuses (as VorlanAblehnung) a canvas above MaxBildPixel before
-// the remapper starts. Throws VorlanFehler with a German message naming the photo. Returns the result's size.
+class Ablage;
+
+// Computes the job, runs the remapper and checks its result (decodes completely, or for a remapper that vouches
+// for its whole output the header; has the job's size; for nona, resembles the photo). The result is left as
+// `ablage`'s work file for the caller to finish and put in place; auftrag.ausgabe is not used. Refuses (as
+// VorlanAblehnung) a canvas above MaxBildPixel before the remapper starts. Throws VorlanFehler with a German
+// message naming the photo. Returns the result's size.
+QSize EntzerreInAblage(const Profil& profil, const Einstellungen& einstellungen, Remapper& remapper,
+                       const RemapAuftrag& auftrag, Ablage& ablage, const std::function<void(double)>& fortschritt = {});
+
+// EntzerreInAblage, and the checked result put at auftrag.ausgabe, replacing a file there only after success.
 QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, Remapper& remapper, const RemapAuftrag& auftrag,
                  const std::function<void(double)>& fortschritt = {});
 // The same with the remapper the profile chose (see RemapperFuer).
