@@ -327,6 +327,34 @@ private slots:
         QVERIFY(QDir(m_ordner.umgebung.tempVerzeichnis).entryList(QDir::Files).isEmpty());
     }
 
+    // Which TIFF layouts nona is given as they are, decided from the header the probe reads: each layout a
+    // hand-read header could miss (tiles, big-endian numbers, values stored away from their tag, an alpha).
+    void nonaBekommtNurWasEsLiest_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<QStringList>("tiffcp");
+        QTest::addColumn<bool>("liestRichtig");
+        QTest::newRow("Streifen") << 8 << false << QStringList{QStringLiteral("-c"), QStringLiteral("packbits")} << true;
+        QTest::newRow("Kacheln") << 8 << false << QStringList{QStringLiteral("-t")} << false;
+        QTest::newRow("Motorola-Reihenfolge") << 16 << false << QStringList{QStringLiteral("-B")} << true;
+        QTest::newRow("Motorola, Kacheln") << 16 << false << QStringList{QStringLiteral("-B"), QStringLiteral("-t")} << false;
+        QTest::newRow("mit Alpha") << 8 << true << QStringList{QStringLiteral("-c"), QStringLiteral("zip")} << true;
+        QTest::newRow("mit Alpha, getrennte Ebenen") << 8 << true << QStringList{QStringLiteral("-p"), QStringLiteral("separate")} << false;
+    }
+
+    void nonaBekommtNurWasEsLiest()
+    {
+        QFETCH(int, bits);
+        QFETCH(bool, alpha);
+        QFETCH(QStringList, tiffcp);
+        QFETCH(bool, liestRichtig);
+        const QString foto = m_ordner.pfad(QStringLiteral("aufbau.tif"));
+        QFile::remove(foto);
+        fuehreAus(QStringLiteral("tiffcp"), tiffcp + QStringList{grundbild(bits, alpha), foto});
+        QCOMPARE(NonaLiestRichtig(foto), liestRichtig);
+    }
+
     // The last guard: nona's garbage from a misread layout is told from a true result by its colours.
     void farbvergleichErkenntFehllesung_data()
     {

@@ -189,6 +189,7 @@ BildAufbau tiffAufbau(Kopfleser& leser)
     aufbau.photometrisch = 2;
     aufbau.werteJePixel = 1;
     aufbau.bitsJeWert = 1;
+    aufbau.photometrischGenannt = false;
     const auto o1 = leser.byte();
     const auto o2 = leser.byte();
     if (!o1 || !o2 || *o1 != *o2 || (*o1 != 'I' && *o1 != 'M'))
@@ -222,8 +223,9 @@ BildAufbau tiffAufbau(Kopfleser& leser)
                 if (!gelesen)
                     return aufbau;
                 wert = *gelesen;
-                // BitsPerSample with three values lies elsewhere; its first value is what is wanted.
-                if (*tag == 258 && *menge * (*typ == 3 ? 2u : 4u) > 4) {
+                // BitsPerSample or SampleFormat with three values lies elsewhere; its first value is what is
+                // wanted.
+                if ((*tag == 258 || *tag == 339) && *menge * (*typ == 3 ? 2u : 4u) > 4) {
                     const qint64 zurueck = wertfeld + 4;
                     if (!leser.springe(wertfeld))
                         return aufbau;
@@ -246,8 +248,14 @@ BildAufbau tiffAufbau(Kopfleser& leser)
                 case 257: aufbau.hoehe = static_cast<int>(std::min<std::uint32_t>(wert, 0x7FFFFFFF)); break;
                 case 258: aufbau.bitsJeWert = static_cast<int>(wert); break;
                 case 259: aufbau.kompression = static_cast<int>(wert); break;
-                case 262: aufbau.photometrisch = static_cast<int>(wert); break;
+                case 262:
+                    aufbau.photometrisch = static_cast<int>(wert);
+                    aufbau.photometrischGenannt = true;
+                    break;
                 case 277: aufbau.werteJePixel = static_cast<int>(wert); break;
+                case 284: aufbau.anordnung = static_cast<int>(wert); break;
+                case 322: aufbau.gekachelt = true; break;
+                case 339: aufbau.zahlformat = static_cast<int>(wert); break;
                 case 34665: aufbau.exif = true; break;
                 case 274: aufbau.orientierung = wert >= 1 && wert <= 8 ? static_cast<int>(wert) : 0; break;
                 default: break;
@@ -435,6 +443,20 @@ BildAufbau LiesBildAufbau(const QString& pfad)
         return BildAufbau{};
     Kopfleser leser(pfad);
     return IstTiffEndung(pfad) ? tiffAufbau(leser) : jpegAufbau(leser);
+}
+
+BildAufbau LiesBildAufbauNachInhalt(const QString& pfad)
+{
+    Kopfleser leser(pfad);
+    const auto a = leser.byte();
+    const auto b = leser.byte();
+    if (!a || !b || !leser.springe(0))
+        return BildAufbau{};
+    if (*a == 0xFF && *b == 0xD8)
+        return jpegAufbau(leser);
+    if (*a == *b && (*a == 'I' || *a == 'M'))
+        return tiffAufbau(leser);
+    return BildAufbau{};
 }
 
 QString KeineGewoehnlicheDatei(const QString& pfad)

@@ -44,6 +44,10 @@ struct BildAufbau {
     int photometrisch = 6;    // TIFF photometric interpretation; 6 (YCbCr) for colour JPEG, 1 for grey
     int abtastungX = 1;       // JPEG chroma subsampling (YCbCrSubSampling), 1 1 when not subsampled
     int abtastungY = 1;
+    int anordnung = 1;        // TIFF PlanarConfiguration: 1 interleaved, 2 in planes
+    int zahlformat = 1;       // TIFF SampleFormat: 1 unsigned integers, 2 signed, 3 floating point
+    bool gekachelt = false;   // TIFF stored in tiles instead of strips
+    bool photometrischGenannt = true; // TIFF: the file names its photometric interpretation (it has no default)
     int seiten = 1;           // TIFF pages (images in the main IFD chain that are not reduced copies)
     bool exif = false;        // JPEG: an Exif APP1 segment; TIFF: an Exif IFD pointer in the first IFD
     int orientierung = 0;     // the Orientation tag of the first IFD (JPEG: the Exif block's), 1..8; 0: none
@@ -51,6 +55,8 @@ struct BildAufbau {
 };
 // Reads only headers (and the TIFF IFD chain). Throws VorlanFehler when the file cannot be opened.
 BildAufbau LiesBildAufbau(const QString& pfad);
+// The same, the type told by the file's first bytes.
+BildAufbau LiesBildAufbauNachInhalt(const QString& pfad);
 
 // The photo's Exif orientation (1..8) from its own headers, without starting ExifTool: the Orientation tag of the
 // Exif block (JPEG) or of the first IFD (TIFF), 1 where there is none. Nothing when the headers cannot be read

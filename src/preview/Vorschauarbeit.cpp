@@ -8,12 +8,12 @@
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 #include "imaging/Kreissuche.h"
+#include "imaging/Quellbild.h"
 #include "geometry/Profilvorschlag.h"
 #include "remap/RemapParameter.h"
 #include "preview/Vorschaubilder.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <cmath>
 #include <exception>
@@ -365,36 +365,50 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
     return e;
 }
 
+namespace {
+
+// A decoded photo as the window shows it (8 bits a channel, alpha dropped).
+QImage alsBild(const Quellbild& q)
+{
+    QImage bild(q.breite, q.hoehe, QImage::Format_RGB32);
+    for (int y = 0; y < q.hoehe; ++y) {
+        auto* ziel = reinterpret_cast<QRgb*>(bild.scanLine(y));
+        if (q.sechzehn) {
+            const uint16_t* z = q.zeile16(y);
+            for (int x = 0; x < q.breite; ++x)
+                ziel[x] = qRgb(z[4 * x] >> 8, z[4 * x + 1] >> 8, z[4 * x + 2] >> 8);
+        } else {
+            const uint8_t* z = q.zeile8(y);
+            for (int x = 0; x < q.breite; ++x)
+                ziel[x] = qRgb(z[4 * x], z[4 * x + 1], z[4 * x + 2]);
+        }
+    }
+    return bild;
+}
+
+} // namespace
+
 QImage UnkorrigiertesBild(const Vorschauauftrag& auftrag)
 {
     const QString kopie = auftrag.umgebung.arbeitsDatei(Vorschaudatei);
     if (auftrag.quelle.foto == auftrag.foto && !auftrag.quelle.bild && QFile::exists(kopie))
         return LiesBild(kopie);
-    if (auftrag.quelle.foto == auftrag.foto && auftrag.quelle.bild) {
-        // The photo as the preview decoded it: no second decoding, and a TIFF shows without Qt's TIFF plugin.
-        const Quellbild& q = auftrag.quelle.bild->bild();
-        QImage bild(q.breite, q.hoehe, QImage::Format_RGB32);
-        for (int y = 0; y < q.hoehe; ++y) {
-            auto* ziel = reinterpret_cast<QRgb*>(bild.scanLine(y));
-            if (q.sechzehn) {
-                const uint16_t* z = q.zeile16(y);
-                for (int x = 0; x < q.breite; ++x)
-                    ziel[x] = qRgb(z[4 * x] >> 8, z[4 * x + 1] >> 8, z[4 * x + 2] >> 8);
-            } else {
-                const uint8_t* z = q.zeile8(y);
-                for (int x = 0; x < q.breite; ++x)
-                    ziel[x] = qRgb(z[4 * x], z[4 * x + 1], z[4 * x + 2]);
-            }
-        }
-        return bild;
-    }
+    // The photo as the preview decoded it: no second decoding.
+    if (auftrag.quelle.foto == auftrag.foto && auftrag.quelle.bild)
+        return alsBild(auftrag.quelle.bild->bild());
     if (!KeineGewoehnlicheDatei(auftrag.foto).isEmpty())
         return {};
-    QImageReader leser(auftrag.foto);
-    leser.setAutoTransform(false);
-    const QSize groesse = leser.size();
-    if (groesse.isValid())
-        leser.setScaledSize(groesse.scaled(auftrag.ansicht.expandedTo(QSize(Vorschaubilder::Kante, Vorschaubilder::Kante)),
-                                           Qt::KeepAspectRatio));
-    return leser.read();
+    // Decoded as small as the view allows, then fitted into it; a photo that cannot be read shows nothing.
+    try {
+        const BildGroesse groesse = LiesBildGroesseNachInhalt(auftrag.foto);
+        if (groesse.fehler)
+            return {};
+        const QSize kasten = auftrag.ansicht.expandedTo(QSize(Vorschaubilder::Kante, Vorschaubilder::Kante));
+        const QSize passend = QSize(groesse.breite, groesse.hoehe).scaled(kasten, Qt::KeepAspectRatio);
+        const int nenner = NennerFuer(groesse.breite, groesse.hoehe, std::max(passend.width(), passend.height()));
+        const QImage bild = alsBild(LiesQuellbild(QFile::encodeName(auftrag.foto).toStdString(), nenner));
+        return bild.size() == passend ? bild : bild.scaled(passend, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } catch (const VorlanFehler&) {
+        return {};
+    }
 }

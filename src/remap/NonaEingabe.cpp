@@ -2,6 +2,7 @@
 
 #include "app/Fehler.h"
 #include "imaging/BildSchreiber.h"
+#include "imaging/BildSonde.h"
 #include "imaging/Quellbild.h"
 #include "remap/RemapParameter.h"
 #include "remap/Renderer.h"
@@ -10,63 +11,36 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdlib>
 #include <vector>
-
-#include <tiffio.h>
 
 namespace {
 
 std::string dateiname(const QString& pfad) { return QFile::encodeName(pfad).toStdString(); }
 
-int schweigen(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct TiffZu {
-    TIFF* t = nullptr;
-    ~TiffZu()
-    {
-        if (t)
-            TIFFClose(t);
-    }
-};
-
 } // namespace
 
 bool NonaLiestRichtig(const QString& foto)
 {
-    QFile datei(foto);
-    char kopf[2] = {};
-    if (!datei.open(QIODevice::ReadOnly) || datei.read(kopf, 2) != 2)
+    BildAufbau a;
+    try {
+        a = LiesBildAufbauNachInhalt(foto);
+    } catch (const VorlanFehler&) {
         return true; // unreadable: the remap step reports it
-    datei.close();
-    if (!((kopf[0] == 'I' && kopf[1] == 'I') || (kopf[0] == 'M' && kopf[1] == 'M')))
-        return true; // not a TIFF
-
-    TIFFOpenOptions* optionen = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(optionen, schweigen, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(optionen, schweigen, nullptr);
-    TiffZu tif{TIFFOpenExt(dateiname(foto).c_str(), "r", optionen)};
-    TIFFOpenOptionsFree(optionen);
-    if (!tif.t)
-        return true;
-    uint16_t bits = 1, proben = 1, photometrisch = PHOTOMETRIC_MINISWHITE, anordnung = PLANARCONFIG_CONTIG;
-    uint16_t kompression = COMPRESSION_NONE, format = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tif.t, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tif.t, TIFFTAG_SAMPLESPERPIXEL, &proben);
-    TIFFGetFieldDefaulted(tif.t, TIFFTAG_PLANARCONFIG, &anordnung);
-    TIFFGetFieldDefaulted(tif.t, TIFFTAG_COMPRESSION, &kompression);
-    TIFFGetFieldDefaulted(tif.t, TIFFTAG_SAMPLEFORMAT, &format);
-    if (!TIFFGetField(tif.t, TIFFTAG_PHOTOMETRIC, &photometrisch))
+    }
+    if (!a.tiff || !a.gelesen)
+        return true; // not a TIFF, or one whose header the remap step reports
+    if (!a.photometrischGenannt)
         return false;
-    const bool grau = photometrisch == PHOTOMETRIC_MINISBLACK;
+    // TIFF codes: compression none, LZW, PackBits, Deflate (both codes); photometric grey (black is zero), RGB;
+    // sample format unsigned integers, floating point.
+    const bool grau = a.photometrisch == 1;
     const int farben = grau ? 1 : 3;
-    const bool kompressionGut = kompression == COMPRESSION_NONE || kompression == COMPRESSION_LZW
-                                || kompression == COMPRESSION_PACKBITS || kompression == COMPRESSION_ADOBE_DEFLATE
-                                || kompression == COMPRESSION_DEFLATE;
-    return !TIFFIsTiled(tif.t) && (anordnung == PLANARCONFIG_CONTIG || proben == 1) && kompressionGut
-           && (((bits == 8 || bits == 16) && format == SAMPLEFORMAT_UINT) || (bits == 32 && format == SAMPLEFORMAT_IEEEFP))
-           && (grau || photometrisch == PHOTOMETRIC_RGB) && proben >= farben && proben <= farben + 1;
+    const bool kompressionGut = a.kompression == 1 || a.kompression == 5 || a.kompression == 32773
+                                || a.kompression == 8 || a.kompression == 32946;
+    return !a.gekachelt && (a.anordnung == 1 || a.werteJePixel == 1) && kompressionGut
+           && (((a.bitsJeWert == 8 || a.bitsJeWert == 16) && a.zahlformat == 1) || (a.bitsJeWert == 32 && a.zahlformat == 3))
+           && (grau || a.photometrisch == 2) && a.werteJePixel >= farben && a.werteJePixel <= farben + 1;
 }
 
 namespace {
