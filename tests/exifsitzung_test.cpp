@@ -115,7 +115,7 @@ private slots:
         // The old sequence, its commands in one ExifTool run (each command as it was run on its own).
         QStringList alteBefehle;
         QStringList quellen, alte, neue;
-        QList<std::optional<int>> drehungen;
+        QList<std::optional<Orientierung>> drehungen;
         const QStringList alle = muster + QStringList{karg};
         QProzessLaeufer laeufer;
         ExifSitzung sitzung(TestUmgebung::exiftool());
@@ -126,14 +126,14 @@ private slots:
             const QString neu = schreibeAusgabe(ordner.filePath(QStringLiteral("neu%1").arg(i) + endung));
             // A tag other than its own, as a turned script needs: every camera photo (some carry an XMP orientation
             // too), every other orientation sample.
-            const std::optional<int> original = LiesOrientierungSelbst(quelle);
-            std::optional<int> drehung;
+            const std::optional<Orientierung> original = LiesOrientierungSelbst(quelle);
+            std::optional<Orientierung> drehung;
             if (!alle.at(i).startsWith(QLatin1String("orientierung_")) || i % 2 == 0)
-                drehung = original.value_or(1) % 8 + 1;
+                drehung = Orientierung::ausExif(original.value_or(Orientierung()).exif() % 8 + 1);
             alteBefehle << KopiereMetadatenArgumente(quelle, alt, LiesBildAufbau(alt), QFileInfo(alt).size())
                         << QStringLiteral("-execute");
             if (drehung)
-                alteBefehle << SchreibeOrientierungArgumente(alt, *drehung) << QStringLiteral("-execute");
+                alteBefehle << SchreibeOrientierungArgumente(alt, drehung->exif()) << QStringLiteral("-execute");
             UebertrageMetadaten(sitzung, laeufer, quelle, neu, drehung);
             quellen << quelle;
             alte << alt;
@@ -168,7 +168,7 @@ private slots:
             QVERIFY2(!hatTag(neu, QStringLiteral("[IFD1] ThumbnailOffset")) && !hatTag(neu, QStringLiteral("[IFD1] Compression")),
                      qPrintable(alle.at(i)));
             if (drehungen.at(i))
-                QVERIFY2(neu.contains(QStringLiteral("[IFD0] Orientation : %1").arg(*drehungen.at(i))), qPrintable(alle.at(i)));
+                QVERIFY2(neu.contains(QStringLiteral("[IFD0] Orientation : %1").arg(drehungen.at(i)->exif())), qPrintable(alle.at(i)));
             QVERIFY2(!QFileInfo::exists(neue.at(i) + QStringLiteral("_original")), qPrintable(alle.at(i)));
         }
         // The photo without them: the separate runs made them up, the one command adds none.
@@ -192,7 +192,7 @@ private slots:
         const QString aus = schreibeAusgabe(ordner.filePath(QStringLiteral("aus.tif")));
         QProzessLaeufer laeufer;
         ExifSitzung sitzung(TestUmgebung::exiftool());
-        UebertrageMetadaten(sitzung, laeufer, karg, aus, 6);
+        UebertrageMetadaten(sitzung, laeufer, karg, aus, Orientierung::ausExif(6));
         const QStringList listung = listungen({aus}).value(aus);
         for (const QString& tag : {QStringLiteral("[ExifIFD] ColorSpace"), QStringLiteral("[ExifIFD] ExifVersion"),
                                    QStringLiteral("[ExifIFD] FlashpixVersion"), QStringLiteral("[ExifIFD] ComponentsConfiguration")})
@@ -227,10 +227,10 @@ private slots:
         const QByteArray vorher = inhalt(foto);
         const QString aus = schreibeAusgabe(ausOrdner + QLatin1Char('/') + name);
         QProzessLaeufer laeufer;
-        UebertrageMetadaten(m_sitzung, laeufer, foto, aus, 8, ordner.path());
+        UebertrageMetadaten(m_sitzung, laeufer, foto, aus, Orientierung::ausExif(8), ordner.path());
         const QStringList listung = listungen({aus}).value(aus);
         QVERIFY2(listung.contains(QStringLiteral("[IFD0] Model : NIKON D70")), qPrintable(listung.join('\n')));
-        QCOMPARE(LiesOrientierungSelbst(aus), 8);
+        QCOMPARE(LiesOrientierungSelbst(aus), std::optional<Orientierung>(Orientierung::ausExif(8)));
         QCOMPARE(inhalt(foto), vorher);
         QCOMPARE(QDir(ausOrdner).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }

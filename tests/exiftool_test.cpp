@@ -155,7 +155,9 @@ private slots:
             const QString foto = o.value(QStringLiteral("SourceFile")).toString();
             const int erwartet = o.value(QStringLiteral("Orientation")).toInt(1);
             mitMarke += o.contains(QStringLiteral("Orientation")) ? 1 : 0;
-            QCOMPARE(LiesOrientierungSelbst(foto).value_or(-1), erwartet);
+            const std::optional<Orientierung> gelesen = LiesOrientierungSelbst(foto);
+            QVERIFY2(gelesen, qPrintable(foto));
+            QCOMPARE(gelesen->exif(), erwartet);
         }
         QVERIFY(mitMarke >= 16);
     }

@@ -306,18 +306,14 @@ FotoAusgang Stapel::gewoehnlicherWeg(const QString& eingabe, const QString& ausg
     const int w = groesse->width();
     const int h = groesse->height();
 
-    std::optional<int> tag; // asked at most once
+    Ausrichtung ausrichtung([this, eingabe] { return LiesOrientierung(exifSitzung(), m_laeufer, eingabe); });
     RemapAuftrag auftrag;
-    auftrag.orientierung = [this, eingabe, &tag] {
-        if (!tag)
-            tag = LiesOrientierung(exifSitzung(), m_laeufer, eingabe);
-        return Orientierung::ausExif(*tag);
-    };
-    return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, tag);
+    auftrag.orientierung = [&ausrichtung] { return ausrichtung.wert().value_or(Orientierung()); };
+    return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 2, auftrag, ausrichtung);
 }
 
 FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& ausgabe, int w, int h, int k, int n,
-                                       int zwanzigstel, RemapAuftrag auftrag, const std::optional<int>& tag)
+                                       int zwanzigstel, RemapAuftrag auftrag, Ausrichtung& ausrichtung)
 {
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Entfische Bild")));
     schritt(k, n, QStringLiteral("Entfische Bild"), zwanzigstel);
@@ -384,7 +380,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
     // The copy and the orientation tag in one ExifTool command.
-    UebertrageMetadaten(exifSitzung(), m_laeufer, eingabe, ziel, neueAusrichtung(eingabe, w, h, tag),
+    UebertrageMetadaten(exifSitzung(), m_laeufer, eingabe, ziel, neueAusrichtung(w, h, ausrichtung),
                         m_umgebung.tempVerzeichnis);
 
     schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
@@ -424,8 +420,8 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
 
     // The landscape rule and the straightening both go by the photo as it is shown.
     schritt(k, n, QStringLiteral("Ausrichtung lesen"), 0);
-    const int tag = LiesOrientierung(exifSitzung(), m_laeufer, eingabe);
-    const Orientierung original = Orientierung::ausExif(tag);
+    Ausrichtung ausrichtung([this, eingabe] { return LiesOrientierung(exifSitzung(), m_laeufer, eingabe); });
+    const Orientierung original = ausrichtung.wert().value_or(Orientierung());
     const QSize gezeigt = original.angezeigt(QSize(w, h));
     if (gezeigt.height() >= gezeigt.width()) {
         melde(StapelTexte::Querformat);
@@ -457,9 +453,9 @@ FotoAusgang Stapel::horizontWeg(const QString& eingabe, const QString& ausgabe, 
         return FotoAusgang::Angehalten;
 
     RemapAuftrag auftrag;
-    auftrag.orientierung = [tag] { return Orientierung::ausExif(tag); };
+    auftrag.orientierung = [original] { return original; };
     auftrag.scheitelAnteil = ScheitelAnteil(*scheitel, bildHoehe);
-    return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 3, auftrag, tag);
+    return entfischeUndLegeAb(eingabe, ausgabe, w, h, k, n, 3, auftrag, ausrichtung);
 }
 
 void Stapel::meldeSeiten(const QString& eingabe)
@@ -471,20 +467,19 @@ void Stapel::meldeSeiten(const QString& eingabe)
                              .arg(aufbau.seiten));
 }
 
-std::optional<int> Stapel::neueAusrichtung(const QString& eingabe, int w, int h, std::optional<int> tag)
+std::optional<Orientierung> Stapel::neueAusrichtung(int w, int h, Ausrichtung& ausrichtung)
 {
     // The copy carries the original's tag over; where the job turned the pixels, the tag must take
     // that turn back out, or viewers would show the output sideways, upside down or mirrored.
-    if (!tag && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
+    if (!ausrichtung.gelesen() && RemapDrehung(m_profil.projektion, w, h, Orientierung()) == Orientierung())
         return std::nullopt; // not turned: the copied tag is right as it is
     if (!m_profil.exiftool)
         return std::nullopt; // nothing is copied and nothing can be written
-    const int wert = tag ? *tag : LiesOrientierung(exifSitzung(), m_laeufer, eingabe);
-    if (wert == 0)
+    const std::optional<Orientierung> original = ausrichtung.wert();
+    if (!original)
         return std::nullopt; // no ExifTool
-    const Orientierung original = Orientierung::ausExif(wert);
-    const Orientierung neu = AusgabeOrientierung(original, RemapDrehung(m_profil.projektion, w, h, original));
-    if (neu == original)
+    const Orientierung neu = AusgabeOrientierung(*original, RemapDrehung(m_profil.projektion, w, h, *original));
+    if (neu == *original)
         return std::nullopt;
-    return neu.exif();
+    return neu;
 }

@@ -142,10 +142,29 @@ private:
     bool datenVorabPruefen(const QString& eingabe) const;
     FotoAusgang gewoehnlicherWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
     FotoAusgang horizontWeg(const QString& eingabe, const QString& ausgabe, int k, int n);
+    // A photo's orientation, read when first asked and then kept; nothing inside when no ExifTool could tell.
+    class Ausrichtung {
+    public:
+        explicit Ausrichtung(std::function<std::optional<Orientierung>()> lies) : m_lies(std::move(lies)) {}
+        const std::optional<Orientierung>& wert()
+        {
+            if (!m_gelesen) {
+                m_wert = m_lies();
+                m_gelesen = true;
+            }
+            return m_wert;
+        }
+        bool gelesen() const { return m_gelesen; }
+
+    private:
+        std::function<std::optional<Orientierung>()> m_lies;
+        std::optional<Orientierung> m_wert;
+        bool m_gelesen = false;
+    };
     // Both paths from the remap to the placed output. `auftrag` holds what differs (orientation, vertex);
-    // `tag` is the original's orientation tag as it stands after the remap (asked lazily by the ordinary path).
+    // `ausrichtung` is the original's, which the job may have asked for on the way.
     FotoAusgang entfischeUndLegeAb(const QString& eingabe, const QString& ausgabe, int w, int h, int k, int n,
-                                   int zwanzigstel, RemapAuftrag auftrag, const std::optional<int>& tag);
+                                   int zwanzigstel, RemapAuftrag auftrag, Ausrichtung& ausrichtung);
     QString schrittTitel(int k, int n, const QString& schritt) const;
     // The reporter's meldung and fotoFertig, noted for letztesFoto() on the way.
     void melde(const QString& text);
@@ -157,9 +176,8 @@ private:
     void schritt(int k, int n, const QString& name, int zwanzigstel);
     // A multi-page TIFF: only its first page is remapped, and the user is told so.
     void meldeSeiten(const QString& eingabe);
-    // The orientation tag the output needs where it is not the copied one (the job turned the pixels);
-    // `tag`: the original's, when already read.
-    std::optional<int> neueAusrichtung(const QString& eingabe, int w, int h, std::optional<int> tag = {});
+    // The orientation tag the output needs where it is not the copied one (the job turned the pixels).
+    std::optional<Orientierung> neueAusrichtung(int w, int h, Ausrichtung& ausrichtung);
 
     Profil m_profil;
     Einstellungen m_einstellungen;

@@ -488,11 +488,11 @@ void PruefeDateiart(const QString& pfad)
         throw VorlanAblehnung(KeineGewoehnlicheDateiText(pfad, art));
 }
 
-std::optional<int> LiesOrientierungSelbst(const QString& pfad)
+std::optional<Orientierung> LiesOrientierungSelbst(const QString& pfad)
 {
     const BildAufbau aufbau = LiesBildAufbau(pfad);
     if (!aufbau.gelesen)
         return std::nullopt;
     // A photo whose first IFD has no such tag is shown as stored.
-    return aufbau.orientierung > 0 ? aufbau.orientierung : 1;
+    return aufbau.orientierung > 0 ? Orientierung::ausExif(aufbau.orientierung) : Orientierung();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Pixel size from the JPEG or TIFF header, without decoding the image.
 #include "app/Pfade.h"
+#include "geometry/Orientierung.h"
 
 #include <QString>
 
@@ -58,10 +59,10 @@ BildAufbau LiesBildAufbau(const QString& pfad);
 // The same, the type told by the file's first bytes.
 BildAufbau LiesBildAufbauNachInhalt(const QString& pfad);
 
-// The photo's Exif orientation (1..8) from its own headers, without starting ExifTool: the Orientation tag of the
-// Exif block (JPEG) or of the first IFD (TIFF), 1 where there is none. Nothing when the headers cannot be read
-// (the caller may ask ExifTool). Throws VorlanFehler when the file cannot be opened.
-std::optional<int> LiesOrientierungSelbst(const QString& pfad);
+// The photo's Exif orientation from its own headers, without starting ExifTool: the Orientation tag of the
+// Exif block (JPEG) or of the first IFD (TIFF), as stored (upright) where there is none. Nothing when the headers
+// cannot be read (the caller may ask ExifTool). Throws VorlanFehler when the file cannot be opened.
+std::optional<Orientierung> LiesOrientierungSelbst(const QString& pfad);
 
 // What `pfad` is when it is no regular file (nor a link to one): "eine benannte Pipe (FIFO)", "ein Ordner",
 // "ein Gerät", "ein Socket". Decided by stat alone: opening a pipe to read would wait for a writer without

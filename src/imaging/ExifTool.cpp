@@ -244,7 +244,7 @@ void CopyMetadata(const std::optional<QString>& exiftool, ProzessLaeufer& laeufe
 }
 
 QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
-                                         qint64 bildBytes, std::optional<int> orientierung)
+                                         qint64 bildBytes, std::optional<Orientierung> orientierung)
 {
     // Cleared first: the copy after it puts back each one the photo has. ExifTool fills a directory it creates
     // with its mandatory tags unless the command names them; a JPEG from the remapper has no IFD0 yet, a TIFF's
@@ -265,13 +265,13 @@ QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& a
     argumente << QStringLiteral("-ExifIFD:ComponentsConfiguration#<${ExifIFD:ComponentsConfiguration;$_='1 2 3 0'}");
     // Set after the copy, this reaches every orientation tag copied (IFD0, XMP) as a later run on the copied file did.
     if (orientierung)
-        argumente << QStringLiteral("-Orientation=%1").arg(*orientierung);
+        argumente << QStringLiteral("-Orientation=%1").arg(orientierung->exif());
     argumente << ExifToolPfadArgument(ausgabe);
     return argumente;
 }
 
 void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
-                         std::optional<int> orientierung, const QString& arbeitsOrdner)
+                         std::optional<Orientierung> orientierung, const QString& arbeitsOrdner)
 {
     if (!sitzung.programm())
         return;
@@ -323,23 +323,34 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
     }
 }
 
-int LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
+namespace {
+
+// ReadOrientation's 0 means that no ExifTool could be asked.
+std::optional<Orientierung> bekannt(int wert)
 {
-    if (const std::optional<int> selbst = LiesOrientierungSelbst(foto))
-        return *selbst;
+    return wert == 0 ? std::nullopt : std::optional<Orientierung>(Orientierung::ausExif(wert));
+}
+
+} // namespace
+
+std::optional<Orientierung> LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
+{
+    if (const std::optional<Orientierung> selbst = LiesOrientierungSelbst(foto))
+        return selbst;
     if (!sitzung.programm() || !QFileInfo(*sitzung.programm()).isFile())
-        return 0;
+        return std::nullopt;
     const QString& programm = *sitzung.programm();
     const QStringList argumente = LiesOrientierungArgumente(QFileInfo(foto).absoluteFilePath());
     if (!ExifSitzung::passtInZeilen(argumente))
-        return ReadOrientation(programm, laeufer, foto);
+        return bekannt(ReadOrientation(programm, laeufer, foto));
     laeufer.vorBefehl(programm, argumente);
-    return OrientierungAusAntwort(sitzung.fuehreAus(argumente, foto).standardAusgabe, foto);
+    return Orientierung::ausExif(OrientierungAusAntwort(sitzung.fuehreAus(argumente, foto).standardAusgabe, foto));
 }
 
-int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+std::optional<Orientierung> LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer,
+                                             const QString& foto)
 {
-    if (const std::optional<int> selbst = LiesOrientierungSelbst(foto))
-        return *selbst;
-    return ReadOrientation(exiftool, laeufer, foto);
+    if (const std::optional<Orientierung> selbst = LiesOrientierungSelbst(foto))
+        return selbst;
+    return bekannt(ReadOrientation(exiftool, laeufer, foto));
 }

@@ -29,8 +29,10 @@ int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto = QStr
 // 0 when the path names no existing file; throws when it exists but cannot be started.
 int ReadOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // The photo's orientation as the batch and the preview take it: from its own headers (no process start), by
-// ExifTool only where they cannot be read (see LiesOrientierungSelbst).
-int LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+// ExifTool only where they cannot be read (see LiesOrientierungSelbst). Nothing when neither can tell (no
+// ExifTool); throws as ReadOrientation.
+std::optional<Orientierung> LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer,
+                                             const QString& foto);
 // Nothing without ExifTool. Throws VorlanFehler when ExifTool cannot start, ends with a non-zero status or leaves
 // no output; removes "<ausgabe>_original" only after success (on failure it may be the only intact copy).
 void WriteOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& ausgabe, int wert);
@@ -48,7 +50,7 @@ void CopyMetadata(const std::optional<QString>& exiftool, ProzessLaeufer& laeufe
 // copy, so only the photo's own reach the output. The two it never copies, YCbCrPositioning and
 // ComponentsConfiguration, are set to the output's own layout where the photo has them.
 QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
-                                         qint64 bildBytes, std::optional<int> orientierung);
+                                         qint64 bildBytes, std::optional<Orientierung> orientierung);
 
 // Copies the metadata of `eingabe` into the finished `ausgabe` and writes its orientation tag (when given), in
 // one ExifTool command through the session; names that cannot travel as lines go through a plain-named link
@@ -57,7 +59,7 @@ QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& a
 // afterwards, and when the image data of the output changed (ExifTool only rewrites the headers). Removes
 // "<ausgabe>_original" only after all of that held.
 void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
-                         std::optional<int> orientierung, const QString& arbeitsOrdner = QString());
+                         std::optional<Orientierung> orientierung, const QString& arbeitsOrdner = QString());
 
 // LiesOrientierung through the session: its own headers first, ExifTool only where they cannot be read.
-int LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);
+std::optional<Orientierung> LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);

@@ -37,12 +37,13 @@ void pruefeWieDerStapel(const QString& foto, bool eingebaut)
     PruefeBilddaten(foto);
 }
 
-int orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
+Orientierung orientierungVon(const Vorschauauftrag& a, Vorschauergebnis& e)
 {
     // Read once per photo, from its own headers (no ExifTool start), by ExifTool where they cannot be read.
     const QString schluessel = OrientierungsSchluessel(a.foto, a.werte.profil);
     if (schluessel != e.orientierungFuer) {
-        e.orientierung = LiesOrientierung(a.werte.profil.exiftool, *a.laeufer, a.foto);
+        // Without ExifTool and readable headers the photo is shown as stored.
+        e.orientierung = LiesOrientierung(a.werte.profil.exiftool, *a.laeufer, a.foto).value_or(Orientierung());
         e.orientierungFuer = schluessel;
     }
     return e.orientierung;
@@ -56,7 +57,7 @@ RemapAuftrag ganzesFoto(const Vorschauauftrag& a, Vorschauergebnis& e, const Bil
     auftrag.breite = groesse.breite;
     auftrag.hoehe = groesse.hoehe;
     auftrag.quellFoto = a.foto;
-    auftrag.orientierung = [&a, &e] { return Orientierung::ausExif(orientierungVon(a, e)); };
+    auftrag.orientierung = [&a, &e] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     auftrag.bildkreis = e.bildkreis;
     return auftrag;
@@ -99,7 +100,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     auftrag.quellFoto = a.foto;
     if (e.bildkreis && e.fotoGroesse.width() > 0)
         auftrag.bildkreis = e.bildkreis->skaliert(static_cast<double>(groesse.breite) / e.fotoGroesse.width());
-    auftrag.orientierung = [&] { return Orientierung::ausExif(orientierungVon(a, e)); };
+    auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
     RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
     e.bild = LiesBild(d);
@@ -107,7 +108,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
     const BildGroesse foto = ReadImageSize(a.foto);
     const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganzesFoto(a, e, foto));
     e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
-    const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
+    const Orientierung original = orientierungVon(a, e);
     e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, foto.breite, foto.hoehe, original));
 }
 
@@ -210,7 +211,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
         e.quelle = Vorschauquelle();
     }
     const Remap::RemapParameter parameter = RemapJob(a.werte.profil, a.werte.einstellungen, ganzesFoto(a, e, groesse));
-    const Orientierung original = Orientierung::ausExif(orientierungVon(a, e));
+    const Orientierung original = orientierungVon(a, e);
     e.eingabe = QSize(groesse.breite, groesse.hoehe);
     e.ausgabe = QSize(Remap::GeschriebeneBreite(parameter), Remap::GeschriebeneHoehe(parameter));
     e.anzeige = AusgabeOrientierung(original, RemapDrehung(a.werte.profil.projektion, groesse.breite, groesse.hoehe, original));

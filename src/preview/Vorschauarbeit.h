@@ -57,7 +57,7 @@ struct Vorschauauftrag {
     std::optional<Bildkreis> gefundenerKreis;
     // What earlier previews learned of this photo (Vorschaudienst fills these in).
     QString orientierungFuer;
-    int orientierung = 0;
+    Orientierung orientierung;
     Vorschauquelle quelle;
     // The crop factor the photo's Exif gives, for a sensor "aus dem Foto" (cropfaktorFuer: the photo it belongs to).
     QString cropfaktorFuer;
@@ -76,7 +76,7 @@ struct Vorschauergebnis {
     bool verfeinern = false;
     bool schnell = false; // rendered bilinear for a slider (the job's `schnell`)
     QSize eingabe;       // the size the remap was computed for (turn rule: landscape or portrait)
-    int orientierung = 0;
+    Orientierung orientierung;
     QString orientierungFuer;
     Vorschauquelle quelle;
     bool defekt = false; // the photo cannot be read: the window tells the user

@@ -71,7 +71,7 @@ private:
     Vorschauquelle m_quelle;
     quint64 m_dekodierstand = 0; // counts vergissDekodiertes
     QString m_orientierungFuer;
-    int m_orientierung = 0;
+    Orientierung m_orientierung;
     QString m_cropfaktorFuer;
     double m_cropfaktor = 0;
     std::map<QString, std::optional<Bildkreis>> m_gefundeneKreise;

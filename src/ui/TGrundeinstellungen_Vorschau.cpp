@@ -141,7 +141,7 @@ void TGrundeinstellungen::vorschauFertig(const Vorschauergebnis& e)
     m_kreisHerkunft = e.kreisHerkunft;
     VorschauBreite = e.eingabe.width();
     VorschauHoehe = e.eingabe.height();
-    BildOrientierung = e.orientierung;
+    BildOrientierung = e.orientierung.exif();
     m_ausgabeGroesse = e.ausgabe;
     m_anzeige = e.anzeige;
     if (e.ausschnitt) {
