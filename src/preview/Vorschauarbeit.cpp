@@ -63,8 +63,8 @@ RemapAuftrag ganzesFoto(const Vorschauauftrag& a, Vorschauergebnis& e, const Bil
     return auftrag;
 }
 
-// nona: a reduced work copy once per photo, remapped through files.
-void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
+// A remapper that reads only files (nona): a reduced work copy once per photo, remapped through files.
+void mitDateien(const Vorschauauftrag& a, Vorschauergebnis& e, Remapper& remapper)
 {
     const QString p = a.umgebung.arbeitsDatei(Vorschaudatei);
     const QString d = a.umgebung.arbeitsDatei(Ergebnisdatei);
@@ -102,7 +102,7 @@ void mitNona(const Vorschauauftrag& a, Vorschauergebnis& e)
         auftrag.bildkreis = e.bildkreis->skaliert(static_cast<double>(groesse.breite) / e.fotoGroesse.width());
     auftrag.orientierung = [&] { return orientierungVon(a, e); };
     auftrag.scheitelAnteil = a.scheitelAnteil;
-    RemapImage(a.werte.profil, a.werte.einstellungen, a.umgebung, *a.laeufer, auftrag);
+    RemapImage(a.werte.profil, a.werte.einstellungen, remapper, auftrag);
     e.bild = LiesBild(d);
     // The output the batch writes from the whole photo, and how it is shown: for the 100 % view.
     const BildGroesse foto = ReadImageSize(a.foto);
@@ -133,7 +133,8 @@ QImage alsBild(Remap::VorschauBild bild)
 
 // The 100 % view: the region as shown, taken back to the stored output, widened to the grid's corner and
 // rendered from the photo decoded whole; handed back turned as shown, with the region it really covers.
-void ausschnittRendern(const Vorschauauftrag& a, Vorschauergebnis& e, const Remap::RemapParameter& parameter)
+void ausschnittRendern(const Vorschauauftrag& a, Vorschauergebnis& e, const Remap::RemapParameter& parameter,
+                       const Remapper& remapper)
 {
     if (!e.quelle.voll)
         e.quelle.voll = std::make_shared<const Remap::Vorschauquelle>(QFile::encodeName(a.foto).toStdString(),
@@ -151,7 +152,8 @@ void ausschnittRendern(const Vorschauauftrag& a, Vorschauergebnis& e, const Rema
     const int oben = static_cast<int>(std::lround(gespeichert.top())) / 8 * 8;
     const int rechts = static_cast<int>(std::lround(gespeichert.right()));
     const int unten = static_cast<int>(std::lround(gespeichert.bottom()));
-    Remap::VorschauBild bild = e.quelle.voll->rendereAusschnitt(parameter, links, oben, rechts - links, unten - oben);
+    Remap::VorschauBild bild =
+        remapper.rendere(parameter, *e.quelle.voll, {0, 0, QRect(links, oben, rechts - links, unten - oben)});
     const int breite = bild.breite, hoehe = bild.hoehe;
     e.bild = e.anzeige.anwenden(alsBild(std::move(bild)));
     e.ausschnitt = QRectF(e.anzeige.punkt(QPointF(links, oben), e.ausgabe),
@@ -194,9 +196,9 @@ void wartePruefungAb(const Vorschauquelle& quelle)
         quelle.pruefung.get();
 }
 
-// Built in: the photo decoded once at the preview's scale; the job is the batch's, for the whole photo.
-// `frisch`: the quick decoding was made in this call already (for the circle search).
-void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
+// A remapper that renders in memory: the photo decoded once at the preview's scale; the job is the batch's, for
+// the whole photo. `frisch`: the quick decoding was made in this call already (for the circle search).
+void imSpeicher(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch, const Remapper& remapper)
 {
     const BildGroesse groesse = ReadImageSize(a.foto);
     if (groesse.fehler) {
@@ -225,7 +227,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
         } else {
             wartePruefungAb(e.quelle);
         }
-        ausschnittRendern(a, e, parameter);
+        ausschnittRendern(a, e, parameter, remapper);
         return;
     }
     // The view as the stored output lies: a quarter turn for showing trades its sides.
@@ -249,7 +251,7 @@ void eingebaut(const Vorschauauftrag& a, Vorschauergebnis& e, bool frisch)
     if (a.schnell || e.verfeinern)
         p.interpolator = 5;
     e.schnell = a.schnell;
-    e.bild = alsBild(e.quelle.bild->rendere(p, std::max(1, box.width()), std::max(1, box.height())));
+    e.bild = alsBild(remapper.rendere(p, *e.quelle.bild, {std::max(1, box.width()), std::max(1, box.height()), {}}));
     if (neu || frisch)
         startePruefung(e.quelle);
 }
@@ -337,8 +339,20 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
         // A pipe under a photo's name would hold the preview for ever.
         PruefeDateiart(auftrag.foto);
         const Vorschauauftrag a = mitSensorAusFoto(auftrag, e);
+        // The profile's remapper; one that cannot be had is named where it would have run.
+        std::unique_ptr<Remapper> gewaehlt;
+        std::exception_ptr keiner;
+        try {
+            gewaehlt = RemapperFuerFoto(a.werte.profil.remapper, *a.laeufer, a.umgebung, a.foto);
+        } catch (...) {
+            keiner = std::current_exception();
+        }
         // The 100 % view is the built-in remapper's with nona too: the same geometry, pixel for pixel.
-        if (a.werte.profil.remapper.istEingebaut() || a.ausschnitt) {
+        EingebauterRemapper eingebauter;
+        const Remapper* speicher = gewaehlt && gewaehlt->rendertImSpeicher() ? gewaehlt.get()
+                                   : a.ausschnitt                              ? &eingebauter
+                                                                               : nullptr;
+        if (speicher) {
             // The circle is searched on the quick decoding the preview makes anyway (the header was read
             // whole by the search's caller, and the giant's check came before).
             bool frisch = false;
@@ -353,10 +367,12 @@ Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
                 return e.quelle.bild.get();
             };
             bildkreisFuer(a, e, dekodiert);
-            eingebaut(a, e, frisch);
+            imSpeicher(a, e, frisch, *speicher);
         } else {
             bildkreisFuer(a, e, {});
-            mitNona(a, e);
+            if (keiner)
+                std::rethrow_exception(keiner);
+            mitDateien(a, e, *gewaehlt);
         }
     } catch (...) {
         e.fehler = FehlerText(std::current_exception());

@@ -27,15 +27,20 @@ QString fotoName(const RemapAuftrag& auftrag)
 
 } // namespace
 
+std::unique_ptr<Remapper> RemapperFuerFoto(const Remapperwahl& wahl, ProzessLaeufer& laeufer,
+                                           const Arbeitsumgebung& umgebung, const QString& foto)
+{
+    try {
+        return RemapperFuer(wahl, laeufer, umgebung);
+    } catch (const VorlanFehler& e) {
+        throw VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(QDir::toNativeSeparators(foto), e.text()));
+    }
+}
+
 QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
                  ProzessLaeufer& laeufer, const RemapAuftrag& auftrag)
 {
-    std::unique_ptr<Remapper> remapper;
-    try {
-        remapper = RemapperFuer(profil.remapper, laeufer, umgebung);
-    } catch (const VorlanFehler& e) {
-        throw VorlanFehler(QStringLiteral("Nona konnte %1 nicht entzerren: %2").arg(fotoName(auftrag), e.text()));
-    }
+    const std::unique_ptr<Remapper> remapper = RemapperFuerFoto(profil.remapper, laeufer, umgebung, fotoName(auftrag));
     return RemapImage(profil, einstellungen, *remapper, auftrag);
 }
 

@@ -22,6 +22,9 @@ QSize EntzerreInAblage(const Profil& profil, const Einstellungen& einstellungen,
 // EntzerreInAblage, and the checked result put at auftrag.ausgabe, replacing a file there only after success.
 QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, Remapper& remapper, const RemapAuftrag& auftrag,
                  const std::function<void(double)>& fortschritt = {});
+// RemapperFuer, its refusal in the words of a failed remap of `foto`.
+std::unique_ptr<Remapper> RemapperFuerFoto(const Remapperwahl& wahl, ProzessLaeufer& laeufer,
+                                           const Arbeitsumgebung& umgebung, const QString& foto);
 // The same with the remapper the profile chose (see RemapperFuer).
 QSize RemapImage(const Profil& profil, const Einstellungen& einstellungen, const Arbeitsumgebung& umgebung,
                  ProzessLaeufer& laeufer, const RemapAuftrag& auftrag);

@@ -103,11 +103,24 @@ QByteArray EingebauterRemapper::fuehreAus(const Remap::RemapParameter& job, cons
     const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), job.format);
     if (!Remap::RemapDatei(job, ziel, optionen))
         throw VorlanFehler(QStringLiteral("Abgebrochen."));
-    // RemapDatei returns only after the encoder finished the file. It also decoded every row of the photo, but
-    // from memory on libjpeg-turbo's fast path, which turns an invalid Huffman code into a zero without a word:
-    // a damaged photo can pass it, so it does not vouch for the photo.
+    // RemapDatei returns only after the encoder finished the file. It decoded every row of the photo, a JPEG's
+    // every code checked, but a TIFF's strips only as libtiff hands them over; the batch knows which photos it
+    // must still check itself, so the photo is not vouched for here.
     m_beleg = {false, true};
     return {};
+}
+
+Remap::VorschauBild Remapper::rendere(const Remap::RemapParameter&, const Remap::Vorschauquelle&, const Speicherwunsch&) const
+{
+    throw VorlanFehler(QStringLiteral("%1 rechnet nur von Datei zu Datei.").arg(name()));
+}
+
+Remap::VorschauBild EingebauterRemapper::rendere(const Remap::RemapParameter& job, const Remap::Vorschauquelle& quelle,
+                                                 const Speicherwunsch& wunsch) const
+{
+    if (const std::optional<QRect>& r = wunsch.ausschnitt)
+        return quelle.rendereAusschnitt(job, r->x(), r->y(), r->width(), r->height());
+    return quelle.rendere(job, wunsch.maxBreite, wunsch.maxHoehe);
 }
 
 std::unique_ptr<Remapper> RemapperFuer(const Remapperwahl& wahl, ProzessLaeufer& laeufer, const Arbeitsumgebung& umgebung)

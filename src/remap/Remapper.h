@@ -6,13 +6,16 @@
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "remap/RemapParameter.h"
+#include "remap/Vorschau.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What a remapper's last successful run vouches for, so that nobody decodes the files again to learn it.
 struct RemapBeleg {
@@ -40,6 +43,21 @@ public:
     virtual Remap::RemapParameter vergleichsjob(const Remap::RemapParameter& job) const { return job; }
     // What the last fuehreAus() that returned vouches for; nothing for a program whose output is all we see.
     virtual RemapBeleg beleg() const { return {}; }
+
+    // The preview's way without files: whether it renders a job from a photo decoded in memory (rendere). The
+    // preview then decodes a photo once at its scale and keeps it; for a remapper that reads only files it
+    // remaps a small work copy through fuehreAus() instead.
+    virtual bool rendertImSpeicher() const { return false; }
+    // The job's output fitted into maxBreite x maxHoehe, from `quelle` (see Remap::Vorschauquelle::rendere), or
+    // with `ausschnitt` that region of the stored output at full size (rendereAusschnitt). Throws VorlanFehler
+    // where rendertImSpeicher() is false.
+    struct Speicherwunsch {
+        int maxBreite = 0;
+        int maxHoehe = 0;
+        std::optional<QRect> ausschnitt;
+    };
+    virtual Remap::VorschauBild rendere(const Remap::RemapParameter& job, const Remap::Vorschauquelle& quelle,
+                                        const Speicherwunsch& wunsch) const;
 };
 
 // Hugin's nona, started through the runner with an argument list. The script and the photo's work copies
@@ -73,6 +91,9 @@ public:
     void brichAb() override { m_abbruch = true; }
     // It writes the result whole or not at all.
     RemapBeleg beleg() const override { return m_beleg; }
+    bool rendertImSpeicher() const override { return true; }
+    Remap::VorschauBild rendere(const Remap::RemapParameter& job, const Remap::Vorschauquelle& quelle,
+                                const Speicherwunsch& wunsch) const override;
 
 private:
     std::atomic<bool> m_abbruch{false};
