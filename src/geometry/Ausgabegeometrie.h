@@ -9,7 +9,7 @@
 #include <optional>
 
 struct Leinwand {
-    int cw = 0;   // canvas width (along the photo's width as the script lays it out)
+    int cw = 0;   // canvas width (along the photo's width as the job lays it out)
     int ch = 0;   // canvas height
     double v = 0; // horizontal field of view of the output, degrees
 };
@@ -65,8 +65,8 @@ struct HorizontLeinwand {
 // distance from the optical centre. Throws when the lens formula has no angle there.
 double HorizontNeigung(Objektivtyp objektiv, double f, double sensorKurz, double scheitelAnteil);
 // The canvas for a photo shown as breite x hoehe (breite > hoehe). Without a vertex the tilt is 0. What the
-// photo covers is found through the remapper's own inverse mapping (Panini plane, the script's pitch, the lens
-// as the script names it) against the hull of the photo's pixel centres and a circular fisheye's circle.
+// photo covers is found through the remapper's own inverse mapping (Panini plane, the job's pitch, the lens
+// as the job names it) against the hull of the photo's pixel centres and a circular fisheye's circle.
 // Throws VorlanFehler naming the value to change when the profile's values give no usable canvas.
 // A circular fisheye's circle (in the photo's pixels as shown) places and bounds the lens; a vertex outside
 // it is refused.

@@ -78,7 +78,7 @@ struct Linse {
 // zero leaves the radius alone). Maps a ray to the photo's pixels.
 class LinseImFoto {
 public:
-    // breite x hoehe: the photo's size as the script names it; massstab: the photo in memory is this fraction
+    // breite x hoehe: the photo's size as the job names it; massstab: the photo in memory is this fraction
     // of that (scaled decoding), and positions are given in its pixels.
     LinseImFoto(const Linse& linse, int breite, int hoehe, double d, double e, double a, double b, double c,
                 double massstab = 1.0);

@@ -175,7 +175,7 @@ FotoLinse LinseAufFoto(const Profil& profil, int breite, int hoehe, const std::o
     if (profil.objektiv == Objektivtyp::Zirkulaer && kreis)
         return KreisLinse(profil.kreisprojektion, profil.kreisBildwinkel, *kreis, breite, hoehe);
     const SensorSeiten seiten = SensorSeitenVon(profil.sensorangabe, profil.sensor, breite, hoehe);
-    // Refused here in words, before a script the remapper would refuse in its own: this photo's sides decide
+    // Refused here in words, before a job the remapper would refuse in its own: this photo's sides decide
     // (a sensor given by its crop factor or the photo's Exif is known only now).
     const bool quer = breite > hoehe;
     if (!BrennweiteMoeglich(profil.objektiv, profil.brennweite, seiten, quer))

@@ -42,7 +42,7 @@ int AusgabeHoehe(const RemapParameter& p)
 Abbildung::Abbildung(const RemapParameter& p, double quellMassstab, int zielBreite, int zielHoehe)
     : m_projektion(p.projektion), m_linse(linseImFoto(p, quellMassstab))
 {
-    // the same step both ways keeps the aspect of the script's canvas; a smaller render stays centred
+    // the same step both ways keeps the aspect of the job's canvas; a smaller render stays centred
     m_zielSchritt = static_cast<double>(GeschriebeneBreite(p)) / zielBreite;
     if (p.ausgabeBeschnitten) {
         // the crop's place on the canvas, whose centre is the projection's

@@ -1,7 +1,7 @@
 #pragma once
 // The inverse mapping of one job: output pixel -> position in the photo (output plane -> ray -> rotations ->
 // lens model -> photo pixels), evaluated exactly. The Panini plane and the lens are the shared model's
-// (geometry/Panini.h, geometry/Linse.h), the same the script writer computes its canvas with.
+// (geometry/Panini.h, geometry/Linse.h), the same the remap job computes its canvas with.
 #include "geometry/Linse.h"
 #include "remap/RemapParameter.h"
 
@@ -12,8 +12,8 @@ int AusgabeHoehe(const RemapParameter& p);
 
 class Abbildung {
 public:
-    // quellMassstab: the photo in memory is this fraction of the script's photo size (scaled decoding);
-    // zielBreite/zielHoehe: size of the rendered output (the script's w, h, or smaller for a preview).
+    // quellMassstab: the photo in memory is this fraction of the job's photo size (scaled decoding);
+    // zielBreite/zielHoehe: size of the rendered output (the job's canvas, or smaller for a preview).
     Abbildung(const RemapParameter& p, double quellMassstab, int zielBreite, int zielHoehe);
     explicit Abbildung(const RemapParameter& p) : Abbildung(p, 1.0, p.breite, p.hoehe) {}
 
@@ -26,7 +26,7 @@ public:
 
 private:
     int m_projektion;
-    double m_zielSchritt;  // script output pixels per rendered pixel
+    double m_zielSchritt;  // the job's output pixels per rendered pixel
     double m_ursprungX;    // canvas position (from its centre) of the rendered image's corner
     double m_ursprungY;
     double m_D;            // output plane distance (pixels)

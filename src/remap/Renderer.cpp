@@ -457,7 +457,7 @@ QString q(const std::string& t) { return QString::fromStdString(t); }
 bool RemapDatei(const RemapParameter& p, const std::string& ausgabe, const RemapOptionen& optionen)
 {
     const int threads = ThreadAnzahl(optionen.threads);
-    // the script's own sizes, before anything is read or written
+    // the job's own sizes, before anything is read or written
     PruefePixelzahl(p.eingabe, p.bildBreite, p.bildHoehe);
     PruefePixelzahl(p.eingabe, GeschriebeneBreite(p), GeschriebeneHoehe(p), true);
 

@@ -47,7 +47,7 @@ private:
 // Renders rows of one job's output from a photo in memory. Thread-safe: rows may be rendered concurrently.
 class Renderer {
 public:
-    // quellMassstab: the photo in memory relative to the script's size; breite x hoehe: the rendered size.
+    // quellMassstab: the photo in memory relative to the job's photo size; breite x hoehe: the rendered size.
     // exakt: evaluate the projection at every pixel instead of on the coarse grid; raster: the grid's step
     // (4, 8 or 16 pixels; otherwise 8, 4 for outputs under 2000 pixels).
     // stand: the photo is still being decoded; rendering waits for the rows it needs.

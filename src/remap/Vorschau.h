@@ -28,7 +28,7 @@ public:
     const Quellbild& bild() const { return m_bild; }
 
     // The job's output scaled to fit maxBreite x maxHoehe, spline or whatever p.interpolator says; p's photo
-    // size is the full one (as in the script). Output is always 8-bit. threads: 0 one per core, at most
+    // size is the full one (as in the job). Output is always 8-bit. threads: 0 one per core, at most
     // MaxThreads (more throw VorlanFehler); threads that cannot be started are done by the calling thread.
     VorschauBild rendere(RemapParameter p, int maxBreite, int maxHoehe, int threads = 0) const;
 
