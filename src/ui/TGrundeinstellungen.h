@@ -11,16 +11,19 @@
 //   TGrundeinstellungen_Parameter.cpp  lens and output parameter controls
 //   TGrundeinstellungen_Vorschau.cpp   the preview, its timer and the mouse on the image view
 //   TGrundeinstellungen_Kreis.cpp      a circular fisheye's controls and its circle in the preview, the sensor
-//                                      outside the table, the profile values kept beside the settings lines,
-//                                      the rows of the left column
+//                                      outside the table, the rows of the left column
 //   TGrundeinstellungen_Vorschlag.cpp  the profile a photo's Exif suggests
+//
+// The window keeps no settings of its own: the settings being edited, with the active profile's values beside
+// the lines, are a Profilentwurf. A handler reads its control, hands the value to the Profilentwurf and shows
+// what that then holds; which controls are shown and usable follows from plain values (Steuerung).
 //
 // Every handler is connected through sicherAusfuehren, so a handler may throw VorlanFehler;
 // the text reaches the user as a message and never crosses the event loop.
 #include "app/Arbeitsumgebung.h"
 #include "app/IniDaten.h"
 #include "app/Profil.h"
-#include "app/Profilzusatz.h"
+#include "app/Profilentwurf.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Sicher.h"
 #include "app/Start.h"
@@ -76,7 +79,8 @@ public:
     // The other three windows, created after this one.
     void setzeFenster(TBild* bild, TFortschrittEntfische* fortschritt, TExpertenEinstellungen* experten);
 
-    IniDaten& iniDaten() { return m_ini; }
+    // The settings lines being edited (see Profilentwurf).
+    IniDaten& iniDaten() { return m_entwurf.daten(); }
     const QStringList& bildliste() const { return m_bildliste; }
     int bildindex() const { return Bildindex; }
     const Arbeitsumgebung& umgebung() const { return m_umgebung; }
@@ -325,7 +329,8 @@ private:
 
     Dialoge& m_dialoge;
     QStringList m_argumente;
-    IniDaten m_ini;
+    // The settings and the profile being edited: the controls show it and hand every change to it.
+    Profilentwurf m_entwurf;
     QStringList m_bildliste;
     Arbeitsumgebung m_umgebung;
     QProzessLaeufer m_eigenerLaeufer;
@@ -397,22 +402,11 @@ private:
     // The rows of the left column, top to bottom: the circle's and the suggestion's rows appear and go as
     // `steuerung` says, the rows below move and the spacing narrows so that all stay above the command buttons.
     void ordneSpalteAn(const Steuerung& steuerung);
-    // The active profile's values beyond the settings lines.
-    const Profilzusatz& aktiverZusatz() const { return m_aktiverZusatz; }
-    // Changes them, and keeps the entry under the profile's name.
-    template <typename Aenderung>
-    void aendereZusatz(Aenderung&& aenderung);
-    void legeZusatzAb();
-    void ladeZusatz();
-    // The active profile with its values beyond the lines; throws VorlanFehler like leseProfil.
-    Profil profilMitZusatz() const;
-    // The circle, sensor and suggestion controls for the active profile.
+    // The circle and sensor controls for the active profile's values beyond the settings lines.
     void zeigeZusatz();
     void zeigeSensorangabe();
     void zeigeKreisAnzeige();
     bool kreisSichtbar() const;
-    // Whether more than the active profile is called `name`.
-    bool nameMehrfach(const QString& name, int ausser) const;
     // The circle of the photo in the right button's view, in view pixels; nothing when there is none to show.
     struct Kreisansicht {
         QPointF mitte;
@@ -458,10 +452,6 @@ private:
     QString m_vorschauFehler;              // and the reason
     bool m_brennweiteFertigLaeuft = false;
 
-    // Profile values beyond the settings lines, by profile name, and those of the active profile.
-    Profilzusaetze m_zusaetze;
-    Profilzusatz m_aktiverZusatz;
-    bool m_zusaetzeSpeichern = true; // false when the file could not be read: it is left alone
     // The photo of the shown preview: its size, and the circle the preview used.
     QSize m_fotoGroesse;
     std::optional<Bildkreis> m_vorschauKreis;
@@ -481,13 +471,6 @@ private:
     quint64 m_vorschlagLauf = 0;
     std::optional<Profilvorschlag> m_vorschlag;
 };
-
-template <typename Aenderung>
-void TGrundeinstellungen::aendereZusatz(Aenderung&& aenderung)
-{
-    aenderung(m_aktiverZusatz);
-    legeZusatzAb();
-}
 
 template <typename Arbeit>
 void TGrundeinstellungen::sicher(Arbeit&& arbeit)

@@ -33,8 +33,9 @@ void TGrundeinstellungen::PfadZuNonaClick()
 {
     const QString pfad = m_dialoge.oeffneDatei(OpenFile1.titel, OpenFile1.filter, startordner(PfadZuNona->text()));
     if (!pfad.isEmpty()) {
-        PfadZuNona->setText(pfad);
-        setzeProfilText(m_ini, Profilfeld::NonaPfad, pfad);
+        m_entwurf.setzeRemapper(Remapperwahl::nona(pfad));
+        PfadZuNona->setText(alsText(m_entwurf.remapper()));
+        // The field may have held a typed text the profile never took: the preview follows the field again.
         aktualisiereSteuerung();
         ShowPicture();
     }
@@ -46,8 +47,8 @@ void TGrundeinstellungen::PfadZuExiftoolClick()
     const QString pfad =
         m_dialoge.oeffneDatei(OpenFile1.titel, OpenFile1.filter, startordner(PfadZuExiftool->text()));
     if (!pfad.isEmpty()) {
-        PfadZuExiftool->setText(pfad);
-        setzeProfilText(m_ini, Profilfeld::ExiftoolPfad, pfad);
+        m_entwurf.setzeExiftool(pfad);
+        PfadZuExiftool->setText(alsExifToolText(m_entwurf.exiftool()));
     }
     gibFokusZurueck();
 }
@@ -73,8 +74,8 @@ void TGrundeinstellungen::EntzerrenClick()
     if (!m_fortschritt || m_fortschritt->isVisible())
         return;
     // The progress window blocks this one while it runs; stapelBeendet follows.
-    m_fortschritt->setzeProfilzusaetze(m_zusaetze);
-    m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
+    m_fortschritt->setzeProfilzusaetze(m_entwurf.zusaetze());
+    m_fortschritt->oeffne(m_entwurf.daten(), m_bildliste, m_umgebung);
 }
 
 void TGrundeinstellungen::stapelBeendet()
@@ -115,7 +116,7 @@ void TGrundeinstellungen::stapelBeendet()
 void TGrundeinstellungen::EinstellungenClick()
 {
     if (m_experten)
-        m_experten->zeigeModal(m_ini);
+        m_experten->zeigeModal(m_entwurf.daten());
 }
 
 void TGrundeinstellungen::AusgabenameComboBoxChange()
@@ -127,16 +128,15 @@ void TGrundeinstellungen::AusgabenameComboBoxChange()
         AusgabenameComboBox->setCurrentIndex(eintrag(Ausgabenamensart::ProfilnameAnhaengen));
     const Ausgabenamensart art =
         auswahlWert<Ausgabenamensart>(AusgabenameComboBox).value_or(Ausgabenamensart::ProfilnameAnhaengen);
-    setzeKopfText(m_ini, Kopffeld::Ausgabename, alsText(art));
+    m_entwurf.setzeAusgabename(art);
 }
 
 void TGrundeinstellungen::BerechneVorschauChange()
 {
+    m_entwurf.setzeBerechneVorschau(BerechneVorschau->isChecked());
     if (BerechneVorschau->isChecked()) {
-        setzeKopfFlag(m_ini, Kopffeld::BerechneVorschau, true);
         ShowPicture();
     } else {
-        setzeKopfFlag(m_ini, Kopffeld::BerechneVorschau, false);
         // Switched on again, the frame waits for a fresh picture.
         m_bildGezeigt = false;
         aktualisiereSteuerung();

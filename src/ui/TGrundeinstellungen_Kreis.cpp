@@ -1,10 +1,8 @@
 // A circular fisheye's controls (projection, field of view across the circle, where the circle lies) and its
-// circle in the right button's view; the sensor outside the table; the profile values kept beside the settings
-// lines (Profilzusatz); the rows of the left column.
+// circle in the right button's view; the sensor outside the table, all shown from the profile values kept beside
+// the settings lines (Profilzusatz, held by the Profilentwurf); the rows of the left column.
 #include "ui/TGrundeinstellungen.h"
 
-#include "app/Profile.h"
-#include "geometry/Objektiv.h"
 #include "ui/Auswahl.h"
 #include "ui/Vorschaubild.h"
 #include "preview/Vorschaubilder.h"
@@ -126,49 +124,9 @@ bool TGrundeinstellungen::kreisSichtbar() const
 
 // --- the values beside the settings lines ---
 
-bool TGrundeinstellungen::nameMehrfach(const QString& name, int ausser) const
-{
-    const QStringList namen = ProfilNamen(m_ini);
-    for (int i = 0; i < namen.size(); ++i)
-        if (i != ausser && namen.at(i) == name)
-            return true;
-    return false;
-}
-
-void TGrundeinstellungen::ladeZusatz()
-{
-    m_aktiverZusatz = Profilzusatz();
-    if (!AktivesProfilVollstaendig(m_ini))
-        return;
-    const auto eintrag = m_zusaetze.find(profilText(m_ini, Profilfeld::Name));
-    if (eintrag != m_zusaetze.end())
-        m_aktiverZusatz = eintrag->second;
-}
-
-void TGrundeinstellungen::legeZusatzAb()
-{
-    if (!AktivesProfilVollstaendig(m_ini))
-        return;
-    const QString name = profilText(m_ini, Profilfeld::Name);
-    if (m_aktiverZusatz.leer())
-        m_zusaetze.erase(name);
-    else
-        m_zusaetze[name] = m_aktiverZusatz;
-}
-
-Profil TGrundeinstellungen::profilMitZusatz() const
-{
-    Profil profil = leseProfil(m_ini);
-    profil.kreisprojektion = m_aktiverZusatz.kreisprojektion;
-    profil.kreisBildwinkel = m_aktiverZusatz.kreisBildwinkel;
-    profil.kreise = m_aktiverZusatz.kreise;
-    profil.sensorangabe = m_aktiverZusatz.sensorangabe;
-    return profil;
-}
-
 void TGrundeinstellungen::zeigeZusatz()
 {
-    const Profilzusatz& z = m_aktiverZusatz;
+    const Profilzusatz& z = m_entwurf.zusatz();
     const int art = int(kreisprojektionen().indexOf(z.kreisprojektion));
     {
         const QSignalBlocker stumm(KreisprojektionCombobox);
@@ -182,7 +140,7 @@ void TGrundeinstellungen::zeigeZusatz()
 
 void TGrundeinstellungen::zeigeSensorangabe()
 {
-    const Sensorangabe& s = m_aktiverZusatz.sensorangabe;
+    const Sensorangabe& s = m_entwurf.zusatz().sensorangabe;
     {
         const QSignalBlocker stumm(SensorangabeCombobox);
         SensorangabeCombobox->setCurrentIndex(static_cast<int>(s.quelle));
@@ -223,7 +181,7 @@ void TGrundeinstellungen::KreisprojektionComboboxChange()
     const QList<Linsenart> arten = kreisprojektionen();
     if (i < 0 || i >= arten.size())
         return;
-    aendereZusatz([&](Profilzusatz& z) { z.kreisprojektion = arten.at(i); });
+    m_entwurf.setzeKreisprojektion(arten.at(i));
     ShowPicture();
 }
 
@@ -233,21 +191,15 @@ void TGrundeinstellungen::KreisBildwinkelEditChange()
     faerbe(KreisBildwinkelEdit, winkel.has_value(), palette().color(QPalette::Base));
     if (!winkel)
         return;
-    aendereZusatz([&](Profilzusatz& z) { z.kreisBildwinkel = *winkel; });
-    starteTimer1Neu();
+    if (m_entwurf.setzeKreisBildwinkel(*winkel))
+        starteTimer1Neu();
 }
 
 void TGrundeinstellungen::BildkreisNeuSuchenClick()
 {
     const QString foto = aktuellesFoto();
-    if (m_vorschauFuer == foto && !m_fotoGroesse.isEmpty()) {
-        const QSize groesse = m_fotoGroesse;
-        aendereZusatz([&](Profilzusatz& z) {
-            std::erase_if(z.kreise, [&](const Kreisvorgabe& k) {
-                return k.fotoBreite == groesse.width() && k.fotoHoehe == groesse.height();
-            });
-        });
-    }
+    if (m_vorschauFuer == foto && !m_fotoGroesse.isEmpty())
+        m_entwurf.vergissKreis(m_fotoGroesse);
     m_vorschau->vergissKreis(foto);
     ShowPicture();
 }
@@ -257,26 +209,8 @@ void TGrundeinstellungen::SensorangabeComboboxChange()
     const int i = SensorangabeCombobox->currentIndex();
     if (i < 0 || i >= AnzahlSensorquellen)
         return;
-    const auto quelle = static_cast<Sensorquelle>(i);
-    aendereZusatz([&](Profilzusatz& z) {
-        Sensorangabe& s = z.sensorangabe;
-        s.quelle = quelle;
-        // A new source starts from the table's sensor, so that the preview has a size to go by at once.
-        const auto tabelle = sensorAusText(profilText(m_ini, Profilfeld::Sensor)).value_or(Sensorgroesse::FourThirds);
-        if (quelle == Sensorquelle::Cropfaktor && !(s.cropfaktor > 0))
-            s.cropfaktor = std::round(TabellenCropfaktor(tabelle) * 100) / 100;
-        if (quelle == Sensorquelle::Seiten && !(s.breiteMm > 0 && s.hoeheMm > 0)) {
-            s.breiteMm = NominaleSensorLaenge(tabelle);
-            s.hoeheMm = EffectiveSensorSize(tabelle, 1, 1).kurz;
-        }
-        if (quelle == Sensorquelle::Tabelle || quelle == Sensorquelle::AusFoto) {
-            // Nothing of the other sources' values is needed: the profile then has no entry for them.
-            if (quelle == Sensorquelle::Tabelle)
-                s = Sensorangabe();
-            else
-                s = {Sensorquelle::AusFoto, 0, 0, 0};
-        }
-    });
+    m_entwurf.waehleSensorquelle(static_cast<Sensorquelle>(i));
+    // The fields show the source's values again, also after a typed value that was not taken.
     zeigeSensorangabe();
     if (brennweiteAnnehmbar())
         ShowPicture();
@@ -287,13 +221,14 @@ void TGrundeinstellungen::SensorangabeComboboxChange()
 void TGrundeinstellungen::SensorWertEditChange()
 {
     const QColor normal = palette().color(QPalette::Base);
-    const Sensorquelle quelle = m_aktiverZusatz.sensorangabe.quelle;
+    const Sensorquelle quelle = m_entwurf.zusatz().sensorangabe.quelle;
+    bool geaendert = false;
     if (quelle == Sensorquelle::Cropfaktor) {
         const std::optional<double> crop = wertIn(SensorCropfaktorEdit, KleinsterCropfaktor, GroessterCropfaktor);
         faerbe(SensorCropfaktorEdit, crop.has_value(), normal);
         if (!crop)
             return;
-        aendereZusatz([&](Profilzusatz& z) { z.sensorangabe.cropfaktor = *crop; });
+        geaendert = m_entwurf.setzeCropfaktor(*crop);
     } else if (quelle == Sensorquelle::Seiten) {
         const std::optional<double> breite = wertIn(SensorBreiteEdit, 0.5, 999);
         const std::optional<double> hoehe = wertIn(SensorHoeheEdit, 0.5, 999);
@@ -301,14 +236,10 @@ void TGrundeinstellungen::SensorWertEditChange()
         faerbe(SensorHoeheEdit, hoehe.has_value(), normal);
         if (!breite || !hoehe)
             return;
-        aendereZusatz([&](Profilzusatz& z) {
-            z.sensorangabe.breiteMm = *breite;
-            z.sensorangabe.hoeheMm = *hoehe;
-        });
-    } else {
-        return;
+        geaendert = m_entwurf.setzeSensorseiten(*breite, *hoehe);
     }
-    starteTimer1Neu();
+    if (geaendert)
+        starteTimer1Neu();
 }
 
 // --- the circle in the right button's view ---
@@ -378,13 +309,7 @@ void TGrundeinstellungen::speichereGezogenenKreis()
     vorgabe.fotoHoehe = m_fotoGroesse.height();
     vorgabe.kreis = {(gespeichert.x() - r.x()) / sx - 0.5, (gespeichert.y() - r.y()) / sy - 0.5,
                      m_gezogenerKreis->radius / sx};
-    aendereZusatz([&](Profilzusatz& z) {
-        std::erase_if(z.kreise, [&](const Kreisvorgabe& k) {
-            return k.fotoBreite == vorgabe.fotoBreite && k.fotoHoehe == vorgabe.fotoHoehe;
-        });
-        // First, so that it counts before a placing for every size.
-        z.kreise.insert(z.kreise.begin(), vorgabe);
-    });
+    m_entwurf.setzeKreis(vorgabe);
     m_vorschauKreis = vorgabe.kreis;
     m_kreisHerkunft = Kreisherkunft::Vorgegeben;
     zeigeKreisAnzeige();

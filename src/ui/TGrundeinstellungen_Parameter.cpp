@@ -3,8 +3,6 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Fehler.h"
-#include "geometry/Brennweitengrenze.h"
-#include "geometry/Objektiv.h"
 #include "remap/Remapper.h"
 #include "ui/Auswahl.h"
 #include "ui/Vorschaubild.h"
@@ -46,41 +44,7 @@ void TGrundeinstellungen::setzeBrennweitenFarbe(bool zahl)
 
 bool TGrundeinstellungen::brennweiteAnnehmbar(QString* warum)
 {
-    // Only what the check needs is read: the window also shows a profile with other values it cannot hold.
-    const QString objektivText = profilText(m_ini, Profilfeld::Objektiv);
-    const auto objektiv = objektivAusText(objektivText);
-    if (!objektiv)
-        return true; // no lens of the list: the remap refuses it with its own message
-    const double f = Ini::zuDezimal(profilText(m_ini, Profilfeld::Brennweite));
-    if (f > Ini::GroessteBrennweite) {
-        // more would be refused when the settings are read again
-        setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(Ini::GroessteBrennweite));
-        return false;
-    }
-    Profil profil;
-    profil.objektiv = *objektiv;
-    profil.brennweite = f;
-    // A sensor given by its crop factor or each photo's Exif is checked on each photo, by the remap (the
-    // photo's shape decides its long side).
-    profil.sensorangabe = m_aktiverZusatz.sensorangabe;
-    if (profil.sensorangabe.quelle == Sensorquelle::Tabelle) {
-        const QString sensorText = profilText(m_ini, Profilfeld::Sensor);
-        const auto sensor = sensorAusText(sensorText);
-        if (!sensor && std::isfinite(GroessterLinsenradius(LinsenartVon(*objektiv))))
-            throw VorlanFehler(QStringLiteral("Das Profil enthält die unbekannte Sensorgröße \"%1\" (erlaubt sind 0 bis 3).")
-                                   .arg(sensorText));
-        if (!sensor)
-            return true; // the remap refuses it with its own message
-        profil.sensor = *sensor;
-    }
-    const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, kreisDesFotosBekannt());
-    if (!grenze)
-        return true;
-    setzeProfilText(m_ini, Profilfeld::Brennweite, Ini::alsDezimal(grenze->kuerzeste));
-    if (warum)
-        *warum = BrennweiteZuKurzText(f, *objektiv, SensorBeschreibung(profil), *grenze) +
-                 QStringLiteral(" Das Profil bekommt %1 mm.").arg(Ini::alsDezimal(grenze->kuerzeste));
-    return false;
+    return m_entwurf.brennweiteAnnehmbar(kreisDesFotosBekannt(), warum);
 }
 
 bool TGrundeinstellungen::kreisDesFotosBekannt() const
@@ -93,13 +57,13 @@ bool TGrundeinstellungen::kreisDesFotosBekannt() const
     if (m_vorschauFuer != foto || m_fotoGroesse.isEmpty())
         return false;
     Profil platziert;
-    platziert.kreise = m_aktiverZusatz.kreise;
+    platziert.kreise = m_entwurf.zusatz().kreise;
     return platziert.kreisFuer(m_fotoGroesse.width(), m_fotoGroesse.height()).has_value();
 }
 
 void TGrundeinstellungen::stelleBrennweiteWiederHer()
 {
-    BrennweiteEdit->setText(profilText(m_ini, Profilfeld::Brennweite));
+    BrennweiteEdit->setText(m_entwurf.brennweiteText());
     // Later, so that a focus change in progress has ended before the edit takes the focus back.
     QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 }
@@ -118,8 +82,10 @@ void TGrundeinstellungen::BrennweiteEditEditingDone()
     m_brennweiteFertigLaeuft = true;
     const auto ende = qScopeGuard([this] { m_brennweiteFertigLaeuft = false; });
 
+    // A number is stored as typed; leaving the field always shows the preview of what is stored (a value
+    // corrected before may not have had one yet).
     if (Ini::istDezimal(BrennweiteEdit->text()))
-        setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
+        m_entwurf.setzeBrennweiteText(BrennweiteEdit->text());
     else
         QTimer::singleShot(0, BrennweiteEdit, [edit = BrennweiteEdit] { edit->setFocus(Qt::OtherFocusReason); });
 
@@ -139,11 +105,11 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelDown(bool& behandelt)
 {
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) - 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
-    setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
-    if (brennweiteAnnehmbar())
-        starteTimer1Neu();
-    else
+    const bool geaendert = m_entwurf.setzeBrennweite(wert);
+    if (!brennweiteAnnehmbar())
         stelleBrennweiteWiederHer();
+    else if (geaendert)
+        starteTimer1Neu();
     behandelt = true;
 }
 
@@ -151,17 +117,18 @@ void TGrundeinstellungen::BrennweiteEditMouseWheelUp(bool& behandelt)
 {
     const double wert = Ini::zuDezimal(BrennweiteEdit->text()) + 0.1;
     BrennweiteEdit->setText(Ini::alsDezimal(wert));
-    setzeProfilText(m_ini, Profilfeld::Brennweite, BrennweiteEdit->text());
-    if (brennweiteAnnehmbar())
-        starteTimer1Neu();
-    else
+    const bool geaendert = m_entwurf.setzeBrennweite(wert);
+    if (!brennweiteAnnehmbar())
         stelleBrennweiteWiederHer();
+    else if (geaendert)
+        starteTimer1Neu();
     behandelt = true;
 }
 
 void TGrundeinstellungen::ObjektivComboboxChange()
 {
-    setzeProfilText(m_ini, Profilfeld::Objektiv, ObjektivCombobox->currentText());
+    if (const auto objektiv = auswahlWert<Objektivtyp>(ObjektivCombobox))
+        m_entwurf.setzeObjektiv(*objektiv);
     // The circle's rows appear for a circular fisheye only.
     zeigeKreisAnzeige();
     aktualisiereSteuerung();
@@ -173,7 +140,8 @@ void TGrundeinstellungen::ObjektivComboboxChange()
 
 void TGrundeinstellungen::SensorComboBoxChange()
 {
-    setzeProfilText(m_ini, Profilfeld::Sensor, QString::number(SensorComboBox->currentIndex()));
+    if (const auto sensor = auswahlWert<Sensorgroesse>(SensorComboBox))
+        m_entwurf.setzeSensor(*sensor);
     if (brennweiteAnnehmbar())
         ShowPicture();
     else
@@ -182,29 +150,30 @@ void TGrundeinstellungen::SensorComboBoxChange()
 
 void TGrundeinstellungen::GroesseComboboxChange()
 {
-    setzeProfilText(m_ini, Profilfeld::Groessenmodus, GroesseCombobox->currentText());
+    if (const auto groesse = auswahlWert<Groessenmodus>(GroesseCombobox))
+        m_entwurf.setzeGroessenmodus(*groesse);
     aktualisiereSteuerung();
     ShowPicture();
 }
 
 void TGrundeinstellungen::ProjektionComboboxChange()
 {
-    const auto projektion = auswahlWert<::Projektion>(ProjektionCombobox);
-    setzeProfilText(m_ini, Profilfeld::Projektion, ProjektionCombobox->currentText());
-    if (projektion == ::Projektion::Rektilinear) {
-        setzeProfilText(m_ini, Profilfeld::Groessenmodus, alsText(Groessenmodus::WieEingang));
+    if (const auto projektion = auswahlWert<::Projektion>(ProjektionCombobox))
+        m_entwurf.setzeProjektion(*projektion);
+    // A rectilinear view takes the input's size: the profile says so now.
+    if (const auto groesse = m_entwurf.groessenmodus()) {
         const QSignalBlocker stumm(GroesseCombobox);
-        GroesseCombobox->setCurrentIndex(eintrag(Groessenmodus::WieEingang));
+        GroesseCombobox->setCurrentIndex(eintrag(*groesse));
     }
     aktualisiereSteuerung();
+    // A pick of the same item computes the preview again: the photographer's way to try once more.
     ShowPicture();
 }
 
 void TGrundeinstellungen::StauchungTrackBarChange()
 {
-    const QString wert = QString::number(StauchungTrackBar->value());
-    setzeProfilText(m_ini, Profilfeld::Stauchung, wert);
-    StauchungWert->setText(wert);
+    m_entwurf.setzeStauchung(StauchungTrackBar->value());
+    StauchungWert->setText(QString::number(StauchungTrackBar->value()));
     folgeDemRegler(StauchungTrackBar);
 }
 
@@ -222,16 +191,15 @@ void TGrundeinstellungen::StauchungTrackBarMouseWheel(bool&)
 void TGrundeinstellungen::StauchungWertDblClick()
 {
     StauchungTrackBar->setValue(100);
-    const QString wert = QString::number(StauchungTrackBar->value());
-    setzeProfilText(m_ini, Profilfeld::Stauchung, wert);
-    StauchungWert->setText(wert);
+    m_entwurf.setzeStauchung(StauchungTrackBar->value());
+    StauchungWert->setText(QString::number(StauchungTrackBar->value()));
     ShowPicture();
 }
 
 void TGrundeinstellungen::RatioTrackBarChange()
 {
     RatioWert->setText(alsVerhaeltnis(RatioTrackBar->value()));
-    setzeProfilText(m_ini, Profilfeld::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
+    m_entwurf.setzeSeitenverhaeltnis(RatioTrackBar->value());
     folgeDemRegler(RatioTrackBar);
 }
 
@@ -278,6 +246,6 @@ void TGrundeinstellungen::RatioWertDblClick()
 {
     RatioWert->setText(QStringLiteral("1,33"));
     RatioTrackBar->setValue(133);
-    setzeProfilText(m_ini, Profilfeld::Seitenverhaeltnis, QString::number(RatioTrackBar->value()));
+    m_entwurf.setzeSeitenverhaeltnis(RatioTrackBar->value());
     ShowPicture();
 }

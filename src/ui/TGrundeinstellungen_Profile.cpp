@@ -2,7 +2,6 @@
 #include "ui/TGrundeinstellungen.h"
 #include "ui/Auswahl.h"
 
-#include "app/Profile.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
@@ -27,67 +26,55 @@ void waehle(QComboBox* liste, int index)
 
 void TGrundeinstellungen::ShowProfile()
 {
-    const int a = m_ini.aktivesProfil();
+    const int a = m_entwurf.aktivesProfil();
     if (a >= 0 && a < ProfileCombobox->count())
         waehle(ProfileCombobox, a);
 
     // Setting texts runs their change handlers, as a user's edit would.
-    ProfilnameEdit->setText(profilText(m_ini, Profilfeld::Name));
-    PfadZuNona->setText(profilText(m_ini, Profilfeld::NonaPfad));
-    PfadZuExiftool->setText(profilText(m_ini, Profilfeld::ExiftoolPfad));
+    ProfilnameEdit->setText(m_entwurf.name());
+    PfadZuNona->setText(alsText(m_entwurf.remapper()));
+    PfadZuExiftool->setText(alsExifToolText(m_entwurf.exiftool()));
 
     // The profile's Nona path decides whether there can be a preview.
     aktualisiereSteuerung();
 
-    if (const auto objektiv = objektivAusText(profilText(m_ini, Profilfeld::Objektiv)))
+    if (const auto objektiv = m_entwurf.objektiv())
         waehle(ObjektivCombobox, eintrag(*objektiv));
 
-    BrennweiteEdit->setText(profilText(m_ini, Profilfeld::Brennweite));
+    BrennweiteEdit->setText(m_entwurf.brennweiteText());
 
     // The values beside the settings lines, and whether the first photo's suggestion still differs.
-    ladeZusatz();
     zeigeZusatz();
     zeigeVorschlag();
 
-    if (const auto projektion = projektionAusText(profilText(m_ini, Profilfeld::Projektion)))
+    if (const auto projektion = m_entwurf.projektion())
         waehle(ProjektionCombobox, eintrag(*projektion));
-    if (const auto groesse = groessenmodusAusText(profilText(m_ini, Profilfeld::Groessenmodus)))
+    if (const auto groesse = m_entwurf.groessenmodus())
         waehle(GroesseCombobox, eintrag(*groesse));
     // The size, squeeze and ratio controls as the profile's choices call for them.
     aktualisiereSteuerung();
 
     // The sliders keep their ranges; a change of position stores it through the change handler.
-    StauchungTrackBar->setValue(Ini::zuGanzzahl(profilText(m_ini, Profilfeld::Stauchung)));
-    const int sensor = Ini::zuGanzzahl(profilText(m_ini, Profilfeld::Sensor));
-    if (sensor >= 0 && sensor < SensorComboBox->count())
-        waehle(SensorComboBox, sensor);
-    RatioTrackBar->setValue(Ini::zuGanzzahl(profilText(m_ini, Profilfeld::Seitenverhaeltnis)));
+    StauchungTrackBar->setValue(m_entwurf.stauchung());
+    if (const auto sensor = m_entwurf.sensor())
+        waehle(SensorComboBox, eintrag(*sensor));
+    RatioTrackBar->setValue(m_entwurf.seitenverhaeltnis());
 
     // The direct batch (start dialog off, photos on the command line) needs no preview.
-    if (kopfFlag(m_ini, Kopffeld::Startdialog) || m_argumente.isEmpty())
+    if (m_entwurf.startdialog() || m_argumente.isEmpty())
         ShowPicture();
 }
 
 void TGrundeinstellungen::ProfileComboboxChange()
 {
-    WaehleProfil(m_ini, ProfileCombobox->currentIndex());
+    m_entwurf.waehleProfil(ProfileCombobox->currentIndex());
     ShowProfile();
 }
 
 void TGrundeinstellungen::ProfilnameEditChange()
 {
-    const QString alt = AktivesProfilVollstaendig(m_ini) ? profilText(m_ini, Profilfeld::Name) : QString();
-    BenenneProfil(m_ini, ProfilnameEdit->text());
-    // The values beside the lines go with the name; another profile's entry under either name stays (a name
-    // passed on the way while typing must not take it).
-    const QString neu = ProfilnameEdit->text();
-    if (alt != neu) {
-        const int aktiv = m_ini.aktivesProfil();
-        if (!nameMehrfach(alt, aktiv))
-            m_zusaetze.erase(alt);
-        if (!nameMehrfach(neu, aktiv))
-            legeZusatzAb();
-    }
+    // The values beside the lines go with the name (see Profilentwurf::benenneProfil).
+    m_entwurf.benenneProfil(ProfilnameEdit->text());
     const int auswahl = ProfileCombobox->currentIndex();
     if (auswahl >= 0)
         ProfileCombobox->setItemText(auswahl, ProfilnameEdit->text());
@@ -95,30 +82,25 @@ void TGrundeinstellungen::ProfilnameEditChange()
 
 void TGrundeinstellungen::neuClick()
 {
-    const int neu = NeuesProfil(m_ini);
-    ProfileCombobox->addItem(ProfilNamen(m_ini).value(neu));
-    // The copy takes the active profile's values beside the lines too.
-    if (!nameMehrfach(ProfilNamen(m_ini).value(neu), neu))
-        legeZusatzAb();
+    const int neu = m_entwurf.neuesProfil();
+    ProfileCombobox->addItem(m_entwurf.profilNamen().value(neu));
     ShowProfile();
 }
 
 void TGrundeinstellungen::LoeschenClick()
 {
     const int k = ProfileCombobox->currentIndex();
-    const QString name = ProfilNamen(m_ini).value(k);
+    const QStringList namen = m_entwurf.profilNamen();
     // The last profile stays; any other goes only when the photographer says so, as nothing brings it back.
-    if (ProfilNamen(m_ini).size() > 1 &&
+    if (namen.size() > 1 &&
         !m_dialoge.frageJaNein(QStringLiteral("Profil löschen?"),
                                QStringLiteral("Soll das Profil „%1“ gelöscht werden? Das lässt sich nicht rückgängig "
                                               "machen.")
-                                   .arg(name)))
+                                   .arg(namen.value(k))))
         return;
-    const ProfilLoeschung loeschung = LoescheProfil(m_ini, k);
+    const ProfilLoeschung loeschung = m_entwurf.loescheProfil(k);
     if (!loeschung.geloescht)
         return;
-    if (!ProfilNamen(m_ini).contains(name))
-        m_zusaetze.erase(name);
     if (loeschung.aktiv != k)
         waehle(ProfileCombobox, loeschung.aktiv);
     {

@@ -5,7 +5,6 @@
 #include "app/Fehler.h"
 #include "app/Fensterplatz.h"
 #include "app/Pfade.h"
-#include "app/Profile.h"
 #include "remap/Remapper.h"
 #include "ui/Auswahl.h"
 #include "ui/TFortschrittEntfische.h"
@@ -29,7 +28,6 @@
 void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeichnisvorgaben& vorgaben)
 {
     m_argumente = argumente;
-    m_ini.leeren();
     m_bildliste = InitialisiereBildliste(argumente);
 
     const QString fehler = PrepareDirectories(vorgaben, m_umgebung);
@@ -73,27 +71,15 @@ void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeic
     }
     sicher([this] { ShowProfile(); });
     // Photos on the command line for the window: their Exif may suggest a profile.
-    if (!m_bildliste.isEmpty() && kopfFlag(m_ini, Kopffeld::Startdialog))
+    if (!m_bildliste.isEmpty() && m_entwurf.startdialog())
         sicher([this] { starteVorschlag(); });
 }
 
 void TGrundeinstellungen::LoadIniDaten()
 {
-    GeladeneEinstellungen geladen = LadeEinstellungen(m_umgebung.iniPfad());
+    // The settings and the values beside them; what cannot be read is told once the window shows.
+    const Profilentwurf::Ladung geladen = m_entwurf.lade(m_umgebung.iniPfad());
     m_startWarnung = geladen.warnung;
-    m_ini = std::move(geladen.daten);
-    // The values beside the settings lines. A file that cannot be read is left as it is: this run goes on with
-    // the defaults and does not write it.
-    m_zusaetze.clear();
-    try {
-        m_zusaetze = LeseProfilzusaetze(ProfilzusatzPfad(m_umgebung.iniPfad()));
-    } catch (const VorlanFehler& fehler) {
-        m_zusaetzeSpeichern = false;
-        const QString hinweis = fehler.text() + QStringLiteral(" Bis dahin gelten für Bildkreis und Sensor die "
-                                                               "Standardwerte, und Änderungen daran werden nicht "
-                                                               "gespeichert.");
-        m_startWarnung = m_startWarnung.isEmpty() ? hinweis : m_startWarnung + QStringLiteral("\n\n") + hinweis;
-    }
 
     // The default content of a first start is shown like a loaded file, so that the controls
     // agree with the lines (the preview box included).
@@ -102,14 +88,14 @@ void TGrundeinstellungen::LoadIniDaten()
 
     setzeFensterplatz();
 
-    ProfileCombobox->addItems(ProfilNamen(m_ini));
-    const int aktiv = m_ini.aktivesProfil();
+    ProfileCombobox->addItems(m_entwurf.profilNamen());
+    const int aktiv = m_entwurf.aktivesProfil();
     if (aktiv >= 0 && aktiv < ProfileCombobox->count())
         ProfileCombobox->setCurrentIndex(aktiv);
 
     // Setting a box runs its change handler only when its state changes.
-    Auswahldialog->setChecked(kopfFlag(m_ini, Kopffeld::Startdialog));
-    BerechneVorschau->setChecked(kopfFlag(m_ini, Kopffeld::BerechneVorschau));
+    Auswahldialog->setChecked(m_entwurf.startdialog());
+    BerechneVorschau->setChecked(m_entwurf.berechneVorschau());
 
     Bildindex = 0;
     InitDateiListe();
@@ -118,10 +104,7 @@ void TGrundeinstellungen::LoadIniDaten()
 
 void TGrundeinstellungen::setzeFensterplatz()
 {
-    std::optional<QPoint> gemerkt;
-    if (!kopfText(m_ini, Kopffeld::FensterLinks).isEmpty())
-        gemerkt = QPoint(Ini::zuGanzzahl(kopfText(m_ini, Kopffeld::FensterLinks)),
-                         Ini::zuGanzzahl(kopfText(m_ini, Kopffeld::FensterOben)));
+    const std::optional<QPoint> gemerkt = m_entwurf.fensterplatz();
     QList<QRect> bildschirme;
     for (const QScreen* schirm : QGuiApplication::screens())
         bildschirme.append(schirm->availableGeometry());
@@ -174,13 +157,13 @@ void TGrundeinstellungen::FormShow()
     }
     if (m_direktGelaufen || m_geschlossen)
         return;
-    if (!kopfFlag(m_ini, Kopffeld::Startdialog) && !m_bildliste.isEmpty()) {
+    if (!m_entwurf.startdialog() && !m_bildliste.isEmpty()) {
         m_direktGelaufen = true;
         hide();
         // The run ends when the progress window has closed (stapelBeendet).
         if (m_fortschritt) {
-            m_fortschritt->setzeProfilzusaetze(m_zusaetze);
-            m_fortschritt->oeffne(m_ini, m_bildliste, m_umgebung);
+            m_fortschritt->setzeProfilzusaetze(m_entwurf.zusaetze());
+            m_fortschritt->oeffne(m_entwurf.daten(), m_bildliste, m_umgebung);
         }
         else
             close();
@@ -196,22 +179,20 @@ void TGrundeinstellungen::FormClose()
     beendeVorschlag();
     beendeVorschau();
     DeleteTempFiles();
-    setzeKopfText(m_ini, Kopffeld::FensterLinks, QString::number(x()));
-    setzeKopfText(m_ini, Kopffeld::FensterOben, QString::number(y()));
+    m_entwurf.setzeFensterplatz(pos());
     speichereFenstergroesse();
     bool gespeichert = false;
     try {
-        m_ini.speichereInDatei(m_umgebung.iniPfad());
+        m_entwurf.speichereEinstellungen(m_umgebung.iniPfad());
         gespeichert = true;
     } catch (const VorlanFehler& fehler) {
         // The former file is still intact; only this run's changes are lost, and the user must know.
         m_dialoge.meldung(fehler.text() + QStringLiteral("\nDie Änderungen dieser Sitzung wurden nicht gespeichert."));
     }
     // The values beside the lines follow the names the lines hold: written only with them.
-    const QString zusatzPfad = ProfilzusatzPfad(m_umgebung.iniPfad());
-    if (gespeichert && m_zusaetzeSpeichern && (!m_zusaetze.empty() || QFileInfo::exists(zusatzPfad))) {
+    if (gespeichert) {
         try {
-            SchreibeProfilzusaetze(zusatzPfad, m_zusaetze);
+            m_entwurf.speichereZusaetze(m_umgebung.iniPfad());
         } catch (const VorlanFehler& fehler) {
             m_dialoge.meldung(fehler.text() +
                               QStringLiteral("\nBildkreis und Sensor dieser Sitzung wurden nicht gespeichert."));
@@ -238,7 +219,7 @@ void TGrundeinstellungen::beendeAufSignal()
 
 void TGrundeinstellungen::AuswahldialogChange()
 {
-    setzeKopfFlag(m_ini, Kopffeld::Startdialog, Auswahldialog->isChecked());
+    m_entwurf.setzeStartdialog(Auswahldialog->isChecked());
 }
 
 void TGrundeinstellungen::InitDateiListe()
@@ -277,7 +258,7 @@ Steuerzustand TGrundeinstellungen::steuerzustand() const
     z.objektiv = auswahlWert<Objektivtyp>(ObjektivCombobox);
     z.projektion = auswahlWert<::Projektion>(ProjektionCombobox);
     z.groesse = auswahlWert<Groessenmodus>(GroesseCombobox);
-    z.sensorquelle = m_aktiverZusatz.sensorangabe.quelle;
+    z.sensorquelle = m_entwurf.zusatz().sensorangabe.quelle;
     z.vorschlagDa = !VorschlagText->text().isEmpty();
     return z;
 }

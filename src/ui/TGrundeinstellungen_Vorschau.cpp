@@ -71,8 +71,7 @@ void TGrundeinstellungen::ShowPicture()
     aktualisiereSteuerung();
     Vorschauauftrag auftrag;
     auftrag.foto = aktuellesFoto();
-    auftrag.werte = leseArbeitswerte(m_ini);
-    auftrag.werte.profil = profilMitZusatz();
+    auftrag.werte = {m_entwurf.profil(), m_entwurf.einstellungen()};
     auftrag.umgebung = m_umgebung;
     if (auftrag.werte.profil.objektiv == Objektivtyp::Zirkulaer) {
         // The circle for the photo's size when the window knows it; the worker finds what is missing.

@@ -4,7 +4,6 @@
 
 #include "app/Fehler.h"
 #include "app/Pfade.h"
-#include "app/Profile.h"
 #include "geometry/Objektiv.h"
 #include "imaging/FotoExif.h"
 #include "imaging/Linsendatenbank.h"
@@ -43,14 +42,15 @@ void TGrundeinstellungen::starteVorschlag()
     const quint64 lauf = ++m_vorschlagLauf;
     m_vorschlag.reset();
     zeigeVorschlag();
-    const QString exiftool = AktivesProfilVollstaendig(m_ini) ? profilText(m_ini, Profilfeld::ExiftoolPfad) : QString();
+    const std::optional<QString> exiftool =
+        m_entwurf.aktivesProfilVollstaendig() ? m_entwurf.exiftool() : std::optional<QString>();
     const QStringList fotos = m_bildliste.mid(0, VorschlagsFotos);
-    if (fotos.isEmpty() || exiftool.isEmpty() || exiftool == Ini::Keiner) {
+    if (fotos.isEmpty() || !exiftool || exiftool->isEmpty()) {
         emit vorschlagGeprueft();
         return;
     }
     m_vorschlagLaeufer.setzeZurueck();
-    m_vorschlagFaden = QThread::create([this, lauf, exiftool, fotos] {
+    m_vorschlagFaden = QThread::create([this, lauf, exiftool = *exiftool, fotos] {
         std::optional<Profilvorschlag> vorschlag;
         try {
             const QList<FotoExifAntwort> antworten = LiesFotoExif(exiftool, m_vorschlagLaeufer, fotos);
@@ -104,9 +104,9 @@ void TGrundeinstellungen::vorschlagFertig(quint64 lauf, const std::optional<Prof
 void TGrundeinstellungen::zeigeVorschlag()
 {
     QString text;
-    if (m_vorschlag && !m_bildliste.isEmpty() && AktivesProfilVollstaendig(m_ini)) {
+    if (m_vorschlag && !m_bildliste.isEmpty() && m_entwurf.aktivesProfilVollstaendig()) {
         try {
-            const Profil profil = profilMitZusatz();
+            const Profil profil = m_entwurf.profil();
             if (!VorschlagPasst(*m_vorschlag, profil.objektiv, profil.brennweite, cropfaktorVon(profil, *m_vorschlag)))
                 text = VorschlagsFrage(*m_vorschlag);
         } catch (const VorlanFehler&) {
@@ -126,17 +126,13 @@ void TGrundeinstellungen::wendeVorschlagAn()
     if (!m_vorschlag)
         return;
     // The same rule as vorlan-batch --profil-aus-exif; values that stay keep their stored texts.
-    Profil profil = profilMitZusatz();
+    Profil profil = m_entwurf.profil();
     WendeVorschlagAn(*m_vorschlag, profil);
-    schreibeProfil(m_ini, profil);
-    aendereZusatz([&](Profilzusatz& z) {
-        z.kreisprojektion = profil.kreisprojektion;
-        z.sensorangabe = profil.sensorangabe;
-    });
+    m_entwurf.uebernimmProfil(profil);
     if (!brennweiteAnnehmbar())
         m_dialoge.meldung(QStringLiteral("Die Brennweite des Fotos ist für dieses Objektiv zu kurz; das Profil "
                                          "bekommt die kürzeste mögliche (%1 mm).")
-                              .arg(profilText(m_ini, Profilfeld::Brennweite)));
+                              .arg(m_entwurf.brennweiteText()));
     ShowProfile();
 }
 
@@ -155,11 +151,7 @@ void TGrundeinstellungen::VorschlagNeuClick()
     QString name = v.kamera.trimmed();
     if (v.brennweite)
         name = (name.isEmpty() ? QString() : name + QLatin1Char(' ')) + Ini::alsDezimal(*v.brennweite) + QStringLiteral(" mm");
-    if (!name.isEmpty()) {
-        const QString basis = name;
-        for (int n = 2; nameMehrfach(name, m_ini.aktivesProfil()); ++n)
-            name = QStringLiteral("%1 (%2)").arg(basis).arg(n);
-        ProfilnameEdit->setText(name); // renames through its change handler
-    }
+    if (!name.isEmpty())
+        ProfilnameEdit->setText(m_entwurf.freierName(name)); // renames through its change handler
     wendeVorschlagAn();
 }
