@@ -6,7 +6,7 @@
 # further arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tests=(inidaten_test profilwerte_test start_test profile_test bildsonde_test bilddatei_test ablage_test ausgabename_test
+tests=(inidaten_test profilwerte_test start_test profile_test profilentwurf_test bildsonde_test bilddatei_test ablage_test ausgabename_test
        stapel_test vorlanbatch_test remap_grenzen_test remap_tiff_test tiffaufbau_test zirkulaer_test kreissuche_test
        exifsitzung_test)
 auswahl="^($(IFS='|'; echo "${tests[*]}"))\$"
