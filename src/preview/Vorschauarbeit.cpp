@@ -330,11 +330,7 @@ QString OrientierungsSchluessel(const QString& foto, const Profil& profil)
 Vorschauergebnis ErstelleVorschau(const Vorschauauftrag& auftrag)
 {
     Vorschauergebnis e;
-    e.orientierung = auftrag.orientierung;
-    e.orientierungFuer = auftrag.orientierungFuer;
-    e.quelle = auftrag.quelle;
-    e.cropfaktorFuer = auftrag.cropfaktorFuer;
-    e.cropfaktor = auftrag.cropfaktor;
+    static_cast<Fotokenntnis&>(e) = auftrag;
     try {
         // A pipe under a photo's name would hold the preview for ever.
         PruefeDateiart(auftrag.foto);

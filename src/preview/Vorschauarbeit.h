@@ -33,7 +33,18 @@ struct Vorschauquelle {
     std::shared_future<void> pruefung;
 };
 
-struct Vorschauauftrag {
+// What the previews learn of a photo and keep for the next one: its orientation, its decoding, the crop factor
+// its Exif gives. A job gets it from Vorschaudienst, its result hands it back (grown where the job learned more).
+struct Fotokenntnis {
+    QString orientierungFuer; // the key (OrientierungsSchluessel) `orientierung` was read for
+    Orientierung orientierung;
+    Vorschauquelle quelle;
+    // The crop factor the photo's Exif gives, for a sensor "aus dem Foto" (cropfaktorFuer: the photo it belongs to).
+    QString cropfaktorFuer;
+    double cropfaktor = 0;
+};
+
+struct Vorschauauftrag : Fotokenntnis {
     QString foto;
     Arbeitswerte werte;
     Arbeitsumgebung umgebung;
@@ -55,16 +66,9 @@ struct Vorschauauftrag {
     QSize fotoGroesse;
     QString kreisGesuchtFuer;
     std::optional<Bildkreis> gefundenerKreis;
-    // What earlier previews learned of this photo (Vorschaudienst fills these in).
-    QString orientierungFuer;
-    Orientierung orientierung;
-    Vorschauquelle quelle;
-    // The crop factor the photo's Exif gives, for a sensor "aus dem Foto" (cropfaktorFuer: the photo it belongs to).
-    QString cropfaktorFuer;
-    double cropfaktor = 0;
 };
 
-struct Vorschauergebnis {
+struct Vorschauergebnis : Fotokenntnis {
     // The remapped photo as the remap stores it (not turned yet); for a 100 % view the region `ausschnitt`,
     // already turned as shown.
     QImage bild;
@@ -76,9 +80,6 @@ struct Vorschauergebnis {
     bool verfeinern = false;
     bool schnell = false; // rendered bilinear for a slider (the job's `schnell`)
     QSize eingabe;       // the size the remap was computed for (turn rule: landscape or portrait)
-    Orientierung orientierung;
-    QString orientierungFuer;
-    Vorschauquelle quelle;
     bool defekt = false; // the photo cannot be read: the window tells the user
     QSize fotoGroesse;   // the photo's stored pixels, when the preview got that far
     // A circular fisheye's circle the preview used, and where it came from.
@@ -87,8 +88,6 @@ struct Vorschauergebnis {
     // The search of this photo's circle, done for this preview (kreisGesuchtFuer empty: none was done).
     QString kreisGesuchtFuer;
     std::optional<Bildkreis> gefundenerKreis;
-    QString cropfaktorFuer; // a sensor "aus dem Foto": the photo whose Exif gave this crop factor
-    double cropfaktor = 0;
     QString fehler;      // why there is no picture
 };
 

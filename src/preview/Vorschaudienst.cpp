@@ -44,7 +44,7 @@ bool Vorschaudienst::beende()
 
 void Vorschaudienst::vergissDekodiertes()
 {
-    m_quelle = Vorschauquelle();
+    m_kenntnis.quelle = Vorschauquelle();
     ++m_dekodierstand;
 }
 
@@ -63,11 +63,7 @@ void Vorschaudienst::vergissKreis(const QString& foto)
 
 void Vorschaudienst::starte(Vorschauauftrag auftrag)
 {
-    auftrag.orientierungFuer = m_orientierungFuer;
-    auftrag.orientierung = m_orientierung;
-    auftrag.cropfaktorFuer = m_cropfaktorFuer;
-    auftrag.cropfaktor = m_cropfaktor;
-    auftrag.quelle = m_quelle;
+    static_cast<Fotokenntnis&>(auftrag) = m_kenntnis;
     if (const auto kreis = m_gefundeneKreise.find(auftrag.foto); kreis != m_gefundeneKreise.end()) {
         auftrag.kreisGesuchtFuer = auftrag.foto;
         auftrag.gefundenerKreis = kreis->second;
@@ -81,11 +77,7 @@ void Vorschaudienst::starte(Vorschauauftrag auftrag)
     // A thread of its own rather than a pool's: a pool thread the system refuses to start would leave the
     // preview waiting for ever; this one is seen to fail, and the preview says why.
     Vorschauergebnis ersatz;
-    ersatz.quelle = auftrag.quelle;
-    ersatz.orientierung = auftrag.orientierung;
-    ersatz.orientierungFuer = auftrag.orientierungFuer;
-    ersatz.cropfaktorFuer = auftrag.cropfaktorFuer;
-    ersatz.cropfaktor = auftrag.cropfaktor;
+    static_cast<Fotokenntnis&>(ersatz) = auftrag;
     ersatz.fehler = QStringLiteral("Für die Vorschau von %1 startet das System keinen Thread (zu wenig Speicher oder zu "
                                    "viele Threads).")
                         .arg(DateiName(auftrag.foto));
@@ -125,12 +117,10 @@ void Vorschaudienst::gerechnet(const Vorschauergebnis& e, quint64 lauf, quint64 
     m_laeufer = nullptr;
     if (!e.kreisGesuchtFuer.isEmpty())
         m_gefundeneKreise[e.kreisGesuchtFuer] = e.gefundenerKreis;
-    m_cropfaktorFuer = e.cropfaktorFuer;
-    m_cropfaktor = e.cropfaktor;
-    if (stand == m_dekodierstand)
-        m_quelle = e.quelle;
-    m_orientierungFuer = e.orientierungFuer;
-    m_orientierung = e.orientierung;
+    // A decoding the service was told to forget meanwhile (vergissDekodiertes) is not taken back.
+    Vorschauquelle quelle = stand == m_dekodierstand ? e.quelle : m_kenntnis.quelle;
+    m_kenntnis = e;
+    m_kenntnis.quelle = std::move(quelle);
     if (m_wartend) {
         // Out of date already: the latest request goes next.
         Vorschauauftrag naechster = std::move(*m_wartend);

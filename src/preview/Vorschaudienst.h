@@ -39,7 +39,7 @@ public:
     bool laeuft() const { return rechnet() || m_wartend.has_value(); }
 
     // The photo as the last job decoded it (the right button's uncorrected view uses it).
-    const Vorschauquelle& quelle() const { return m_quelle; }
+    const Vorschauquelle& quelle() const { return m_kenntnis.quelle; }
     // The decoded photo is forgotten (its work copy is gone, the list changed): the next job reads the photo
     // afresh, and a job running now does not bring back what it decoded.
     void vergissDekodiertes();
@@ -68,11 +68,7 @@ private:
     std::optional<Vorschauauftrag> m_wartend;
 
     // What the jobs learned.
-    Vorschauquelle m_quelle;
+    Fotokenntnis m_kenntnis; // what the jobs learned of the photos
     quint64 m_dekodierstand = 0; // counts vergissDekodiertes
-    QString m_orientierungFuer;
-    Orientierung m_orientierung;
-    QString m_cropfaktorFuer;
-    double m_cropfaktor = 0;
     std::map<QString, std::optional<Bildkreis>> m_gefundeneKreise;
 };
