@@ -103,10 +103,10 @@ QByteArray EingebauterRemapper::fuehreAus(const Remap::RemapParameter& job, cons
     const std::string ziel = Remap::GeschriebeneDatei(QFile::encodeName(ausgabePraefix).toStdString(), job.format);
     if (!Remap::RemapDatei(job, ziel, optionen))
         throw VorlanFehler(QStringLiteral("Abgebrochen."));
-    // RemapDatei returns only after the encoder finished the file. It decoded every row of the photo, a JPEG's
-    // every code checked, but a TIFF's strips only as libtiff hands them over; the batch knows which photos it
-    // must still check itself, so the photo is not vouched for here.
-    m_beleg = {false, true};
+    // RemapDatei returns only after the encoder finished the file. (It decoded every row of the photo too, a
+    // JPEG's every code checked; which photos the batch still checks itself it decides before the remap starts,
+    // see Stapel::datenVorabPruefen.)
+    m_beleg = {true};
     return {};
 }
 

@@ -19,7 +19,6 @@
 
 // What a remapper's last successful run vouches for, so that nobody decodes the files again to learn it.
 struct RemapBeleg {
-    bool eingabeGanz = false; // the whole photo was decoded, and damage in it would have failed the run
     bool ausgabeGanz = false; // the whole result was encoded and written
 };
 
