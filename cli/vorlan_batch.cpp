@@ -9,7 +9,10 @@
 #include "app/Profilzusatz.h"
 #include "app/ProzessLaeufer.h"
 #include "app/Start.h"
+#include "app/Ausgabevorgabe.h"
 #include "batch/Ausgabename.h"
+#include "batch/Fotoliste.h"
+#include "batch/Journal.h"
 #include "batch/Horizont.h"
 #include "batch/Stapel.h"
 #include "batch/Stapellauf.h"
@@ -37,11 +40,16 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <cerrno>
 #include <mutex>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
+
+#include <climits>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -185,31 +193,78 @@ QList<Argument> leseArgumente(int argc, char** argv)
 }
 
 // The names in a list file ("-": standard input), one a line or NUL-separated, each byte-exact as the
-// arguments are. A line's closing CR goes (a list written on Windows); empty lines are no names.
+// arguments are. A line's closing CR goes (a list written on Windows); empty lines are no names. Read as it
+// comes, so that a name longer than any path the system takes (a list that is no list, /dev/zero) and a list
+// longer than memory can hold end the run with a clear word instead of growing until the system stops it.
 QList<Argument> leseListe(const QString& pfad, bool nul)
 {
-    QFile datei;
-    const bool ok = pfad == QLatin1String("-") ? datei.open(stdin, QIODevice::ReadOnly)
-                                               : (datei.setFileName(pfad), datei.open(QIODevice::ReadOnly));
-    if (!ok)
-        throw VorlanFehler(QStringLiteral("Die Liste %1 lässt sich nicht lesen: %2").arg(pfad, datei.errorString()));
-    const QByteArray inhalt = datei.readAll();
-    if (datei.error() != QFileDevice::NoError)
-        throw VorlanFehler(QStringLiteral("Die Liste %1 lässt sich nicht ganz lesen: %2").arg(pfad, datei.errorString()));
+    const bool standard = pfad == QLatin1String("-");
+    const QString anzeige = standard ? QStringLiteral("der Standardeingabe") : pfad;
+    const int fd = standard ? STDIN_FILENO : ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw VorlanFehler(QStringLiteral("Die Liste %1 lässt sich nicht lesen: %2").arg(pfad, QString::fromLocal8Bit(std::strerror(errno))));
+    struct Schliessen {
+        int fd;
+        bool eigen;
+        ~Schliessen()
+        {
+            if (eigen)
+                ::close(fd);
+        }
+    } schliessen{fd, !standard};
+    // About 4 KiB of memory for each photo of a run (its plan, its report, its line): what fits in half the memory.
+    const long seiten = ::sysconf(_SC_PHYS_PAGES), seite = ::sysconf(_SC_PAGESIZE);
+    const qint64 hoechstens = seiten > 0 && seite > 0 ? std::max<qint64>(qint64(seiten) * seite / 2 / 4096, 1000) : 1000000;
     QList<Argument> namen;
-    for (QByteArray roh : inhalt.split(nul ? '\0' : '\n')) {
-        if (!nul && roh.endsWith('\r'))
-            roh.chop(1);
-        if (roh.isEmpty())
-            continue;
-        const QString text = QFile::decodeName(roh);
-        if (!nul && roh.contains('\0'))
-            namen.append({alsAnzeige(roh), false});
-        else if (QFile::encodeName(text) == roh)
+    qint64 eintraege = 0;
+    QByteArray roh;
+    const char trenner = nul ? '\0' : '\n';
+    const auto nimm = [&](QByteArray name) {
+        if (++eintraege > hoechstens)
+            throw VorlanFehler(QStringLiteral("In %1 stehen mehr als %2 Namen; so viele Fotos fasst ein Lauf auf diesem "
+                                              "Rechner nicht. Bitte die Liste teilen oder --teil K/N verwenden.")
+                                   .arg(anzeige)
+                                   .arg(hoechstens));
+        if (!nul && name.endsWith('\r'))
+            name.chop(1);
+        if (name.isEmpty())
+            return;
+        const QString text = QFile::decodeName(name);
+        if (!nul && name.contains('\0'))
+            namen.append({alsAnzeige(name), false});
+        else if (QFile::encodeName(text) == name)
             namen.append({text, true});
         else
-            namen.append({alsAnzeige(roh), false});
+            namen.append({alsAnzeige(name), false});
+    };
+    char puffer[65536];
+    for (;;) {
+        const ssize_t gelesen = ::read(fd, puffer, sizeof puffer);
+        if (gelesen < 0 && errno == EINTR)
+            continue;
+        if (gelesen < 0)
+            throw VorlanFehler(QStringLiteral("Die Liste %1 lässt sich nicht ganz lesen: %2")
+                                   .arg(anzeige, QString::fromLocal8Bit(std::strerror(errno))));
+        if (gelesen == 0)
+            break;
+        qsizetype anfang = 0;
+        for (qsizetype i = 0; i < gelesen; ++i) {
+            if (puffer[i] != trenner)
+                continue;
+            roh.append(puffer + anfang, i - anfang);
+            nimm(roh);
+            roh.clear();
+            anfang = i + 1;
+        }
+        roh.append(puffer + anfang, gelesen - anfang);
+        if (roh.size() > PATH_MAX)
+            throw VorlanFehler(QStringLiteral("In %1 steht ein Name von mehr als %2 Bytes, länger als jeder Pfad, den "
+                                              "das System nimmt; ist es eine Liste von Fotonamen%3?")
+                                   .arg(anzeige)
+                                   .arg(PATH_MAX)
+                                   .arg(nul ? QStringLiteral(" (mit -0: durch NUL getrennt)") : QString()));
     }
+    nimm(roh);
     return namen;
 }
 
@@ -243,6 +298,8 @@ struct Optionen {
     bool listeNul = false;  // -0
     bool weiter = false;
     int teilK = 1, teilN = 1; // --teil K/N
+    QString ausgabeordner;    // --ausgabe; empty: as the settings beside vorlan.ini say
+    bool rekursiv = false;    // -r: a named folder with its subfolders
 };
 
 // Stands in for an argument whose bytes are not UTF-8 while the parser sees the arguments as text.
@@ -301,6 +358,8 @@ Optionen leseOptionen(const QList<Argument>& argumente)
     const QCommandLineOption nul = option("0");
     const QCommandLineOption weiter = option("weiter");
     const QCommandLineOption teil = option("teil");
+    const QCommandLineOption ausgabe = option("ausgabe");
+    const QCommandLineOption rekursiv = option("rekursiv");
     parser.addOptions(alle);
 
     // A value option at the very end: the parser's own message would be English without Qt's translation.
@@ -371,6 +430,10 @@ Optionen leseOptionen(const QList<Argument>& argumente)
     if (o.listeNul && !parser.isSet(liste))
         throw VorlanFehler(QStringLiteral("-0 gilt für die Namen in einer Liste; bitte --liste DATEI angeben."));
     o.weiter = parser.isSet(weiter);
+    o.ausgabeordner = wert(ausgabe);
+    if (parser.isSet(ausgabe) && o.ausgabeordner.trimmed().isEmpty())
+        throw VorlanFehler(QStringLiteral("--ausgabe braucht einen Ordner."));
+    o.rekursiv = parser.isSet(rekursiv);
     if (parser.isSet(teil)) {
         const QString text = wert(teil);
         static const QRegularExpression muster(QStringLiteral("^\\s*([0-9]{1,9})\\s*/\\s*([0-9]{1,9})\\s*$"));
@@ -631,8 +694,10 @@ void schreibeErgebnis(Ausgabeart art, int k, int n, const QString& foto, const Q
             schreibe(stderr, QStringLiteral("%1: %2").arg(foto, meldung));
         break;
     case Ausgabeart::Zeilen:
-        if (status == Laufstatus::Uebersprungen)
+        if (status == Laufstatus::Uebersprungen && meldung.isEmpty())
             schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4 (schon fertig, übersprungen)").arg(k).arg(n).arg(foto, ausgabe));
+        else if (status == Laufstatus::Uebersprungen)
+            schreibe(stdout, QStringLiteral("[%1/%2] %3: %4").arg(k).arg(n).arg(foto, meldung));
         else if (status == Laufstatus::Entfischt)
             schreibe(stdout, QStringLiteral("[%1/%2] %3 -> %4%5")
                                  .arg(k)
@@ -736,26 +801,42 @@ int lauf(const Optionen& o)
                                                 o.vorgaben.brennweite.isNull()
                                                     ? QStringLiteral(" (Profil „%1“)").arg(profil.name)
                                                     : QString()));
-    const Einstellungen einstellungen = leseEinstellungen(daten);
-
-    // --weiter needs a name each photo's result always gets: only then does a file under it say the photo is done.
-    if (o.weiter && !FesterAusgabename(einstellungen, profil.name, QStringLiteral("x.jpg")).size()) {
-        schreibe(stderr, QStringLiteral("--weiter geht nur mit dem Ausgabenamen „%1“: nur dort hat jedes Ergebnis einen "
-                                        "festen Namen, an dem ein fertiges Foto zu erkennen ist. Eingestellt ist „%2“.")
-                             .arg(alsText(Ausgabenamensart::ProfilnameAnhaengen), einstellungen.ausgabenameText));
+    Einstellungen einstellungen = leseEinstellungen(daten);
+    try {
+        einstellungen.ausgabe = LeseAusgabevorgabe(AusgabevorgabePfad(iniPfad));
+    } catch (const VorlanFehler& fehler) {
+        schreibe(stderr, fehler.text());
         return 2;
     }
+    if (!o.ausgabeordner.isEmpty())
+        einstellungen.ausgabe.ordner = o.ausgabeordner;
+    if (!einstellungen.ausgabe.ordner.isEmpty()) {
+        einstellungen.ausgabe.ordner = QFileInfo(einstellungen.ausgabe.ordner).absoluteFilePath();
+        const QFileInfo ordner(einstellungen.ausgabe.ordner);
+        if ((ordner.exists() && !ordner.isDir()) || !QDir().mkpath(einstellungen.ausgabe.ordner)) {
+            schreibe(stderr, QStringLiteral("Der Ausgabeordner %1 lässt sich nicht anlegen.").arg(einstellungen.ausgabe.ordner));
+            return 2;
+        }
+    }
 
-    // Photos: JPEG and TIFF names only, from the command line and then from the list.
+    // Photos: JPEG and TIFF names and the photos of named folders, from the command line and then from the list.
     QList<Argument> genannt = o.fotos;
     if (!o.liste.isEmpty())
         genannt += leseListe(o.liste, o.listeNul);
     QList<Argument> fotos;
     for (const Argument& arg : std::as_const(genannt)) {
-        if (InitialisiereBildliste({arg.text}).isEmpty())
-            schreibe(stderr, QStringLiteral("Übergangen (kein JPEG- oder TIFF-Name): %1").arg(arg.text));
-        else
+        if (!arg.lesbar) {
             fotos.append(arg);
+            continue;
+        }
+        const Fotoliste gefunden = SammleFotos({arg.text}, o.rekursiv);
+        for (const QString& foto : gefunden.fotos)
+            fotos.append({foto, true});
+        for (const QString& anderes : gefunden.andere)
+            schreibe(stderr, QStringLiteral("Übergangen (kein JPEG- oder TIFF-Name): %1").arg(anderes));
+        for (const QString& ordner : gefunden.leer)
+            melde(o, QStringLiteral("Im Ordner %1 liegt kein JPEG- oder TIFF-Foto%2.")
+                         .arg(ordner, o.rekursiv ? QString() : QStringLiteral(" (Unterordner mit -r)")));
     }
     genannt.clear();
     if (fotos.isEmpty()) {
@@ -783,17 +864,28 @@ int lauf(const Optionen& o)
     // shares on several machines give exactly the outputs of one run.
     QList<Laufeintrag> eintraege;
     eintraege.reserve(fotos.size());
-    for (const Argument& arg : std::as_const(fotos))
-        eintraege.append({arg.text, QString(), arg.lesbar ? QString() : NichtUtf8, std::nullopt, false});
+    for (const Argument& arg : std::as_const(fotos)) {
+        Laufeintrag e;
+        e.eingabe = arg.text;
+        e.abgelehnt = arg.lesbar ? QString() : NichtUtf8;
+        eintraege.append(e);
+    }
     fotos.clear();
-    Laufplan plan = PlaneLauf(eintraege, einstellungen, profil.name, o.weiter);
+    // What the results depend on beyond the profile: each photo's own values from its Exif, a given horizon row.
+    QString zusatz;
+    if (o.profilAusExif)
+        zusatz += QStringLiteral("profil-aus-exif;");
+    if (o.horizontAnteil && horizont)
+        zusatz += QStringLiteral("horizont=%1;").arg(*o.horizontAnteil, 0, 'g', 17);
+    Laufplan plan = PlaneLauf(eintraege, einstellungen, profil.name,
+                              {Einstellungsabdruck(profil, einstellungen, zusatz), o.weiter});
     eintraege.clear();
     for (const QString& doppelt : std::as_const(plan.doppelt))
         melde(o, QStringLiteral("Doppelt angegeben, wird einmal entfischt: %1").arg(doppelt));
     if (o.teilN > 1)
         plan = plan.teil(o.teilK, o.teilN);
     for (Laufeintrag& foto : plan.fotos)
-        if (foto.abgelehnt.isEmpty() && !foto.fertigWennGanz && horizont && !o.horizontAnteil)
+        if (Laufplan::offen(foto) && horizont && !o.horizontAnteil)
             foto.abgelehnt = QStringLiteral("abgelehnt: „Horizont begradigen“ braucht den Scheitelpunkt des Horizonts; "
                                             "bitte --horizon-row ANTEIL angeben (0 oben, 1 unten).");
 
@@ -803,7 +895,7 @@ int lauf(const Optionen& o)
     if (o.profilAusExif || profil.sensorangabe.quelle == Sensorquelle::AusFoto) {
         QStringList namen;
         for (const Laufeintrag& foto : std::as_const(plan.fotos))
-            if (foto.abgelehnt.isEmpty() && !foto.fertigWennGanz)
+            if (Laufplan::offen(foto))
                 namen.append(foto.eingabe);
         QList<FotoExifAntwort> antworten;
         try {
@@ -819,7 +911,7 @@ int lauf(const Optionen& o)
             melde(o, datenbank.meldung());
         qsizetype k = 0;
         for (Laufeintrag& foto : plan.fotos) {
-            if (!foto.abgelehnt.isEmpty() || foto.fertigWennGanz)
+            if (!Laufplan::offen(foto))
                 continue;
             const FotoExifAntwort& antwort = antworten.at(k++);
             if (!antwort.meldung.isEmpty()) {
@@ -904,10 +996,11 @@ int lauf(const Optionen& o)
         gelungen += fertig;
         // Notes on a finished photo (only the first page of a TIFF was remapped) stay on its line.
         const bool notizen = r.status == Laufstatus::Entfischt || (r.status == Laufstatus::Abgelehnt && !e.meldungen.isEmpty());
-        const QString meldung = (notizen ? e.meldungen.join(QLatin1Char(' ')) : e.fehler).simplified();
-        schreibeErgebnis(o.ausgabe, r.erledigt, r.n, e.eingabe, fertig ? e.ausgabe : QString(), r.status,
-                         r.status == Laufstatus::Uebersprungen ? QString() : meldung, melder.nimmWerte(e.eingabe),
-                         ausExif.value(e.eingabe));
+        QString meldung = (notizen ? e.meldungen.join(QLatin1Char(' ')) : e.fehler).simplified();
+        if (r.status == Laufstatus::Uebersprungen)
+            meldung = e.meldungen.isEmpty() ? QString() : e.meldungen.constLast();
+        schreibeErgebnis(o.ausgabe, r.erledigt, r.n, e.eingabe, fertig ? e.ausgabe : QString(), r.status, meldung,
+                         melder.nimmWerte(e.eingabe), ausExif.value(e.eingabe));
         if (!fortschrittZeigen)
             return;
         if (r.status != Laufstatus::Uebersprungen)
@@ -949,8 +1042,7 @@ int lauf(const Optionen& o)
                               .arg(unterbrochen ? QStringLiteral("Abgebrochen") : QStringLiteral("Fertig"))
                               .arg(gelungen - uebersprungen)
                               .arg(n)
-                              .arg(uebersprungen > 0 ? QStringLiteral(", %1 waren schon fertig").arg(uebersprungen)
-                                                     : QString())
+                              .arg(uebersprungen > 0 ? QStringLiteral(", %1 übersprungen").arg(uebersprungen) : QString())
                               .arg(fehlend > 0 && !unterbrochen ? QStringLiteral(", %1 abgelehnt oder misslungen").arg(fehlend)
                                                                 : QString());
     // Pipelines read only result lines on stdout; scripts asked for silence unless something went wrong.
@@ -965,6 +1057,7 @@ int lauf(const Optionen& o)
 
 int main(int argc, char** argv)
 {
+    OeffneStandardkanaele();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vorlan"));
     InstalliereDeutsch(app);

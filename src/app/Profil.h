@@ -1,6 +1,7 @@
 #pragma once
 // The active profile as plain typed values, read once from the settings lines and written back to them.
 // Geometry, imaging and the batch take these values, not the lines; the file keeps its texts exactly.
+#include "app/Ausgabevorgabe.h"
 #include "app/IniDaten.h"
 #include "geometry/Bildkreis.h"
 #include "geometry/Linse.h"
@@ -112,6 +113,8 @@ struct Einstellungen {
     bool groessenoptimierung = false;
     bool berechneVorschau = true;
     bool startdialog = true;        // profile choice at start-up
+    // Beside the lines (vorlan-ausgabe.ini): an output folder and the form of a profile name in result names.
+    Ausgabevorgabe ausgabe;
 };
 
 // The stored line of each value, and the value of a stored line (nothing for an unknown text).

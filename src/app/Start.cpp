@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QString mitTrenner(QString pfad)
@@ -50,6 +53,18 @@ QMutex arbeitsSperre;
 QHash<QString, std::shared_ptr<PrivaterOrdner>> arbeitsOrdner;
 
 } // namespace
+
+void OeffneStandardkanaele()
+{
+    for (int kanal = 0; kanal <= 2; ++kanal) {
+        if (::fcntl(kanal, F_GETFD) != -1)
+            continue;
+        // open() takes the lowest free number, which is this channel.
+        const int fd = ::open("/dev/null", kanal == 0 ? O_RDONLY : O_WRONLY);
+        if (fd >= 0 && fd != kanal)
+            ::close(fd);
+    }
+}
 
 QStringList InitialisiereBildliste(const QStringList& argumente)
 {

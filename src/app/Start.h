@@ -7,6 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+// Opens /dev/null for each standard channel (0, 1, 2) the program was started without, before anything else
+// opens a file: otherwise the next file opened (an event descriptor, a photo) gets that number, and reading
+// "standard input" or writing a line reads or writes it.
+void OeffneStandardkanaele();
+
 // Photo arguments (extension .jpg .jpeg .tif .tiff, any case), unchanged and in order.
 QStringList InitialisiereBildliste(const QStringList& argumente);
 // Names of what is no photo (JPEG or TIFF) among `pfade`, in order.

@@ -83,32 +83,104 @@ QString DateinamenSicher(const QString& text)
     return sicher;
 }
 
+QString ProfilnamenTeil(const Einstellungen& einstellungen, const QString& profilName)
+{
+    QString teil = DateinamenSicher(profilName);
+    if (einstellungen.ausgabe.ohneLeerzeichen) {
+        for (QChar& zeichen : teil)
+            if (zeichen.isSpace())
+                zeichen = QLatin1Char('_');
+    }
+    return teil;
+}
+
+QString Zielort(const Einstellungen& einstellungen, const QString& eingabe, const QString& wurzel)
+{
+    if (einstellungen.ausgabe.ordner.isEmpty())
+        return eingabe;
+    const QFileInfo info(eingabe);
+    QString zwischen;
+    if (!wurzel.isEmpty()) {
+        const QString ordner = KanonischerPfad(info.absolutePath());
+        zwischen = QDir(wurzel).relativeFilePath(ordner);
+        // Not below the common folder (cannot happen for a plan's photos): the name alone.
+        if (zwischen == QLatin1String(".") || zwischen.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(zwischen))
+            zwischen.clear();
+    }
+    QDir ziel(einstellungen.ausgabe.ordner);
+    return QDir::cleanPath(ziel.filePath(zwischen.isEmpty() ? info.fileName() : zwischen + QLatin1Char('/') + info.fileName()));
+}
+
 QString AusgabePfad(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe,
-                    const QSet<QString>& reserviert)
+                    const QSet<QString>& reserviert, const QString& wurzel)
 {
     if (!einstellungen.ausgabename)
         throw VorlanFehler(
             QStringLiteral("Unbekannter Ausgabename \"%1\" in den Einstellungen.").arg(einstellungen.ausgabenameText));
+    const QString ort = Zielort(einstellungen, eingabe, wurzel);
     switch (*einstellungen.ausgabename) {
     case Ausgabenamensart::ProfilnameAnhaengen:
-        return MakeOutputName(eingabe, QLatin1Char('_') + DateinamenSicher(profilName), reserviert);
+        return MakeOutputName(ort, QLatin1Char('_') + ProfilnamenTeil(einstellungen, profilName), reserviert);
     case Ausgabenamensart::NummerAnhaengen:
-        return MakeOutputName(eingabe, QString(), reserviert);
+        return MakeOutputName(ort, QString(), reserviert);
     case Ausgabenamensart::OriginalUeberschreiben:
         break;
     }
-    return eingabe;
+    return einstellungen.ausgabe.ordner.isEmpty() ? eingabe : MakeOutputName(ort, QString(), reserviert);
 }
 
-QString FesterAusgabename(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe)
+QString FesterAusgabename(const Einstellungen& einstellungen, const QString& profilName, const QString& eingabe,
+                          const QString& wurzel)
 {
     if (einstellungen.ausgabename != Ausgabenamensart::ProfilnameAnhaengen)
         return QString();
-    const Zerlegt teile = zerlege(eingabe);
-    return teile.stamm + QLatin1Char('_') + DateinamenSicher(profilName) + teile.endung;
+    const Zerlegt teile = zerlege(Zielort(einstellungen, eingabe, wurzel));
+    return teile.stamm + QLatin1Char('_') + ProfilnamenTeil(einstellungen, profilName) + teile.endung;
+}
+
+bool IstErgebnisname(const Einstellungen& einstellungen, const QString& profilName, const QString& pfad)
+{
+    if (einstellungen.ausgabename != Ausgabenamensart::ProfilnameAnhaengen)
+        return false;
+    const QString stamm = QFileInfo(PfadStamm(pfad)).fileName();
+    const QString teil = QLatin1Char('_') + ProfilnamenTeil(einstellungen, profilName);
+    const qsizetype stelle = stamm.lastIndexOf(teil);
+    if (stelle <= 0)
+        return false;
+    const QString rest = stamm.mid(stelle + teil.size());
+    if (rest.isEmpty())
+        return true;
+    if (rest.size() < 2 || rest.at(0) != QLatin1Char('_'))
+        return false;
+    for (qsizetype i = 1; i < rest.size(); ++i)
+        if (!rest.at(i).isDigit())
+            return false;
+    return true;
+}
+
+QString GemeinsamerOrdner(const QStringList& pfade)
+{
+    QStringList gemeinsam;
+    bool erster = true;
+    for (const QString& pfad : pfade) {
+        const QStringList teile = KanonischerPfad(QFileInfo(pfad).absolutePath()).split(QLatin1Char('/'));
+        if (erster) {
+            gemeinsam = teile;
+            erster = false;
+            continue;
+        }
+        qsizetype gleich = 0;
+        while (gleich < gemeinsam.size() && gleich < teile.size() && gemeinsam.at(gleich) == teile.at(gleich))
+            ++gleich;
+        gemeinsam = gemeinsam.mid(0, gleich);
+    }
+    if (erster)
+        return QString();
+    const QString ordner = gemeinsam.join(QLatin1Char('/'));
+    return ordner.isEmpty() ? QStringLiteral("/") : ordner;
 }
 
 bool UeberschreibtOriginal(const Einstellungen& einstellungen)
 {
-    return einstellungen.ausgabename == Ausgabenamensart::OriginalUeberschreiben;
+    return einstellungen.ausgabename == Ausgabenamensart::OriginalUeberschreiben && einstellungen.ausgabe.ordner.isEmpty();
 }

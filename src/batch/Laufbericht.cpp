@@ -77,14 +77,14 @@ int Laufbericht::entfischt() const
 {
     int k = 0;
     for (const Fotoergebnis& e : ergebnisse)
-        k += e.fehler.isEmpty();
+        k += e.fehler.isEmpty() && !e.uebersprungen;
     return k;
 }
 
 QString Laufbericht::ausgabeordner() const
 {
     for (const Fotoergebnis& e : ergebnisse)
-        if (e.fehler.isEmpty() && !e.ausgabe.isEmpty())
+        if (e.fehler.isEmpty() && !e.ausgabe.isEmpty() && !e.uebersprungen)
             return QFileInfo(e.ausgabe).absolutePath();
     return QString();
 }
@@ -93,7 +93,7 @@ QString Laufbericht::abbruchText() const
 {
     QList<Fotoergebnis> fertig;
     for (const Fotoergebnis& e : ergebnisse)
-        if (e.fehler.isEmpty())
+        if (e.fehler.isEmpty() && !e.ausgabe.isEmpty())
             fertig.append(e);
     QStringList teile{StapelTexte::Abgebrochen};
     if (fertig.isEmpty())
@@ -139,10 +139,21 @@ QString Laufbericht::zusammenfassung() const
             gruende.append(QStringLiteral("… und %1 weitere").arg(abgelehnt - gruende.size()));
         teile.append(QStringLiteral("%1 nicht entfischt:\n%2").arg(abgelehnt).arg(gruende.join(QLatin1Char('\n'))));
     }
+    // Files that were no photo to correct (results, work files) or were done already: each with its reason.
+    QStringList uebersprungen;
+    for (const Fotoergebnis& e : ergebnisse) {
+        if (!e.uebersprungen)
+            continue;
+        const QString name = fotoName(fotos, e.eingabe);
+        const QString grund = e.meldungen.isEmpty() ? QStringLiteral("übersprungen: schon fertig") : e.meldungen.constLast();
+        uebersprungen.append(QStringLiteral("%1: %2").arg(name, grundZeile(grund, e.eingabe, name)));
+    }
+    if (!uebersprungen.isEmpty())
+        teile.append(liste(QStringLiteral("%1 übersprungen:").arg(uebersprungen.size()), uebersprungen));
     // Notes on corrected photos came during the run without stopping it; they are told here, once.
     QStringList hinweise;
     for (const Fotoergebnis& e : ergebnisse) {
-        if (!e.fehler.isEmpty())
+        if (!e.fehler.isEmpty() || e.uebersprungen)
             continue;
         const QString name = fotoName(fotos, e.eingabe);
         for (const QString& meldung : e.meldungen)

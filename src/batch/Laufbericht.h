@@ -16,7 +16,8 @@ struct Fotoergebnis {
     QString ausgabe; // empty when the photo has no output
     QString fehler;  // empty when it was corrected
     QStringList meldungen; // what the batch said about it on the way (notes, and the refusal itself)
-    bool uebersprungen = false; // its output was already there, whole (vorlan-batch --weiter)
+    bool uebersprungen = false; // no photo to correct, or its result was there already: the last of
+                                // `meldungen` says which ("übersprungen: …"); `ausgabe` names a result there
 };
 
 struct Laufbericht {

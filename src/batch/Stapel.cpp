@@ -7,6 +7,7 @@
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "batch/Laufbericht.h"
+#include "batch/Journal.h"
 #include "batch/Stapellauf.h"
 #include "geometry/Orientierung.h"
 #include "geometry/Profilvorschlag.h"
@@ -198,7 +199,7 @@ void Stapel::lauf(const QStringList& bildliste, Laufbericht* bericht)
         return;
     Laufplan plan;
     try {
-        plan = PlaneLauf(bildliste, m_einstellungen, m_profil.name);
+        plan = PlaneLauf(bildliste, m_einstellungen, m_profil.name, {Einstellungsabdruck(m_profil, m_einstellungen), false});
     } catch (const VorlanFehler& fehler) {
         b.fehler = fehler.text();
         throw;

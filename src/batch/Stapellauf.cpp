@@ -2,38 +2,75 @@
 
 #include "app/Fehler.h"
 #include "batch/Ausgabename.h"
+#include "batch/Fotoliste.h"
+#include "batch/Journal.h"
 #include "batch/Stapel.h"
-#include "imaging/BildDatei.h"
-#include "imaging/BildSonde.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
-// Whether a file already under a photo's output name is a finished result, for --weiter. Results only
-// ever get their name by one atomic rename, after they decoded whole at the size the remap made, so a
-// half-written result under that name cannot come from this program, not even after kill -9. What could
-// be there instead is someone else's file; decoding it whole tells a truncated or damaged one from a
-// finished result. Checking the size too would need the whole remap geometry of the photo and catches
-// only a whole foreign image under exactly our name, which the user put there and keeps in any case.
-// Decoding costs far less than the remap it saves. Empty when whole, otherwise the reason.
-QString nichtGanz(const QString& ausgabe)
-{
-    const QFileInfo info(ausgabe);
-    if (info.isSymLink() || !info.isFile())
-        return QStringLiteral("ist keine gewöhnliche Datei");
-    if (ReadImageSize(ausgabe).fehler)
-        return QStringLiteral("hat keinen lesbaren Bildkopf");
-    try {
-        PruefeBilddaten(ausgabe);
-    } catch (const VorlanFehler& fehler) {
-        return QStringLiteral("lässt sich nicht ganz lesen (%1)").arg(fehler.text().simplified());
+// Runs side by side on one list (on one machine, or several sharing the folder) must not both make a photo:
+// whoever holds this lock on the photo makes it, the other passes it by. An advisory lock on the photo itself
+// needs no file of its own and goes with the process, however it ends. Only regular files are opened (a pipe
+// would block); a photo that cannot be opened is left to the Stapel, which tells why.
+class Fotosperre {
+public:
+    explicit Fotosperre(const QString& foto)
+    {
+        if (!LiesDateistand(foto, true))
+            return;
+        m_fd = ::open(QFile::encodeName(foto).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (m_fd < 0)
+            return;
+        int ergebnis = -1;
+        do
+            ergebnis = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        while (ergebnis != 0 && errno == EINTR);
+        m_belegt = ergebnis != 0 && errno == EWOULDBLOCK;
     }
+    ~Fotosperre()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fotosperre(const Fotosperre&) = delete;
+    Fotosperre& operator=(const Fotosperre&) = delete;
+
+    // Another run holds the photo.
+    bool belegt() const { return m_belegt; }
+
+private:
+    int m_fd = -1;
+    bool m_belegt = false;
+};
+
+// Why a named file is no photo of this run, or empty.
+QString keinFoto(const QString& eingabe, const Einstellungen& einstellungen, const QString& profilName,
+                 const QString& ausgabeordner, Journale& journale)
+{
+    if (InArbeitsordner(eingabe))
+        return QStringLiteral("liegt in einem Arbeitsordner von Vorlan (ein halbfertiges Ergebnis)");
+    const QFileInfo info(eingabe);
+    const QString ordner = KanonischerPfad(info.absolutePath());
+    if (const Journaleintrag* e = journale.fuer(ordner).ergebnisFuer(info.fileName()))
+        return QStringLiteral("ist ein Ergebnis von Vorlan (aus %1)").arg(QDir::toNativeSeparators(e->foto));
+    if (IstErgebnisname(einstellungen, profilName, eingabe))
+        return QStringLiteral("trägt den Namen eines Ergebnisses des Profils „%1“").arg(profilName);
+    if (!ausgabeordner.isEmpty() && (ordner == ausgabeordner || ordner.startsWith(ausgabeordner + QLatin1Char('/'))))
+        return QStringLiteral("liegt im Ausgabeordner %1").arg(QDir::toNativeSeparators(einstellungen.ausgabe.ordner));
     return QString();
 }
 
@@ -57,10 +94,16 @@ Laufplan Laufplan::teil(int k, int n) const
 }
 
 Laufplan PlaneLauf(const QList<Laufeintrag>& eintraege, const Einstellungen& einstellungen, const QString& profilName,
-                   bool weiter)
+                   const Laufvorgaben& vorgaben)
 {
     Laufplan plan;
+    plan.abdruck = vorgaben.abdruck;
+    plan.weiter = vorgaben.weiter;
+    const QString ausgabeordner =
+        einstellungen.ausgabe.ordner.isEmpty() ? QString() : KanonischerPfad(einstellungen.ausgabe.ordner);
+    Journale journale;
     QSet<QString> schonDa;
+    QStringList fotos; // the photos to correct, for their common folder
     for (const Laufeintrag& e : eintraege) {
         if (!e.abgelehnt.isEmpty()) {
             plan.fotos.append(e);
@@ -73,27 +116,47 @@ Laufplan PlaneLauf(const QList<Laufeintrag>& eintraege, const Einstellungen& ein
         }
         schonDa.insert(schluessel);
         plan.fotos.append(e);
+        Laufeintrag& neu = plan.fotos.last();
+        neu.uebergangen = keinFoto(e.eingabe, einstellungen, profilName, ausgabeordner, journale);
+        if (neu.uebergangen.isEmpty())
+            fotos.append(e.eingabe);
     }
+    // An output folder that holds the photos themselves (the folder they lie in) is no folder of results.
+    if (!ausgabeordner.isEmpty() && GemeinsamerOrdner(fotos).startsWith(ausgabeordner)) {
+        fotos.clear();
+        for (Laufeintrag& e : plan.fotos) {
+            if (e.uebergangen.startsWith(QStringLiteral("liegt im Ausgabeordner")))
+                e.uebergangen.clear();
+            if (e.abgelehnt.isEmpty() && e.uebergangen.isEmpty())
+                fotos.append(e.eingabe);
+        }
+    }
+    const QString wurzel = GemeinsamerOrdner(fotos);
 
-    // Names after the list is known: with --weiter, an output name that is one of the photos is no result.
+    // Names after the list is known, so that no photo of the list is taken for a result.
     QSet<QString> reserviert;
     for (Laufeintrag& e : plan.fotos) {
-        if (!e.abgelehnt.isEmpty())
+        if (!e.abgelehnt.isEmpty() || !e.uebergangen.isEmpty())
             continue;
-        if (weiter) {
-            const QString fest = FesterAusgabename(einstellungen, profilName, e.eingabe);
-            const QFileInfo info(fest);
-            const QString schluessel = KanonischerPfad(fest);
-            if (!fest.isEmpty() && (info.exists() || info.isSymLink()) && !schonDa.contains(schluessel)
-                && !reserviert.contains(schluessel)) {
-                e.ausgabe = fest;
-                e.fertigWennGanz = true;
-                reserviert.insert(schluessel);
-                continue;
-            }
-        }
         try {
-            e.ausgabe = AusgabePfad(einstellungen, profilName, e.eingabe, reserviert);
+            if (vorgaben.weiter) {
+                const QString ort = Zielort(einstellungen, e.eingabe, wurzel);
+                const QString ordner = KanonischerPfad(QFileInfo(ort).absolutePath());
+                if (const std::optional<QString> fertig =
+                        journale.fuer(ordner).fertigesErgebnis(e.eingabe, vorgaben.abdruck)) {
+                    e.ausgabe = *fertig;
+                    e.fertig = true;
+                    reserviert.insert(KanonischerPfad(e.ausgabe));
+                    continue;
+                }
+            }
+            e.ausgabe = AusgabePfad(einstellungen, profilName, e.eingabe, reserviert, wurzel);
+            const QString fest = FesterAusgabename(einstellungen, profilName, e.eingabe, wurzel);
+            if (vorgaben.weiter && !fest.isEmpty() && e.ausgabe != fest && !schonDa.contains(KanonischerPfad(fest))
+                && !reserviert.contains(KanonischerPfad(fest)))
+                e.hinweise.append(QStringLiteral("Unter %1 liegt schon eine Datei, die nicht aus diesem Foto mit diesen "
+                                                 "Einstellungen entstand; sie bleibt unangetastet.")
+                                      .arg(QDir::toNativeSeparators(fest)));
         } catch (const VorlanFehler& fehler) {
             throw VorlanFehler(
                 QStringLiteral("Fehler bei Bild %1 im Schritt „Ausgabename“:\n%2").arg(e.eingabe, fehler.text()));
@@ -103,12 +166,16 @@ Laufplan PlaneLauf(const QList<Laufeintrag>& eintraege, const Einstellungen& ein
     return plan;
 }
 
-Laufplan PlaneLauf(const QStringList& fotos, const Einstellungen& einstellungen, const QString& profilName)
+Laufplan PlaneLauf(const QStringList& fotos, const Einstellungen& einstellungen, const QString& profilName,
+                   const Laufvorgaben& vorgaben)
 {
     QList<Laufeintrag> eintraege;
-    for (const QString& foto : fotos)
-        eintraege.append({foto, QString(), QString(), std::nullopt, false});
-    return PlaneLauf(eintraege, einstellungen, profilName);
+    for (const QString& foto : fotos) {
+        Laufeintrag e;
+        e.eingabe = foto;
+        eintraege.append(e);
+    }
+    return PlaneLauf(eintraege, einstellungen, profilName, vorgaben);
 }
 
 Stapellauf::Stapellauf(Profil profil, int jobs, Auftragsquelle quelle)
@@ -151,6 +218,73 @@ Laufbericht Stapellauf::lauf(const Laufplan& plan)
     return bericht;
 }
 
+Laufstatus Stapellauf::entfische(Stapel& stapel, const Laufplan& plan, const Laufeintrag& eintrag, int k, int n,
+                                 Fotoergebnis& ergebnis, bool& angehalten)
+{
+    const Fotosperre sperre(eintrag.eingabe);
+    if (sperre.belegt()) {
+        ergebnis.uebersprungen = true;
+        ergebnis.meldungen.append(QStringLiteral("übersprungen: wird gerade von einem anderen Lauf entfischt"));
+        return Laufstatus::Uebersprungen;
+    }
+    const QString ordner = QFileInfo(eintrag.ausgabe).absolutePath();
+    // Asked again now that the photo is ours: a run beside this one may have made it since the plan.
+    if (plan.weiter) {
+        if (const std::optional<QString> fertig =
+                Journal(KanonischerPfad(ordner)).fertigesErgebnis(eintrag.eingabe, plan.abdruck)) {
+            ergebnis.ausgabe = *fertig;
+            ergebnis.uebersprungen = true;
+            return Laufstatus::Uebersprungen;
+        }
+    }
+    if (eintrag.fertig) {
+        // Done at planning, changed or gone since: not made again under a name the plan gave another file.
+        ergebnis.fehler = QStringLiteral("abgelehnt: Das Ergebnis %1 hat sich seit dem Beginn des Laufs verändert; es "
+                                         "bleibt unangetastet. Bitte den Lauf noch einmal starten.")
+                              .arg(QDir::toNativeSeparators(eintrag.ausgabe));
+        return Laufstatus::Abgelehnt;
+    }
+    const std::optional<Dateistand> fotoStand = LiesDateistand(eintrag.eingabe, true);
+    const QString foto = KanonischerPfad(eintrag.eingabe);
+    // An output folder gets the photos' folders below it as they are needed.
+    if (!QDir().mkpath(ordner)) {
+        ergebnis.fehler = QStringLiteral("Fehler bei Bild %1: Der Ordner %2 lässt sich nicht anlegen.")
+                              .arg(eintrag.eingabe, QDir::toNativeSeparators(ordner));
+        return Laufstatus::Fehlgeschlagen;
+    }
+    stapel.setzeProfil(eintrag.profil ? *eintrag.profil : m_profil);
+    Laufstatus status = Laufstatus::Abgelehnt;
+    try {
+        const FotoAusgang ausgang = stapel.verarbeite(eintrag.eingabe, eintrag.ausgabe, k, n);
+        ergebnis.meldungen += stapel.letztesFoto().meldungen;
+        if (ausgang == FotoAusgang::Fertig) {
+            status = Laufstatus::Entfischt;
+            ergebnis.ausgabe = eintrag.ausgabe;
+        } else {
+            ergebnis.fehler = stapel.letztesFoto().fehler;
+        }
+        angehalten = ausgang == FotoAusgang::Angehalten;
+    } catch (...) {
+        ergebnis.meldungen += stapel.letztesFoto().meldungen;
+        ergebnis.fehler = FehlerText(std::current_exception());
+        return Laufstatus::Fehlgeschlagen;
+    }
+    if (status != Laufstatus::Entfischt)
+        return status;
+    // What the journal knows makes the result recognisable to later runs; without it the result is still good.
+    const std::optional<Dateistand> ergebnisStand = LiesDateistand(eintrag.ausgabe, false);
+    try {
+        if (!fotoStand || !ergebnisStand)
+            throw VorlanFehler(QStringLiteral("Das Ergebnis %1 ließ sich nach dem Ablegen nicht lesen.")
+                                   .arg(QDir::toNativeSeparators(eintrag.ausgabe)));
+        Journal::trageEin(KanonischerPfad(ordner),
+                          {QFileInfo(eintrag.ausgabe).fileName(), *ergebnisStand, foto, *fotoStand, plan.abdruck});
+    } catch (const VorlanFehler& fehler) {
+        ergebnis.meldungen.append(fehler.text() + QStringLiteral(" Ein späterer Lauf erkennt es darum nicht als fertig."));
+    }
+    return status;
+}
+
 // Runs on each job's thread: nothing may leave it (an exception escaping a thread ends the program without
 // cleaning up), so whatever goes wrong is told as the photo's result or, for the job itself, not at all:
 // its photos are then done by the other jobs.
@@ -184,38 +318,15 @@ void Stapellauf::arbeite(int nummer, const Laufplan& plan, Laufbericht& bericht)
         Laufstatus status = Laufstatus::Abgelehnt;
         bool angehalten = false;
         try {
+            ergebnis.meldungen = eintrag.hinweise;
             if (!eintrag.abgelehnt.isEmpty()) {
                 ergebnis.fehler = eintrag.abgelehnt;
-            } else if (eintrag.fertigWennGanz) {
-                const QString grund = nichtGanz(eintrag.ausgabe);
-                if (grund.isEmpty()) {
-                    status = Laufstatus::Uebersprungen;
-                    ergebnis.ausgabe = eintrag.ausgabe;
-                    ergebnis.uebersprungen = true;
-                } else {
-                    // Not a result of this program: the user's file, which is never replaced.
-                    ergebnis.fehler = QStringLiteral("abgelehnt: Unter dem Ausgabenamen %1 liegt schon eine Datei, aber "
-                                                     "sie %2; sie bleibt unangetastet. Bitte prüfen und entfernen.")
-                                          .arg(eintrag.ausgabe, grund);
-                }
+            } else if (!eintrag.uebergangen.isEmpty()) {
+                status = Laufstatus::Uebersprungen;
+                ergebnis.uebersprungen = true;
+                ergebnis.meldungen.append(QStringLiteral("übersprungen: %1").arg(eintrag.uebergangen));
             } else {
-                stapel.setzeProfil(eintrag.profil ? *eintrag.profil : m_profil);
-                FotoAusgang ausgang = FotoAusgang::Abgelehnt;
-                try {
-                    ausgang = stapel.verarbeite(eintrag.eingabe, eintrag.ausgabe, i + 1, n);
-                    ergebnis.meldungen = stapel.letztesFoto().meldungen;
-                    if (ausgang == FotoAusgang::Fertig) {
-                        status = Laufstatus::Entfischt;
-                        ergebnis.ausgabe = eintrag.ausgabe;
-                    } else {
-                        ergebnis.fehler = stapel.letztesFoto().fehler;
-                    }
-                    angehalten = ausgang == FotoAusgang::Angehalten;
-                } catch (...) {
-                    status = Laufstatus::Fehlgeschlagen;
-                    ergebnis.meldungen = stapel.letztesFoto().meldungen;
-                    ergebnis.fehler = FehlerText(std::current_exception());
-                }
+                status = entfische(stapel, plan, eintrag, i + 1, n, ergebnis, angehalten);
             }
         } catch (...) {
             // Not even the check could be made (no memory left): the photo counts as not corrected.

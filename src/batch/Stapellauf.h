@@ -21,31 +21,47 @@ class Stapel;
 // One photo of a run, as planned before any job starts.
 struct Laufeintrag {
     QString eingabe;
-    QString ausgabe;              // reserved for it; empty when it was refused beforehand
+    QString ausgabe;              // reserved for it; empty when it was refused or passed over beforehand
     QString abgelehnt;            // refused before any work, with this reason
     std::optional<Profil> profil; // its own (from its Exif); otherwise the run's
-    bool fertigWennGanz = false;  // `ausgabe` is already there: done when it decodes whole (--weiter)
+    QString uebergangen;          // no photo to correct (a result, a work file), with this reason
+    bool fertig = false;          // its result from the same photo and settings is there (resuming): `ausgabe`
+    QStringList hinweise;         // for its report, whatever becomes of it
 };
 
 struct Laufplan {
     QList<Laufeintrag> fotos;
     QStringList doppelt; // names left out: they name a photo already planned
+    QString abdruck;     // the run's settings (Einstellungsabdruck), written to the journal with each result
+    bool weiter = false; // a photo whose result from these settings is there is skipped
 
     QStringList namen() const;
     // Every n-th photo from the k-th (1-based), in plan order: one share of a run spread over machines.
     Laufplan teil(int k, int n) const;
+    // Whether the photo still needs its own values (profile, Exif) before the run: neither refused, nor passed
+    // over, nor done.
+    static bool offen(const Laufeintrag& e) { return e.abgelehnt.isEmpty() && e.uebergangen.isEmpty() && !e.fertig; }
+};
+
+struct Laufvorgaben {
+    QString abdruck;     // see Laufplan
+    bool weiter = false;
 };
 
 // The plan over `eintraege`, in their order. Each photo once, however often and by whatever path it is named
 // ("x.jpg", "./x.jpg", a link to it): a second pass would correct the corrected photo where originals are
-// replaced, and make a needless second output otherwise. Output names are reserved one after the other, as
-// the system resolves them, so parallel jobs never pick the same name. Entries already refused stay as they
-// are. `weiter`: a photo whose fixed output name (FesterAusgabename) already holds a file other than a photo
-// of the plan keeps that name, to be skipped when the file is whole. Throws VorlanFehler naming the photo
-// for a naming mode the settings do not know.
+// replaced, and make a needless second output otherwise. A run never takes what runs make for a photo: files in
+// Vorlan's work folders, files the journal of their folder names as results, files named as this profile names
+// its results, and files in the output folder are passed over with the reason. Output names are reserved one
+// after the other, as the system resolves them, so parallel jobs never pick the same name. With `weiter`, a
+// photo whose result from the same photo and settings is still there as made keeps that result's name and is
+// skipped; a file under its name that is not such a result stays untouched, the photo gets the next free name,
+// and its report says so. Entries already refused stay as they are. Throws VorlanFehler naming the photo for a
+// naming mode the settings do not know.
 Laufplan PlaneLauf(const QList<Laufeintrag>& eintraege, const Einstellungen& einstellungen, const QString& profilName,
-                   bool weiter = false);
-Laufplan PlaneLauf(const QStringList& fotos, const Einstellungen& einstellungen, const QString& profilName);
+                   const Laufvorgaben& vorgaben = {});
+Laufplan PlaneLauf(const QStringList& fotos, const Einstellungen& einstellungen, const QString& profilName,
+                   const Laufvorgaben& vorgaben = {});
 
 // What became of one photo in a run.
 enum class Laufstatus { Entfischt, Uebersprungen, Abgelehnt, Fehlgeschlagen };
@@ -115,6 +131,9 @@ public:
 
 private:
     void arbeite(int nummer, const Laufplan& plan, Laufbericht& bericht);
+    // One photo of the plan that is to be made, under its lock; `angehalten` when the user stopped it.
+    Laufstatus entfische(Stapel& stapel, const Laufplan& plan, const Laufeintrag& eintrag, int k, int n,
+                         Fotoergebnis& ergebnis, bool& angehalten);
 
     Profil m_profil;
     int m_jobs = 1;
