@@ -41,7 +41,31 @@ Profilentwurf::Ladung Profilentwurf::lade(const QString& iniPfad)
         ladung.warnung = ladung.warnung.isEmpty() ? hinweis : ladung.warnung + QStringLiteral("\n\n") + hinweis;
     }
     ladeZusatz();
+    m_ausgabe = Ausgabevorgabe();
+    m_ausgabeSchreiben = true;
+    try {
+        m_ausgabe = LeseAusgabevorgabe(AusgabevorgabePfad(iniPfad));
+    } catch (const VorlanFehler& fehler) {
+        m_ausgabeSchreiben = false;
+        const QString hinweis = fehler.text() + QStringLiteral(" Bis dahin liegen die Ergebnisse neben den Fotos.");
+        ladung.warnung = ladung.warnung.isEmpty() ? hinweis : ladung.warnung + QStringLiteral("\n\n") + hinweis;
+    }
     return ladung;
+}
+
+void Profilentwurf::speichereAusgabe(const QString& iniPfad) const
+{
+    if (m_ausgabeSchreiben)
+        SchreibeAusgabevorgabe(AusgabevorgabePfad(iniPfad), m_ausgabe);
+}
+
+bool Profilentwurf::setzeAusgabe(const Ausgabevorgabe& ausgabe)
+{
+    if (ausgabe == m_ausgabe)
+        return false;
+    m_ausgabe = ausgabe;
+    m_ausgabeSchreiben = true;
+    return true;
 }
 
 void Profilentwurf::speichereEinstellungen(const QString& iniPfad) const
@@ -61,7 +85,9 @@ void Profilentwurf::speichereZusaetze(const QString& iniPfad) const
 
 Einstellungen Profilentwurf::einstellungen() const
 {
-    return leseEinstellungen(m_daten);
+    Einstellungen e = leseEinstellungen(m_daten);
+    e.ausgabe = m_ausgabe;
+    return e;
 }
 
 bool Profilentwurf::startdialog() const

@@ -38,6 +38,9 @@ public:
     // file could not be read; throws VorlanFehler naming the file when that fails.
     void speichereZusaetze(const QString& iniPfad) const;
 
+    // Writes where results go (vorlan-ausgabe.ini) when it was read or changed; throws VorlanFehler naming the file.
+    void speichereAusgabe(const QString& iniPfad) const;
+
     // The lines themselves, for the expert dialog and the batch, which read and write the header's values.
     IniDaten& daten() { return m_daten; }
     const IniDaten& daten() const { return m_daten; }
@@ -52,6 +55,9 @@ public:
     bool berechneVorschau() const;
     bool setzeBerechneVorschau(bool an);
     bool setzeAusgabename(Ausgabenamensart art);
+    // Where results go and how their names look beyond the naming mode (beside the lines).
+    const Ausgabevorgabe& ausgabe() const { return m_ausgabe; }
+    bool setzeAusgabe(const Ausgabevorgabe& ausgabe);
     // The window's remembered place; nothing when none is remembered. Throws VorlanFehler for a line that is
     // no number.
     std::optional<QPoint> fensterplatz() const;
@@ -151,4 +157,6 @@ private:
     Profilzusaetze m_zusaetze;
     Profilzusatz m_zusatz;
     bool m_zusaetzeSchreiben = true; // false when the file could not be read: it is left alone
+    Ausgabevorgabe m_ausgabe;
+    bool m_ausgabeSchreiben = true;  // likewise for vorlan-ausgabe.ini
 };

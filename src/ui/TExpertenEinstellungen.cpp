@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -64,7 +65,7 @@ TExpertenEinstellungen::TExpertenEinstellungen(QWidget* parent)
 {
     setObjectName(QStringLiteral("ExpertenEinstellungen"));
     setWindowTitle(QStringLiteral("Experten-Einstellungen"));
-    setFixedSize(410, 199);
+    setFixedSize(410, 267);
     setModal(true);
 
     Interpolation = neuesLabel(this, "Interpolation", "Interpolation:", QRect(16, 16, 104, 23));
@@ -111,15 +112,30 @@ TExpertenEinstellungen::TExpertenEinstellungen(QWidget* parent)
                 "dass das Zentrum nicht verkleinert wird. So gehen dort keine Details verloren. ",
                 "Da die Bilder dafür vergrößert werden müssen, sinkt aber die Auflösung in den Randbereichen."}));
 
+    Ausgabeordner = neuesLabel(this, "Ausgabeordner", "Ausgabeordner:", QRect(16, 146, 104, 23));
+    AusgabeordnerEdit = new QLineEdit(this);
+    AusgabeordnerEdit->setObjectName(QStringLiteral("AusgabeordnerEdit"));
+    AusgabeordnerEdit->setGeometry(128, 146, 266, 23);
+    AusgabeordnerEdit->setPlaceholderText(QStringLiteral("neben den Fotos"));
+    AusgabeordnerEdit->setToolTip(
+        zeilen({"Ordner für die entfischten Fotos. Leer: jedes Ergebnis liegt neben seinem Foto. ",
+                "Fotos aus mehreren Ordnern behalten darunter ihre Unterordner."}));
+    OhneLeerzeichen = new QCheckBox(QStringLiteral("Profilname im Ausgabenamen ohne Leerzeichen"), this);
+    OhneLeerzeichen->setObjectName(QStringLiteral("OhneLeerzeichen"));
+    OhneLeerzeichen->setGeometry(16, 180, 378, 19);
+    OhneLeerzeichen->setToolTip(
+        zeilen({"Beim Ausgabenamen „Profilname anhängen“ werden Leerzeichen im Profilnamen zu „_“ ",
+                "(foto_Nikon_D90.jpg statt foto_Nikon D90.jpg)."}));
+
     Verwerfen = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Verwerfen"), this);
     Verwerfen->setObjectName(QStringLiteral("Verwerfen"));
-    Verwerfen->setGeometry(16, 152, 120, 34);
+    Verwerfen->setGeometry(16, 220, 120, 34);
     Default = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("&Defaultwerte"), this);
     Default->setObjectName(QStringLiteral("Default"));
-    Default->setGeometry(145, 152, 120, 34);
+    Default->setGeometry(145, 220, 120, 34);
     Uebernehmen = new QPushButton(style()->standardIcon(QStyle::SP_DialogYesButton), QStringLiteral("&Übernehmen"), this);
     Uebernehmen->setObjectName(QStringLiteral("Uebernehmen"));
-    Uebernehmen->setGeometry(274, 152, 120, 34);
+    Uebernehmen->setGeometry(274, 220, 120, 34);
     // Enter always takes over, whichever button has the focus; Escape discards (QDialog::reject).
     Verwerfen->setAutoDefault(false);
     Default->setAutoDefault(false);
@@ -129,7 +145,9 @@ TExpertenEinstellungen::TExpertenEinstellungen(QWidget* parent)
     setTabOrder(InterpolationComboBox, TIFKompComboBox);
     setTabOrder(TIFKompComboBox, JPGKompTrackBar);
     setTabOrder(JPGKompTrackBar, Groessenoptimierung);
-    setTabOrder(Groessenoptimierung, Verwerfen);
+    setTabOrder(Groessenoptimierung, AusgabeordnerEdit);
+    setTabOrder(AusgabeordnerEdit, OhneLeerzeichen);
+    setTabOrder(OhneLeerzeichen, Verwerfen);
     setTabOrder(Verwerfen, Default);
     setTabOrder(Default, Uebernehmen);
 
@@ -139,12 +157,16 @@ TExpertenEinstellungen::TExpertenEinstellungen(QWidget* parent)
     connect(Verwerfen, &QPushButton::clicked, this, [this] { VerwerfenClick(); });
 }
 
-void TExpertenEinstellungen::zeigeModal(IniDaten& daten)
+void TExpertenEinstellungen::zeigeModal(IniDaten& daten, Ausgabevorgabe* ausgabe)
 {
     m_daten = &daten;
+    m_ausgabe = ausgabe;
+    AusgabeordnerEdit->setEnabled(ausgabe);
+    OhneLeerzeichen->setEnabled(ausgabe);
     zentriere();
     exec();
     m_daten = nullptr;
+    m_ausgabe = nullptr;
 }
 
 void TExpertenEinstellungen::zentriere()
@@ -192,6 +214,10 @@ void TExpertenEinstellungen::FormActivate()
     JPGKompWert->setText(qualitaet);      // the stored text, even outside the slider's range
 
     Groessenoptimierung->setChecked(!kopfText(*m_daten, Kopffeld::Groessenoptimierung).isEmpty());
+    if (m_ausgabe) {
+        AusgabeordnerEdit->setText(m_ausgabe->ordner);
+        OhneLeerzeichen->setChecked(m_ausgabe->ohneLeerzeichen);
+    }
 }
 
 void TExpertenEinstellungen::JPGKompTrackBarChange()
@@ -212,6 +238,8 @@ void TExpertenEinstellungen::DefaultClick()
     JPGKompWert->setText(QString::number(StandardQualitaet));
     JPGKompTrackBar->setValue(StandardQualitaet);
     Groessenoptimierung->setChecked(false);
+    AusgabeordnerEdit->clear();
+    OhneLeerzeichen->setChecked(false);
 }
 
 void TExpertenEinstellungen::UebernehmenClick()
@@ -225,6 +253,8 @@ void TExpertenEinstellungen::UebernehmenClick()
         setzeKopfText(*m_daten, Kopffeld::JpgQualitaet, JPGKompWert->text());
         setzeKopfFlag(*m_daten, Kopffeld::Groessenoptimierung, Groessenoptimierung->isChecked());
     }
+    if (m_ausgabe)
+        *m_ausgabe = {AusgabeordnerEdit->text().trimmed(), OhneLeerzeichen->isChecked()};
     accept();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// Expert settings: interpolation, TIFF compression, JPEG quality, size optimisation.
-// Edits header lines 11, 13, 15 and 17 of the settings; what is taken over stays in memory
-// until the settings are saved at shut-down.
+// Expert settings: interpolation, TIFF compression, JPEG quality, size optimisation, and where results go.
+// Edits header lines 11, 13, 15 and 17 of the settings and the output folder and name form beside them; what is
+// taken over stays in memory until the settings are saved at shut-down.
 #include <QDialog>
 
+#include "app/Ausgabevorgabe.h"
+
 class IniDaten;
+class QLineEdit;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,8 +19,9 @@ class TExpertenEinstellungen : public QDialog {
 public:
     explicit TExpertenEinstellungen(QWidget* parent = nullptr);
 
-    // Shows the dialog modally, centred on its parent, and returns when it is closed.
-    void zeigeModal(IniDaten& daten);
+    // Shows the dialog modally, centred on its parent, and returns when it is closed. `ausgabe`: the output
+    // folder and name form, changed when taken over (without it, those fields are off).
+    void zeigeModal(IniDaten& daten, Ausgabevorgabe* ausgabe = nullptr);
 
     // Event handlers (public so the window logic can be read and driven like the controls).
     void FormActivate();
@@ -35,6 +39,7 @@ private:
     void zentriere();
 
     IniDaten* m_daten = nullptr; // set only while the dialog is shown
+    Ausgabevorgabe* m_ausgabe = nullptr;
 
     QLabel* Interpolation = nullptr;
     QComboBox* InterpolationComboBox = nullptr;
@@ -44,6 +49,9 @@ private:
     QSlider* JPGKompTrackBar = nullptr;
     QLabel* JPGKompWert = nullptr;
     QCheckBox* Groessenoptimierung = nullptr;
+    QLabel* Ausgabeordner = nullptr;
+    QLineEdit* AusgabeordnerEdit = nullptr;
+    QCheckBox* OhneLeerzeichen = nullptr;
     QPushButton* Verwerfen = nullptr;
     QPushButton* Default = nullptr;
     QPushButton* Uebernehmen = nullptr;

@@ -205,6 +205,7 @@ void TFortschrittEntfische::VorlanBatch()
     try {
         werte = leseArbeitswerte(*m_daten);
         WendeAn(m_zusaetze, werte->profil);
+        werte->einstellungen.ausgabe = m_ausgabe;
     } catch (const VorlanFehler& fehler) {
         m_fehler = fehler.text();
     }

@@ -37,6 +37,8 @@ public:
 
     // The profiles' values beside the settings lines, for the next run (none: the defaults).
     void setzeProfilzusaetze(const Profilzusaetze& zusaetze) { m_zusaetze = zusaetze; }
+    // Where the results go (an output folder, the form of their names), beside the lines.
+    void setzeAusgabe(const Ausgabevorgabe& ausgabe) { m_ausgabe = ausgabe; }
 
     // The runner for Nona and ExifTool; it is called from the worker thread.
     void setzeProzessLaeufer(ProzessLaeufer& laeufer) { m_laeufer = &laeufer; }
@@ -77,6 +79,7 @@ private:
     // One display's job.
     IniDaten* m_daten = nullptr;
     Profilzusaetze m_zusaetze;
+    Ausgabevorgabe m_ausgabe;
     const Arbeitsumgebung* m_umgebung = nullptr;
     QStringList m_bildliste;
     std::unique_ptr<Melder> m_melder;

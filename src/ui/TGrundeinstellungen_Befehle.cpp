@@ -75,6 +75,7 @@ void TGrundeinstellungen::EntzerrenClick()
         return;
     // The progress window blocks this one while it runs; stapelBeendet follows.
     m_fortschritt->setzeProfilzusaetze(m_entwurf.zusaetze());
+    m_fortschritt->setzeAusgabe(m_entwurf.ausgabe());
     m_fortschritt->oeffne(m_entwurf.daten(), m_bildliste, m_umgebung);
 }
 
@@ -115,8 +116,11 @@ void TGrundeinstellungen::stapelBeendet()
 
 void TGrundeinstellungen::EinstellungenClick()
 {
-    if (m_experten)
-        m_experten->zeigeModal(m_entwurf.daten());
+    if (!m_experten)
+        return;
+    Ausgabevorgabe ausgabe = m_entwurf.ausgabe();
+    m_experten->zeigeModal(m_entwurf.daten(), &ausgabe);
+    m_entwurf.setzeAusgabe(ausgabe);
 }
 
 void TGrundeinstellungen::AusgabenameComboBoxChange()

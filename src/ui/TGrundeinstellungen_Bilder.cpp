@@ -1,5 +1,6 @@
 // Choosing the photos and moving through them.
 #include "ui/TGrundeinstellungen.h"
+#include "batch/Fotoliste.h"
 #include "ui/Auswahl.h"
 
 #include "app/Dialoge.h"
@@ -22,14 +23,12 @@ void TGrundeinstellungen::BilderauswahlClick()
 
 void TGrundeinstellungen::waehleBilder(const QStringList& gewaehlt)
 {
+    // A folder (dropped from the file manager) stands for the photos in it.
+    const Fotoliste gesammelt = SammleFotos(gewaehlt, false);
     QStringList fotos;
-    QStringList andere;
+    const QStringList andere = gesammelt.andere + gesammelt.leer;
     QStringList keineDateien;
-    for (const QString& pfad : gewaehlt) {
-        if (!IstFotoEndung(pfad)) {
-            andere.append(pfad);
-            continue;
-        }
+    for (const QString& pfad : gesammelt.fotos) {
         // A pipe, a folder or a device under a photo's name is named and left out before anything opens it.
         const QString art = KeineGewoehnlicheDatei(pfad);
         if (art.isEmpty())

@@ -1,6 +1,8 @@
 // Creation, showing and closing of the main window, and loading the settings into it.
 #include "ui/TGrundeinstellungen.h"
 
+#include "batch/Fotoliste.h"
+
 #include "app/Dialoge.h"
 #include "app/Fehler.h"
 #include "app/Fensterplatz.h"
@@ -28,7 +30,8 @@
 void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeichnisvorgaben& vorgaben)
 {
     m_argumente = argumente;
-    m_bildliste = InitialisiereBildliste(argumente);
+    // A folder named on the command line stands for the photos in it.
+    m_bildliste = SammleFotos(argumente, false).fotos;
 
     const QString fehler = PrepareDirectories(vorgaben, m_umgebung);
     if (!fehler.isEmpty()) {
@@ -58,7 +61,8 @@ void TGrundeinstellungen::FormCreate(const QStringList& argumente, const Verzeic
         EntferneArbeitsverzeichnis(m_umgebung);
         return;
     }
-    const QStringList keineFotos = KeineFotos(argumente);
+    const Fotoliste genannt = SammleFotos(argumente, false);
+    const QStringList keineFotos = genannt.andere + genannt.leer;
     if (!keineFotos.isEmpty())
         m_startWarnung = m_startWarnung.isEmpty() ? KeineFotosText(keineFotos)
                                                   : m_startWarnung + QStringLiteral("\n\n") + KeineFotosText(keineFotos);
@@ -163,6 +167,7 @@ void TGrundeinstellungen::FormShow()
         // The run ends when the progress window has closed (stapelBeendet).
         if (m_fortschritt) {
             m_fortschritt->setzeProfilzusaetze(m_entwurf.zusaetze());
+            m_fortschritt->setzeAusgabe(m_entwurf.ausgabe());
             m_fortschritt->oeffne(m_entwurf.daten(), m_bildliste, m_umgebung);
         }
         else
@@ -196,6 +201,11 @@ void TGrundeinstellungen::FormClose()
         } catch (const VorlanFehler& fehler) {
             m_dialoge.meldung(fehler.text() +
                               QStringLiteral("\nBildkreis und Sensor dieser Sitzung wurden nicht gespeichert."));
+        }
+        try {
+            m_entwurf.speichereAusgabe(m_umgebung.iniPfad());
+        } catch (const VorlanFehler& fehler) {
+            m_dialoge.meldung(fehler.text() + QStringLiteral("\nDer Ausgabeordner dieser Sitzung wurde nicht gespeichert."));
         }
     }
     EntferneArbeitsverzeichnis(m_umgebung);

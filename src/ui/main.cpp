@@ -11,8 +11,38 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const Hilfe =
+    "Aufruf: vorlan [FOTO|ORDNER …]\n"
+    "\n"
+    "Entfischt Fotos von Fisheye-Objektiven (JPEG und TIFF) in eine Panini-Projektion, eine rektilineare\n"
+    "Projektion oder mit begradigtem Horizont, mit Vorschau und Profilen. Genannte Fotos (und die Fotos\n"
+    "genannter Ordner) stehen im Fenster zur Wahl; ist „Einstellungsdialog bei Start?“ ausgeschaltet,\n"
+    "werden sie sofort mit dem aktiven Profil entfischt.\n"
+    "\n"
+    "Einstellungen: ~/.config/vorlan/vorlan.ini. Ohne Fenster: vorlan-batch --help.\n"
+    "\n"
+    "  -h, --help   diese Hilfe\n"
+    "  --version    die Version\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    OeffneStandardkanaele();
+    // Asked on a terminal, answered there: no window, no display needed.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(Hilfe, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("vorlan " VORLAN_VERSION "\n", stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vorlan"));
     InstalliereDeutsch(app);
