@@ -8,7 +8,7 @@ pakete=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-translatio
         libjpeg62-turbo-dev libhwy-dev libtiff-dev libimage-exiftool-perl
         liblensfun-dev liblensfun-data-v1)
 if [ "${1:-}" = "--tests" ]; then
-  pakete+=(hugin-tools xvfb xauth x11-apps imagemagick libtiff-tools fonts-dejavu-core xdotool dpkg-dev)
+  pakete+=(hugin-tools xvfb xauth x11-apps imagemagick libtiff-tools fonts-dejavu-core xdotool dpkg-dev parallel findutils)
 fi
 fehlend=()
 for p in "${pakete[@]}"; do

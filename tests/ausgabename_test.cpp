@@ -136,6 +136,77 @@ private slots:
         QCOMPARE(QFileInfo(pfad).absolutePath(), QFileInfo(foto).absolutePath());
     }
 
+    // With an output folder the photos keep the folders between their common folder and themselves, and
+    // "Originaldatei überschreiben" keeps the photo's name there instead of replacing anything.
+    void ausgabePfadImAusgabeordner_data()
+    {
+        QTest::addColumn<QString>("modus");
+        QTest::addColumn<bool>("ohneLeerzeichen");
+        QTest::addColumn<QString>("foto");
+        QTest::addColumn<QStringList>("vorhanden"); // in the output folder
+        QTest::addColumn<QString>("erwartet");      // below the output folder
+        QTest::newRow("Profilname, oberster Ordner") << "Profilname anhängen" << false << "a/P1.JPG" << QStringList() << "P1_Nikon D90.JPG";
+        QTest::newRow("Profilname, Unterordner") << "Profilname anhängen" << false << "a/b/P1.JPG" << QStringList() << "b/P1_Nikon D90.JPG";
+        QTest::newRow("ohne Leerzeichen") << "Profilname anhängen" << true << "a/P1.JPG" << QStringList() << "P1_Nikon_D90.JPG";
+        QTest::newRow("Überschreiben behält den Namen") << "Originaldatei überschreiben" << false << "a/P1.JPG" << QStringList() << "P1.JPG";
+        QTest::newRow("Überschreiben, Name belegt") << "Originaldatei überschreiben" << false << "a/P1.JPG" << QStringList{"P1.JPG"} << "P1_1.JPG";
+        QTest::newRow("Nummer, frei") << "Nummer anhängen" << false << "a/b/P1.JPG" << QStringList() << "b/P1.JPG";
+    }
+    void ausgabePfadImAusgabeordner()
+    {
+        QFETCH(QString, modus);
+        QFETCH(bool, ohneLeerzeichen);
+        QFETCH(QString, foto);
+        QFETCH(QStringList, vorhanden);
+        QFETCH(QString, erwartet);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a/b")) && QDir(dir.path()).mkpath(QStringLiteral("aus")));
+        lege(dir.filePath(QStringLiteral("a/P0.JPG")));
+        lege(dir.filePath(foto));
+        for (const QString& name : vorhanden)
+            lege(dir.filePath(QStringLiteral("aus/") + name));
+        IniDaten daten(Ini::standardInhalt());
+        daten.setzeZeile(Ini::Ausgabename, modus);
+        daten.setzeProfilWert(Ini::Profil::Name, QStringLiteral("Nikon D90"));
+        Arbeitswerte werte = leseArbeitswerte(daten);
+        werte.einstellungen.ausgabe = {dir.filePath(QStringLiteral("aus")), ohneLeerzeichen};
+        const QString wurzel = GemeinsamerOrdner({dir.filePath(QStringLiteral("a/P0.JPG")), dir.filePath(foto)});
+        QCOMPARE(wurzel, QDir(dir.filePath(QStringLiteral("a"))).canonicalPath());
+        QCOMPARE(AusgabePfad(werte.einstellungen, werte.profil.name, dir.filePath(foto), {}, wurzel),
+                 dir.filePath(QStringLiteral("aus/") + erwartet));
+        QVERIFY(!UeberschreibtOriginal(werte.einstellungen));
+    }
+
+    // The names this profile gives its results, so that a run never takes one for a photo; other names stay photos.
+    void ergebnisnamen_data()
+    {
+        QTest::addColumn<QString>("modus");
+        QTest::addColumn<bool>("ohneLeerzeichen");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ergebnis");
+        const QString profil = QStringLiteral("Profilname anhängen");
+        QTest::newRow("Ergebnis") << profil << false << "/f/P1_Profil 1.JPG" << true;
+        QTest::newRow("Ergebnis mit Nummer") << profil << false << "/f/P1_Profil 1_3.jpg" << true;
+        QTest::newRow("Ergebnis eines Ergebnisses") << profil << false << "/f/P1_Profil 1_Profil 1.jpg" << true;
+        QTest::newRow("ohne Leerzeichen") << profil << true << "/f/P1_Profil_1.jpg" << true;
+        QTest::newRow("Foto") << profil << false << "/f/P1.JPG" << false;
+        QTest::newRow("Wort nach dem Namen") << profil << false << "/f/P1_Profil 1_b.jpg" << false;
+        QTest::newRow("nur der Name") << profil << false << "/f/_Profil 1.jpg" << false;
+        QTest::newRow("anderer Modus") << "Nummer anhängen" << false << "/f/P1_Profil 1.jpg" << false;
+    }
+    void ergebnisnamen()
+    {
+        QFETCH(QString, modus);
+        QFETCH(bool, ohneLeerzeichen);
+        QFETCH(QString, name);
+        QFETCH(bool, ergebnis);
+        IniDaten daten(Ini::standardInhalt());
+        daten.setzeZeile(Ini::Ausgabename, modus);
+        Einstellungen einstellungen = leseEinstellungen(daten);
+        einstellungen.ausgabe.ohneLeerzeichen = ohneLeerzeichen;
+        QCOMPARE(IstErgebnisname(einstellungen, QStringLiteral("Profil 1"), name), ergebnis);
+    }
+
     void unbekannterModusIstEinFehler()
     {
         IniDaten daten(Ini::standardInhalt());

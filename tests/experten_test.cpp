@@ -144,7 +144,7 @@ void ExpertenTest::texteUndVorgaben()
     QFETCH(QString, hinweis);
     TExpertenEinstellungen d;
     QCOMPARE(d.windowTitle(), QStringLiteral("Experten-Einstellungen"));
-    QCOMPARE(d.size(), QSize(410, 199));
+    QCOMPARE(d.size(), QSize(410, 267));
     QWidget* w = d.findChild<QWidget*>(name);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->toolTip(), hinweis);

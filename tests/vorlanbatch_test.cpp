@@ -8,6 +8,8 @@
 #include "../cli/Optionstabelle.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QStandardPaths>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -1049,30 +1051,44 @@ private slots:
     // The system starts no thread beyond the program's own: the jobs asked for shrink to that one, a warning
     // says so, every photo is still done, and nothing is left behind. (Photos refused before the remap, since
     // the built-in remapper needs threads of its own.)
-    // --weiter needs a fixed output name: appending a number or replacing the original leaves nothing to
-    // tell a finished photo by, so the run is refused before anything is touched.
-    void weiterNurMitFestemNamen_data()
+    // --weiter in every naming mode: the journal beside the results tells what is done, so a second run writes
+    // nothing. Where originals are replaced, the replaced photo is known as a result and never corrected again.
+    void weiterInJederNamensart_data()
     {
         QTest::addColumn<QString>("ausgabename");
-        QTest::newRow("Nummer anhängen") << "Nummer anhängen";
-        QTest::newRow("Originaldatei überschreiben") << "Originaldatei überschreiben";
+        QTest::addColumn<QStringList>("nachher");
+        QTest::addColumn<bool>("auchOhneWeiter"); // the original itself is the result, so even a plain run passes it
+        QTest::newRow("Nummer anhängen") << "Nummer anhängen" << QStringList{"a.jpg", "a_1.jpg"} << false;
+        QTest::newRow("Originaldatei überschreiben") << "Originaldatei überschreiben" << QStringList{"a.jpg"} << true;
     }
-    void weiterNurMitFestemNamen()
+    void weiterInJederNamensart()
     {
         QFETCH(QString, ausgabename);
+        QFETCH(QStringList, nachher);
+        QFETCH(bool, auchOhneWeiter);
         Umgebung u;
         IniDaten daten = TestUmgebung::standardEinstellungen();
         daten.setzeZeile(Ini::Ausgabename, ausgabename);
         u.speichere(daten);
         const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 64, 48);
-        const QByteArray vorher = inhalt(foto);
-        const Ergebnis e = u.starte({QStringLiteral("--weiter"), QStringLiteral("--yes"), foto});
-        QCOMPARE(e.status, 2);
-        QVERIFY2(e.fehler.contains(QStringLiteral("--weiter geht nur mit dem Ausgabenamen „Profilname anhängen“"))
-                     && e.fehler.contains(ausgabename),
-                 qPrintable(e.fehler));
-        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
-        QCOMPARE(inhalt(foto), vorher);
+        const Ergebnis erster = u.starte({QStringLiteral("--weiter"), QStringLiteral("--yes"), foto});
+        QCOMPARE(erster.status, 0);
+        QCOMPARE(u.dateien(), nachher);
+        QMap<QString, QByteArray> vorher;
+        for (const QString& name : nachher)
+            vorher.insert(name, inhalt(u.foto(name)));
+        QList<QStringList> zweiteLaeufe{{QStringLiteral("--weiter")}};
+        if (auchOhneWeiter)
+            zweiteLaeufe.append(QStringList());
+        for (const QStringList& zweiter : std::as_const(zweiteLaeufe)) {
+            const Ergebnis e = u.starte(zweiter + QStringList{QStringLiteral("--yes"), u.fotos});
+            QCOMPARE(e.status, 0);
+            QVERIFY2(e.aus.contains(QStringLiteral("übersprungen")) && e.aus.contains(QStringLiteral("Fertig: 0 von ")),
+                     qPrintable(e.aus));
+            QCOMPARE(u.dateien(), nachher);
+            for (const QString& name : nachher)
+                QCOMPARE(inhalt(u.foto(name)), vorher.value(name));
+        }
     }
 
     // A list of 50 photos, NUL-separated (one name with blanks at both ends), killed with SIGKILL in the middle:
@@ -1157,23 +1173,300 @@ private slots:
         QCOMPARE(reste(u.fotos), QStringList());
     }
 
-    // A file under a photo's output name that is not whole is not a result: --weiter leaves it as it is
-    // and refuses the photo by name, and a list with CR LF lines reads as one with LF.
-    void weiterLaesstFremdeDateien()
+    // A file under a photo's output name counts as done only when this photo, as it is now, with these settings
+    // made it: a foreign JPEG, a cut-off file, a hard link to the original, a result of other settings or of a
+    // photo changed since stay untouched and are named, and the photo gets the next free name. A list with
+    // CR LF lines reads as one with LF.
+    void weiterNurWasDieserLaufMacht_data()
     {
+        QTest::addColumn<QString>("fall");
+        QTest::newRow("fremdes JPEG") << "fremd";
+        QTest::newRow("abgeschnitten") << "abgeschnitten";
+        QTest::newRow("harter Link auf das Original") << "link";
+        QTest::newRow("andere Einstellungen") << "einstellungen";
+        QTest::newRow("Foto seitdem geändert") << "foto";
+    }
+    void weiterNurWasDieserLaufMacht()
+    {
+        QFETCH(QString, fall);
         Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
         const QString a = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 64, 48);
         const QString b = schreibeFoto(u.foto(QStringLiteral("b.jpg")), 64, 48);
-        const QString fremd = abschneiden(schreibeFoto(u.foto(QStringLiteral("b_Profil 1.jpg")), 64, 48), 0.5);
-        const QByteArray fremdVorher = inhalt(fremd);
+        const QString ziel = u.foto(QStringLiteral("b_Profil 1.jpg"));
+        if (fall == QLatin1String("fremd")) {
+            schreibeFoto(ziel, 64, 48);
+        } else if (fall == QLatin1String("abgeschnitten")) {
+            abschneiden(schreibeFoto(ziel, 64, 48), 0.5);
+        } else if (fall == QLatin1String("link")) {
+            QCOMPARE(::link(QFile::encodeName(b).constData(), QFile::encodeName(ziel).constData()), 0);
+        } else if (fall == QLatin1String("einstellungen")) {
+            QCOMPARE(u.starte({QStringLiteral("--stauchung"), QStringLiteral("50"), b}).status, 0);
+        } else {
+            QCOMPARE(u.starte({b}).status, 0);
+            schreibeFoto(b, 64, 48, true);
+        }
+        const QByteArray zielVorher = inhalt(ziel);
         const QString listenDatei = u.ordner.filePath(QStringLiteral("liste.txt"));
         schreibeDatei(listenDatei, QFile::encodeName(a) + "\r\n" + QFile::encodeName(b) + "\r\n\r\n");
         const Ergebnis e = u.starte({QStringLiteral("--liste"), listenDatei, QStringLiteral("--weiter")});
-        QCOMPARE(e.status, 1);
+        QCOMPARE(e.status, 0);
         QVERIFY2(e.aus.contains(QStringLiteral("/2] ") + a + QStringLiteral(" -> ")), qPrintable(e.aus));
-        QVERIFY2(e.aus.contains(b + QStringLiteral(": abgelehnt: Unter dem Ausgabenamen ") + fremd), qPrintable(e.aus));
-        QCOMPARE(inhalt(fremd), fremdVorher);
-        QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "b.jpg", "b_Profil 1.jpg"}));
+        QVERIFY2(e.aus.contains(b + QStringLiteral(" -> ") + u.foto(QStringLiteral("b_Profil 1_1.jpg")) + QStringLiteral(" (Unter ") + ziel
+                                + QStringLiteral(" liegt schon eine Datei, die nicht aus diesem Foto mit diesen Einstellungen "
+                                                 "entstand; sie bleibt unangetastet.")),
+                 qPrintable(e.aus));
+        QCOMPARE(inhalt(ziel), zielVorher);
+        QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "b.jpg", "b_Profil 1.jpg", "b_Profil 1_1.jpg"}));
+    }
+
+    // Each recipe of the README, run twice on a folder of three photos (one with blanks in its name), after a
+    // killed run left its work folder there: the second run takes neither the first run's results nor the work
+    // files for photos, writes nothing (not even its journal) and says "übersprungen" for each name.
+    void rezepteZweimal_data()
+    {
+        QTest::addColumn<QString>("rezept");
+        QTest::newRow("find -print0 | --liste - -0 --weiter") << "find";
+        QTest::newRow("--liste DATEI --teil K/3 --weiter") << "teil";
+        QTest::newRow("parallel --pipe --liste - --weiter") << "pipe";
+        QTest::newRow("parallel -X --weiter ::: *.jpg") << "X";
+        QTest::newRow("vorlan-batch --weiter * zweimal") << "stern";
+    }
+    void rezepteZweimal()
+    {
+        QFETCH(QString, rezept);
+        const bool mitParallel = rezept == QLatin1String("pipe") || rezept == QLatin1String("X");
+        if (mitParallel && QStandardPaths::findExecutable(QStringLiteral("parallel")).isEmpty())
+            QSKIP("GNU parallel fehlt");
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        for (const QString& name : {QStringLiteral("p1.jpg"), QStringLiteral("p 2.jpg"), QStringLiteral("p3.jpg")})
+            schreibeFoto(u.foto(name), 64, 48);
+        // What find lists: every .jpg below the folder, work folders included.
+        auto finde = [&] {
+            QStringList namen;
+            QDirIterator it(u.fotos, {QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                namen << it.next();
+            namen.sort();
+            return namen;
+        };
+        // What the shell makes of "*": the visible names of the folder.
+        auto stern = [&] {
+            QStringList namen;
+            for (const QString& name : QDir(u.fotos).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name))
+                namen << u.foto(name);
+            return namen;
+        };
+        auto liste = [](const QStringList& namen, char trenner) {
+            QByteArray bytes;
+            for (const QString& name : namen)
+                bytes += QFile::encodeName(name) + trenner;
+            return bytes;
+        };
+        auto lauf = [&]() -> Ergebnis {
+            if (rezept == QLatin1String("find")) {
+                u.eingabe = liste(finde(), '\0');
+                return u.starte({QStringLiteral("--liste"), QStringLiteral("-"), QStringLiteral("-0"), QStringLiteral("--weiter")});
+            }
+            if (rezept == QLatin1String("teil")) {
+                const QString datei = u.ordner.filePath(QStringLiteral("fotos.txt"));
+                schreibeDatei(datei, liste(finde(), '\n'));
+                Ergebnis gesamt;
+                gesamt.status = 0;
+                for (int k = 1; k <= 3; ++k) {
+                    const Ergebnis e = u.starte({QStringLiteral("--config"), u.ini(), QStringLiteral("--liste"), datei,
+                                                 QStringLiteral("--teil"), QStringLiteral("%1/3").arg(k), QStringLiteral("--weiter")});
+                    gesamt.status = std::max(gesamt.status, e.status);
+                    gesamt.aus += e.aus;
+                }
+                return gesamt;
+            }
+            if (rezept == QLatin1String("stern"))
+                return u.starte(QStringList{QStringLiteral("--weiter")} + stern());
+            // GNU parallel starts the program itself, as in the README.
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TEMP"), u.temp);
+            env.insert(QStringLiteral("HOME"), u.ordner.path());
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
+            QProcess p;
+            p.setProcessEnvironment(env);
+            const QStringList programm{Umgebung::programm(), QStringLiteral("--config"), u.ini()};
+            if (rezept == QLatin1String("pipe")) {
+                p.start(QStringLiteral("parallel"), QStringList{QStringLiteral("--will-cite"), QStringLiteral("--pipe"), QStringLiteral("-N"),
+                                                                QStringLiteral("2")}
+                                                        + programm + QStringList{QStringLiteral("--liste"), QStringLiteral("-"), QStringLiteral("--weiter")});
+                p.waitForStarted();
+                p.write(liste(finde(), '\n'));
+            } else {
+                p.start(QStringLiteral("parallel"), QStringList{QStringLiteral("--will-cite"), QStringLiteral("-X")} + programm
+                                                        + QStringList{QStringLiteral("--weiter"), QStringLiteral(":::")} + finde());
+            }
+            p.closeWriteChannel();
+            p.waitForFinished(-1);
+            return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        };
+        const Ergebnis erster = lauf();
+        QVERIFY2(erster.status == 0, qPrintable(erster.aus + erster.fehler));
+        QCOMPARE(u.dateien(), (QStringList{"p 2.jpg", "p 2_Profil 1.jpg", "p1.jpg", "p1_Profil 1.jpg", "p3.jpg", "p3_Profil 1.jpg"}));
+        // A run killed with SIGKILL leaves its work folder with a half-made file in it.
+        QVERIFY(QDir(u.fotos).mkdir(QStringLiteral(".vorlan-999999-AbCdEf")));
+        schreibeFoto(u.foto(QStringLiteral(".vorlan-999999-AbCdEf/bild.jpg")), 64, 48);
+        auto stand = [&] {
+            QMap<QString, QPair<QByteArray, qint64>> alle;
+            QDirIterator it(u.fotos, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString pfad = it.next();
+                alle.insert(pfad, {inhalt(pfad), QFileInfo(pfad).lastModified().toMSecsSinceEpoch()});
+            }
+            return alle;
+        };
+        const auto vorher = stand();
+        const Ergebnis zweiter = lauf();
+        QVERIFY2(zweiter.status == 0, qPrintable(zweiter.aus + zweiter.fehler));
+        const QStringList zeilen = zweiter.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^\\[")));
+        // Three photos, three results and (for find) the work file.
+        QCOMPARE(zeilen.size(), rezept == QLatin1String("stern") ? 6 : 7);
+        for (const QString& zeile : zeilen)
+            QVERIFY2(zeile.contains(QStringLiteral("übersprungen")), qPrintable(zeile));
+        QVERIFY(stand() == vorher);
+    }
+
+    // Two runs on one list at once: each photo is made once, and neither run reports a failure; a photo the
+    // other run holds is "wird gerade von einem anderen Lauf entfischt", one it finished is done.
+    void zweiLaeufeZugleich()
+    {
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        QByteArray liste;
+        for (int i = 0; i < 8; ++i)
+            liste += QFile::encodeName(schreibeFoto(u.foto(QStringLiteral("f%1.jpg").arg(i)), 320 + 8 * i, 240)) + '\n';
+        const QString listenDatei = u.ordner.filePath(QStringLiteral("liste.txt"));
+        schreibeDatei(listenDatei, liste);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TEMP"), u.temp);
+        env.insert(QStringLiteral("HOME"), u.ordner.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
+        QProcess eins, zwei;
+        for (QProcess* p : {&eins, &zwei}) {
+            p->setProcessEnvironment(env);
+            p->start(Umgebung::programm(), {QStringLiteral("--liste"), listenDatei, QStringLiteral("--weiter"), QStringLiteral("-j"),
+                                            QStringLiteral("1"), QStringLiteral("--json")});
+        }
+        QVERIFY(eins.waitForFinished(-1) && zwei.waitForFinished(-1));
+        QCOMPARE(eins.exitCode(), 0);
+        QCOMPARE(zwei.exitCode(), 0);
+        QMap<QString, int> gemacht;
+        for (QProcess* p : {&eins, &zwei}) {
+            for (const QByteArray& zeile : p->readAllStandardOutput().split('\n')) {
+                if (zeile.isEmpty())
+                    continue;
+                const QJsonObject o = QJsonDocument::fromJson(zeile).object();
+                const QString status = o.value(QStringLiteral("status")).toString();
+                QVERIFY2(status == QStringLiteral("entfischt") || status == QStringLiteral("übersprungen"), zeile.constData());
+                gemacht[o.value(QStringLiteral("foto")).toString()] += status == QStringLiteral("entfischt");
+            }
+        }
+        QCOMPARE(gemacht.size(), 8);
+        for (auto it = gemacht.begin(); it != gemacht.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        QCOMPARE(u.dateien().filter(QStringLiteral("_Profil 1.jpg")).size(), 8);
+        QCOMPARE(u.dateien().filter(QStringLiteral("_1.")), QStringList());
+    }
+
+    // An output folder: photos of two folders (one name in both) keep their layout below it, nothing lands beside
+    // the originals, the name form "ohne Leerzeichen" from vorlan-ausgabe.ini applies, and a later run over the
+    // parent folder with -r passes over the output folder.
+    void ausgabeordner()
+    {
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::Name, QStringLiteral("Nikon D90 10,5 mm"));
+        u.speichere(daten);
+        schreibeDatei(u.konfig + QStringLiteral("/vorlan-ausgabe.ini"), "[Ausgabeordner]\r\n\r\n[Namensform]\r\nohne Leerzeichen\r\n");
+        QVERIFY(QDir(u.fotos).mkpath(QStringLiteral("tag1")) && QDir(u.fotos).mkpath(QStringLiteral("tag2/abend")));
+        schreibeFoto(u.foto(QStringLiteral("tag1/a.jpg")), 64, 48);
+        schreibeFoto(u.foto(QStringLiteral("tag1/s.jpg")), 64, 48);
+        schreibeFoto(u.foto(QStringLiteral("tag2/abend/s.jpg")), 64, 48);
+        const QString aus = u.foto(QStringLiteral("aus"));
+        const Ergebnis e = u.starte({QStringLiteral("--ausgabe"), aus, u.foto(QStringLiteral("tag1")), u.foto(QStringLiteral("tag2/abend"))});
+        QVERIFY2(e.status == 0, qPrintable(e.aus + e.fehler));
+        QStringList gefunden;
+        QDirIterator it(aus, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            gefunden << QDir(aus).relativeFilePath(it.next());
+        gefunden.sort();
+        QCOMPARE(gefunden, (QStringList{"tag1/a_Nikon_D90_10,5_mm.jpg", "tag1/s_Nikon_D90_10,5_mm.jpg",
+                                        "tag2/abend/s_Nikon_D90_10,5_mm.jpg"}));
+        QCOMPARE(QDir(u.foto(QStringLiteral("tag1"))).entryList(QDir::Files), (QStringList{"a.jpg", "s.jpg"}));
+        // A photo put into the output folder by hand is no photo of a run either.
+        schreibeFoto(aus + QStringLiteral("/hineinkopiert.jpg"), 64, 48);
+        const Ergebnis zweiter = u.starte({QStringLiteral("-r"), QStringLiteral("--ausgabe"), aus, QStringLiteral("--weiter"), u.fotos});
+        QVERIFY2(zweiter.status == 0, qPrintable(zweiter.aus + zweiter.fehler));
+        QVERIFY2(zweiter.aus.contains(QStringLiteral("Fertig: 0 von 7 Fotos entfischt, 7 übersprungen.")), qPrintable(zweiter.aus));
+        QVERIFY2(zweiter.aus.contains(QStringLiteral("hineinkopiert.jpg: übersprungen: liegt im Ausgabeordner")), qPrintable(zweiter.aus));
+    }
+
+    // A folder named as a photo stands for its photos, in the order a file manager shows them; -r takes its
+    // subfolders too. vorlan --help and --version answer on the terminal without any display.
+    void ordnerAlsFoto()
+    {
+        Umgebung u;
+        QVERIFY(QDir(u.fotos).mkpath(QStringLiteral("unter")));
+        schreibeFoto(u.foto(QStringLiteral("IMG_10.jpg")), 64, 48);
+        schreibeFoto(u.foto(QStringLiteral("IMG_2.jpg")), 64, 48);
+        schreibeFoto(u.foto(QStringLiteral("unter/IMG_1.jpg")), 64, 48);
+        schreibeDatei(u.foto(QStringLiteral("notiz.txt")), "x");
+        const Ergebnis flach = u.starte({QStringLiteral("-j"), QStringLiteral("1"), u.fotos});
+        QCOMPARE(flach.status, 0);
+        const QStringList zeilen = flach.aus.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(zeilen.size() == 3 && zeilen.at(0).contains(QStringLiteral("IMG_2.jpg ->")) && zeilen.at(1).contains(QStringLiteral("IMG_10.jpg ->")),
+                 qPrintable(flach.aus));
+        QVERIFY(!QFileInfo::exists(u.foto(QStringLiteral("unter/IMG_1_Profil 1.jpg"))));
+        QCOMPARE(u.starte({QStringLiteral("-r"), u.fotos}).status, 0);
+        QVERIFY(QFileInfo::exists(u.foto(QStringLiteral("unter/IMG_1_Profil 1.jpg"))));
+        for (const QString& frage : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            p.setProcessEnvironment(env);
+            p.start(TestUmgebung::binaerVerzeichnis() + QStringLiteral("/vorlan"), {frage});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+            QVERIFY(p.readAllStandardOutput().startsWith(frage == QLatin1String("--help") ? "Aufruf: vorlan" : "vorlan "));
+        }
+    }
+
+    // Lists that are no lists end with a clear word and status 2 instead of growing without end; a closed
+    // standard input is an empty list, not the error of some other file that took its number.
+    void listenGrenzen_data()
+    {
+        QTest::addColumn<QStringList>("argumente");
+        QTest::addColumn<bool>("ohneEingabe");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("/dev/zero, NUL") << QStringList{"--liste", "/dev/zero", "-0"} << false << "Namen; so viele Fotos fasst";
+        QTest::newRow("/dev/zero, Zeilen") << QStringList{"--liste", "/dev/zero"} << false << "länger als jeder Pfad";
+        QTest::newRow("geschlossene Standardeingabe") << QStringList{"--liste", "-"} << true << "Keine Fotos angegeben";
+    }
+    void listenGrenzen()
+    {
+        QFETCH(QStringList, argumente);
+        QFETCH(bool, ohneEingabe);
+        QFETCH(QString, meldung);
+        Umgebung u;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), u.ordner.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
+        p.setProcessEnvironment(env);
+        if (ohneEingabe)
+            p.setChildProcessModifier([] { ::close(STDIN_FILENO); });
+        p.start(Umgebung::programm(), argumente);
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 2);
+        const QString fehler = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(fehler.contains(meldung), qPrintable(fehler));
     }
 
     // Three shares of one list (as three machines or a Slurm array run them) give exactly the files of one

@@ -387,6 +387,8 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
     pruefeErgebnis(eingabe, ziel, erwartet);
     schritt(k, n, QStringLiteral("Ausgabe ablegen"), 19);
+    if (m_vorDemAblegen)
+        m_vorDemAblegen(fertig.arbeitsDatei());
     legeAb(fertig, eingabe, ablage, ersetzt);
     return FotoAusgang::Fertig;
 }

@@ -16,6 +16,7 @@ struct Laufbericht;
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,11 @@ public:
     void setzeExifSitzung(ExifSitzung& sitzung);
     ExifSitzung& exifSitzung();
 
+    // Told the finished, checked file in its private folder just before it is put at its output name (a rename:
+    // the file stays the same file), so that what is told survives a kill between the two. Not for a photo
+    // that fails before.
+    void setzeVorDemAblegen(std::function<void(const QString& arbeitsDatei)> melden) { m_vorDemAblegen = std::move(melden); }
+
     // Photos side by side in lauf(): the further jobs get Stapel objects of their own with this one's tools
     // (runner, reporter, work folder) and are cancelled with it. The horizon mode keeps one photo at a time:
     // its picker asks for one photo after the other. Then a step no longer moves the bar, only a photo done.
@@ -195,4 +201,5 @@ private:
     bool m_balkenJeSchritt = true; // alone in its run: each step moves the bar
     std::mutex m_nebenSperre;
     std::vector<Stapel*> m_neben; // the further jobs' Stapel objects while they run
+    std::function<void(const QString&)> m_vorDemAblegen;
 };

@@ -57,6 +57,12 @@ private:
     bool m_belegt = false;
 };
 
+// Whether `pfad` (canonical) is `ordner` (canonical) or lies below it.
+bool liegtIn(const QString& pfad, const QString& ordner)
+{
+    return pfad == ordner || pfad.startsWith(ordner.endsWith(QLatin1Char('/')) ? ordner : ordner + QLatin1Char('/'));
+}
+
 // Why a named file is no photo of this run, or empty.
 QString keinFoto(const QString& eingabe, const Einstellungen& einstellungen, const QString& profilName,
                  const QString& ausgabeordner, Journale& journale)
@@ -69,7 +75,7 @@ QString keinFoto(const QString& eingabe, const Einstellungen& einstellungen, con
         return QStringLiteral("ist ein Ergebnis von Vorlan (aus %1)").arg(QDir::toNativeSeparators(e->foto));
     if (IstErgebnisname(einstellungen, profilName, eingabe))
         return QStringLiteral("trägt den Namen eines Ergebnisses des Profils „%1“").arg(profilName);
-    if (!ausgabeordner.isEmpty() && (ordner == ausgabeordner || ordner.startsWith(ausgabeordner + QLatin1Char('/'))))
+    if (!ausgabeordner.isEmpty() && liegtIn(ordner, ausgabeordner))
         return QStringLiteral("liegt im Ausgabeordner %1").arg(QDir::toNativeSeparators(einstellungen.ausgabe.ordner));
     return QString();
 }
@@ -88,6 +94,8 @@ Laufplan Laufplan::teil(int k, int n) const
 {
     Laufplan t;
     t.doppelt = doppelt;
+    t.abdruck = abdruck;
+    t.weiter = weiter;
     for (qsizetype i = k - 1; i >= 0 && i < fotos.size(); i += n)
         t.fotos.append(fotos.at(i));
     return t;
@@ -122,7 +130,7 @@ Laufplan PlaneLauf(const QList<Laufeintrag>& eintraege, const Einstellungen& ein
             fotos.append(e.eingabe);
     }
     // An output folder that holds the photos themselves (the folder they lie in) is no folder of results.
-    if (!ausgabeordner.isEmpty() && GemeinsamerOrdner(fotos).startsWith(ausgabeordner)) {
+    if (!ausgabeordner.isEmpty() && !fotos.isEmpty() && liegtIn(GemeinsamerOrdner(fotos), ausgabeordner)) {
         fotos.clear();
         for (Laufeintrag& e : plan.fotos) {
             if (e.uebergangen.startsWith(QStringLiteral("liegt im Ausgabeordner")))
@@ -253,6 +261,25 @@ Laufstatus Stapellauf::entfische(Stapel& stapel, const Laufplan& plan, const Lau
         return Laufstatus::Fehlgeschlagen;
     }
     stapel.setzeProfil(eintrag.profil ? *eintrag.profil : m_profil);
+    // The journal learns of the result before it gets its name: a run killed in between leaves a line for a
+    // file that is not there (which no reader takes), never a result the journal does not know.
+    QString journalFehler = QStringLiteral("Das Journal wurde nicht geschrieben.");
+    stapel.setzeVorDemAblegen([&](const QString& arbeitsDatei) {
+        try {
+            const std::optional<Dateistand> ergebnisStand = LiesDateistand(arbeitsDatei, false);
+            if (!fotoStand || !ergebnisStand)
+                throw VorlanFehler(QStringLiteral("Foto oder Ergebnis ließ sich nicht lesen."));
+            Journal::trageEin(KanonischerPfad(ordner),
+                              {QFileInfo(eintrag.ausgabe).fileName(), *ergebnisStand, foto, *fotoStand, plan.abdruck});
+            journalFehler.clear();
+        } catch (const VorlanFehler& fehler) {
+            journalFehler = fehler.text();
+        }
+    });
+    struct Zuruecksetzen {
+        Stapel& stapel;
+        ~Zuruecksetzen() { stapel.setzeVorDemAblegen({}); }
+    } zuruecksetzen{stapel};
     Laufstatus status = Laufstatus::Abgelehnt;
     try {
         const FotoAusgang ausgang = stapel.verarbeite(eintrag.eingabe, eintrag.ausgabe, k, n);
@@ -269,19 +296,9 @@ Laufstatus Stapellauf::entfische(Stapel& stapel, const Laufplan& plan, const Lau
         ergebnis.fehler = FehlerText(std::current_exception());
         return Laufstatus::Fehlgeschlagen;
     }
-    if (status != Laufstatus::Entfischt)
-        return status;
-    // What the journal knows makes the result recognisable to later runs; without it the result is still good.
-    const std::optional<Dateistand> ergebnisStand = LiesDateistand(eintrag.ausgabe, false);
-    try {
-        if (!fotoStand || !ergebnisStand)
-            throw VorlanFehler(QStringLiteral("Das Ergebnis %1 ließ sich nach dem Ablegen nicht lesen.")
-                                   .arg(QDir::toNativeSeparators(eintrag.ausgabe)));
-        Journal::trageEin(KanonischerPfad(ordner),
-                          {QFileInfo(eintrag.ausgabe).fileName(), *ergebnisStand, foto, *fotoStand, plan.abdruck});
-    } catch (const VorlanFehler& fehler) {
-        ergebnis.meldungen.append(fehler.text() + QStringLiteral(" Ein späterer Lauf erkennt es darum nicht als fertig."));
-    }
+    // Without its line the result is still good; only a later run does not know it as done.
+    if (status == Laufstatus::Entfischt && !journalFehler.isEmpty())
+        ergebnis.meldungen.append(journalFehler + QStringLiteral(" Ein späterer Lauf erkennt das Ergebnis darum nicht als fertig."));
     return status;
 }
 

@@ -402,14 +402,15 @@ inline int bitsProWert(const QString& pfad)
 }
 
 // What a run must not leave behind beside the photos: half-written results, work directories and
-// ExifTool backups.
+// ExifTool backups. (The journal of what the runs made stays, as it should.)
 inline QStringList reste(const QString& verzeichnis)
 {
     QStringList gefunden;
     const QStringList alle =
         QDir(verzeichnis).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : alle)
-        if (name.startsWith(QLatin1Char('.')) || name.endsWith(QLatin1String("_original")))
+        if ((name.startsWith(QLatin1Char('.')) && name != QLatin1String(".vorlan-journal.jsonl"))
+            || name.endsWith(QLatin1String("_original")))
             gefunden.append(name);
     return gefunden;
 }
