@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSlider>
@@ -78,7 +79,8 @@ void schritt(TExpertenEinstellungen& d, const QString& s)
 
 // Shows the dialog modally and runs `ablauf` inside its event loop; the dialog is closed afterwards
 // whatever happens, so a failing check cannot leave the test waiting.
-void imDialog(TExpertenEinstellungen& d, IniDaten& daten, const std::function<void()>& ablauf)
+void imDialog(TExpertenEinstellungen& d, IniDaten& daten, const std::function<void()>& ablauf,
+              Ausgabevorgabe* ausgabe = nullptr)
 {
     bool lief = false;
     QTimer::singleShot(0, &d, [&] {
@@ -90,7 +92,7 @@ void imDialog(TExpertenEinstellungen& d, IniDaten& daten, const std::function<vo
         QTRY_VERIFY(d.isActiveWindow());
         ablauf();
     });
-    d.zeigeModal(daten);
+    d.zeigeModal(daten, ausgabe);
     QVERIFY(lief);
     QVERIFY(!d.isVisible());
 }
@@ -106,6 +108,8 @@ private slots:
     void bedienung();
     void aktivierungLaedtGespeicherteWerte();
     void behaeltZustandZwischenOeffnungen();
+    void ausgabeordner_data();
+    void ausgabeordner();
 };
 
 void ExpertenTest::texteUndVorgaben_data()
@@ -306,6 +310,49 @@ void ExpertenTest::behaeltZustandZwischenOeffnungen()
         schritt(d, QStringLiteral("Verwerfen"));
     });
     QCOMPARE(expertenZeilen(daten), (QStringList{"2", "DEFLATE", "55", ""}));
+}
+
+// The output folder and the name form beside the lines: shown as they are, changed only when taken over.
+void ExpertenTest::ausgabeordner_data()
+{
+    QTest::addColumn<QStringList>("schritte"); // typing a folder, ticking the box, then how the dialog closes
+    QTest::addColumn<QString>("ordner");
+    QTest::addColumn<bool>("ohneLeerzeichen");
+    QTest::newRow("Übernehmen") << QStringList{"ordner", "haken", "Übernehmen"} << "/fotos/entfischt" << true;
+    QTest::newRow("Verwerfen") << QStringList{"ordner", "haken", "Verwerfen"} << "/alt" << false;
+    QTest::newRow("Defaultwerte") << QStringList{"Defaultwerte", "Übernehmen"} << "" << false;
+}
+
+void ExpertenTest::ausgabeordner()
+{
+    QFETCH(QStringList, schritte);
+    QFETCH(QString, ordner);
+    QFETCH(bool, ohneLeerzeichen);
+    IniDaten daten = TestUmgebung::standardEinstellungen();
+    Ausgabevorgabe ausgabe{QStringLiteral("/alt"), false};
+    TExpertenEinstellungen d;
+    imDialog(
+        d, daten,
+        [&] {
+            auto* feld = kind<QLineEdit>(d, "AusgabeordnerEdit");
+            auto* haken = kind<QCheckBox>(d, "OhneLeerzeichen");
+            QVERIFY(feld && haken && feld->isEnabled());
+            QCOMPARE(feld->text(), QStringLiteral("/alt"));
+            for (const QString& s : schritte) {
+                if (s == QStringLiteral("ordner")) {
+                    feld->clear();
+                    QTest::keyClicks(feld, QStringLiteral("/fotos/entfischt"));
+                } else if (s == QStringLiteral("haken")) {
+                    QTest::mouseClick(haken, Qt::LeftButton);
+                } else {
+                    schritt(d, s);
+                }
+            }
+            QTRY_VERIFY(!d.isVisible());
+        },
+        &ausgabe);
+    QCOMPARE(ausgabe.ordner, ordner);
+    QCOMPARE(ausgabe.ohneLeerzeichen, ohneLeerzeichen);
 }
 
 QTEST_MAIN(ExpertenTest)

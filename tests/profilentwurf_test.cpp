@@ -381,6 +381,42 @@ private slots:
         QVERIFY(wieder.waehleProfil(1));
         QCOMPARE(wieder.zusatz(), mitZusatz ? zusaetze.at(QStringLiteral("Drohne")) : Profilzusatz());
     }
+    // Where results go, beside the lines: a missing file stays missing until something is chosen, an unreadable
+    // one is named and never overwritten, and what is chosen reaches the batch's settings and the file.
+    void ausgabevorgabe_data()
+    {
+        QTest::addColumn<QByteArray>("datei"); // empty: none
+        QTest::addColumn<bool>("aendern");
+        QTest::addColumn<QByteArray>("nachher"); // "(fehlt)": no file
+        QTest::addColumn<QString>("warnung");
+        QTest::newRow("keine Datei, nichts gewählt") << QByteArray() << false << QByteArray("(fehlt)") << "";
+        QTest::newRow("keine Datei, Ordner gewählt")
+            << QByteArray() << true << QByteArray("[Ausgabeordner]\r\n/aus\r\n[Namensform]\r\nohne Leerzeichen\r\n") << "";
+        const QByteArray kaputt("[Ausgabeordner]\r\n/x\r\n[Namensform]\r\nmit Unterstrich\r\n");
+        QTest::newRow("unlesbar bleibt") << kaputt << false << kaputt << "mit Unterstrich";
+    }
+    void ausgabevorgabe()
+    {
+        QFETCH(QByteArray, datei);
+        QFETCH(bool, aendern);
+        QFETCH(QByteArray, nachher);
+        QFETCH(QString, warnung);
+        const QString ordner = pfad(QStringLiteral("ausgabe-") + QString::fromUtf8(QTest::currentDataTag()));
+        QDir().mkpath(ordner);
+        const QString ini = ordner + QStringLiteral("/vorlan.ini");
+        IniDaten(zweiProfile()).speichereInDatei(ini);
+        if (!datei.isEmpty())
+            schreibe(AusgabevorgabePfad(ini), datei);
+        Profilentwurf e;
+        const QString gewarnt = e.lade(ini).warnung;
+        QVERIFY2(warnung.isEmpty() ? gewarnt.isEmpty() : gewarnt.contains(warnung), qPrintable(gewarnt));
+        if (aendern) {
+            QVERIFY(e.setzeAusgabe({QStringLiteral("/aus"), true}));
+            QCOMPARE(e.einstellungen().ausgabe.ordner, QStringLiteral("/aus"));
+        }
+        e.speichereAusgabe(ini);
+        QCOMPARE(inhalt(AusgabevorgabePfad(ini)), nachher);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProfilentwurfTest)

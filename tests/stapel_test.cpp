@@ -228,6 +228,19 @@ private slots:
                                   << "2 von 2 Fotos entfischt.\n\nHinweise:\ns.tif: Hinweis: s.tif hat 3 Seiten; "
                                      "entfischt wird nur die erste Seite.\nk.jpg: Auf k.jpg ist kein Bildkreis zu finden; "
                                      "das Objektiv wird nach Brennweite und Sensor des Profils angenommen, mittig.";
+        // Names that were no photo to correct, or done already, are neither corrected nor refused: the summary
+        // tells them apart with their reasons.
+        Fotoergebnis ergebnis{"/f/a_P.jpg", {}, {}};
+        ergebnis.uebersprungen = true;
+        ergebnis.meldungen = QStringList{"übersprungen: ist ein Ergebnis von Vorlan (aus /f/a.jpg)"};
+        Fotoergebnis schonFertig{"/f/a.jpg", "/f/a_P.jpg", {}};
+        schonFertig.uebersprungen = true;
+        Fotoergebnis neu{"/f/b.jpg", "/f/b_P.jpg", {}};
+        QTest::newRow("übersprungen") << QList<Fotoergebnis>{ergebnis, schonFertig, neu} << QStringList{"/f/a_P.jpg", "/f/a.jpg", "/f/b.jpg"}
+                                      << "Verarbeitung vom Nutzer abgebrochen!\n\nErhalten bleiben die fertigen Ergebnisse im "
+                                         "Ordner /f:\na_P.jpg\nb_P.jpg"
+                                      << "1 von 3 Fotos entfischt.\n\n2 übersprungen:\na_P.jpg: übersprungen: ist ein Ergebnis "
+                                         "von Vorlan (aus /f/a.jpg)\na.jpg: übersprungen: schon fertig";
     }
     void laufbericht()
     {

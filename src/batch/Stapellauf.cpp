@@ -64,19 +64,15 @@ bool liegtIn(const QString& pfad, const QString& ordner)
 }
 
 // Why a named file is no photo of this run, or empty.
-QString keinFoto(const QString& eingabe, const Einstellungen& einstellungen, const QString& profilName,
-                 const QString& ausgabeordner, Journale& journale)
+QString keinFoto(const QString& eingabe, const Einstellungen& einstellungen, const QString& profilName, Journale& journale)
 {
     if (InArbeitsordner(eingabe))
         return QStringLiteral("liegt in einem Arbeitsordner von Vorlan (ein halbfertiges Ergebnis)");
     const QFileInfo info(eingabe);
-    const QString ordner = KanonischerPfad(info.absolutePath());
-    if (const Journaleintrag* e = journale.fuer(ordner).ergebnisFuer(info.fileName()))
+    if (const Journaleintrag* e = journale.fuer(KanonischerPfad(info.absolutePath())).ergebnisFuer(info.fileName()))
         return QStringLiteral("ist ein Ergebnis von Vorlan (aus %1)").arg(QDir::toNativeSeparators(e->foto));
     if (IstErgebnisname(einstellungen, profilName, eingabe))
         return QStringLiteral("trägt den Namen eines Ergebnisses des Profils „%1“").arg(profilName);
-    if (!ausgabeordner.isEmpty() && liegtIn(ordner, ausgabeordner))
-        return QStringLiteral("liegt im Ausgabeordner %1").arg(QDir::toNativeSeparators(einstellungen.ausgabe.ordner));
     return QString();
 }
 
@@ -125,17 +121,20 @@ Laufplan PlaneLauf(const QList<Laufeintrag>& eintraege, const Einstellungen& ein
         schonDa.insert(schluessel);
         plan.fotos.append(e);
         Laufeintrag& neu = plan.fotos.last();
-        neu.uebergangen = keinFoto(e.eingabe, einstellungen, profilName, ausgabeordner, journale);
+        neu.uebergangen = keinFoto(e.eingabe, einstellungen, profilName, journale);
         if (neu.uebergangen.isEmpty())
             fotos.append(e.eingabe);
     }
-    // An output folder that holds the photos themselves (the folder they lie in) is no folder of results.
-    if (!ausgabeordner.isEmpty() && !fotos.isEmpty() && liegtIn(GemeinsamerOrdner(fotos), ausgabeordner)) {
+    // What lies in the output folder is a result or was put there by hand, unless the output folder holds the
+    // photos themselves (results beside the photos, as without one).
+    if (!ausgabeordner.isEmpty() && !fotos.isEmpty() && !liegtIn(GemeinsamerOrdner(fotos), ausgabeordner)) {
         fotos.clear();
         for (Laufeintrag& e : plan.fotos) {
-            if (e.uebergangen.startsWith(QStringLiteral("liegt im Ausgabeordner")))
-                e.uebergangen.clear();
-            if (e.abgelehnt.isEmpty() && e.uebergangen.isEmpty())
+            if (!e.abgelehnt.isEmpty() || !e.uebergangen.isEmpty())
+                continue;
+            if (liegtIn(KanonischerPfad(QFileInfo(e.eingabe).absolutePath()), ausgabeordner))
+                e.uebergangen = QStringLiteral("liegt im Ausgabeordner %1").arg(QDir::toNativeSeparators(einstellungen.ausgabe.ordner));
+            else
                 fotos.append(e.eingabe);
         }
     }

@@ -44,9 +44,9 @@ pruefe()
     fi
 }
 
-alleLangen=$'--\n--ausgabegroesse\n--bildkreis\n--bildwinkel-kreis\n--brennweite\n--config\n--cropfaktor\n--help\n--horizon-row\n--jobs\n--json\n--kreisprojektion\n--liste\n--objektiv\n--profil-aus-exif\n--profile\n--projektion\n--quiet\n--seitenverhaeltnis\n--sensor\n--sensor-mm\n--stauchung\n--teil\n--version\n--weiter\n--yes'
+alleLangen=$'--\n--ausgabe\n--ausgabegroesse\n--bildkreis\n--bildwinkel-kreis\n--brennweite\n--config\n--cropfaktor\n--help\n--horizon-row\n--jobs\n--json\n--kreisprojektion\n--liste\n--objektiv\n--profil-aus-exif\n--profile\n--projektion\n--quiet\n--rekursiv\n--seitenverhaeltnis\n--sensor\n--sensor-mm\n--stauchung\n--teil\n--version\n--weiter\n--yes'
 pruefe "$alleLangen" --
-pruefe $'-0\n-h\n-j\n-q\n'"$alleLangen" -
+pruefe $'-0\n-h\n-j\n-q\n-r\n'"$alleLangen" -
 pruefe --objektiv --ob
 pruefe --quiet --json --q
 pruefe $'--seitenverhaeltnis\n--sensor\n--sensor-mm' --se
