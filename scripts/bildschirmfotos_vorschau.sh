@@ -49,7 +49,7 @@ xvfb-run -a -s "-screen 0 1280x1300x24" bash -euo pipefail -c '
   experten=$(warte_auf_fenster "^Experten-Einstellungen$")
   sleep 0.5
   foto_von "$experten" experten_dialog.png
-  klick "$experten" 76 169
+  klick "$experten" 76 237
 
   # 4. The progress window while the photos are corrected; the run ends after the batch.
   klick "$haupt" 163 641
