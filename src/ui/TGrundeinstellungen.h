@@ -167,6 +167,7 @@ private:
     void ProfileComboboxChange();
     void neuClick();
     void ProfilnameEditChange();
+    void ProfilnameEditEditingDone();
     void LoeschenClick();
 
     // --- program paths ---

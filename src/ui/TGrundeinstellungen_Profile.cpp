@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -73,11 +74,34 @@ void TGrundeinstellungen::ProfileComboboxChange()
 
 void TGrundeinstellungen::ProfilnameEditChange()
 {
-    // The values beside the lines go with the name (see Profilentwurf::benenneProfil).
-    m_entwurf.benenneProfil(ProfilnameEdit->text());
+    // The values beside the lines go with the name (see Profilentwurf::benenneProfil). A name another profile
+    // bears is not taken and shows in red: typing may pass it on the way to another name.
+    const QString name = ProfilnameEdit->text();
+    const bool vergeben = m_entwurf.nameMehrfach(name, m_entwurf.aktivesProfil());
+    QPalette farben = ProfilnameEdit->palette();
+    farben.setColor(QPalette::Base, vergeben ? QColor(Qt::red) : palette().color(QPalette::Base));
+    ProfilnameEdit->setPalette(farben);
+    if (vergeben)
+        return;
+    m_entwurf.benenneProfil(name);
     const int auswahl = ProfileCombobox->currentIndex();
     if (auswahl >= 0)
-        ProfileCombobox->setItemText(auswahl, ProfilnameEdit->text());
+        ProfileCombobox->setItemText(auswahl, name);
+}
+
+void TGrundeinstellungen::ProfilnameEditEditingDone()
+{
+    // Typing ends on a name in use: the profile keeps the name it has, and the field shows it again.
+    const QString name = ProfilnameEdit->text();
+    if (!m_entwurf.nameMehrfach(name, m_entwurf.aktivesProfil()) || !m_entwurf.aktivesProfilVollstaendig())
+        return;
+    const QString alt = m_entwurf.name();
+    if (alt == name)
+        return; // two of one name in a file edited by hand: said once at the start
+    ProfilnameEdit->setText(alt);
+    m_dialoge.meldung(QStringLiteral("Den Namen „%1“ trägt schon ein anderes Profil; jedes Profil braucht einen eigenen "
+                                     "Namen. Das Profil heißt weiter „%2“.")
+                          .arg(name, alt));
 }
 
 void TGrundeinstellungen::neuClick()
