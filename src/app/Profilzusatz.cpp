@@ -154,8 +154,9 @@ Profilzusatz ausJson(const QJsonObject& o, const Eingang* eingang)
             angabe.cropfaktor = imBereich(cropfaktor, crop, nullptr, keine).value_or(0);
         }
         if (*quelle == Sensorquelle::Seiten) {
+            // One sentence for the sensor: its first side out of range.
             const auto b = imBereich(breite, seite, eingang, z.abgelehnt);
-            const auto h = imBereich(hoehe, seite, eingang, z.abgelehnt);
+            const auto h = imBereich(hoehe, seite, b ? eingang : nullptr, z.abgelehnt);
             gilt = b && h;
             angabe.breiteMm = b.value_or(0);
             angabe.hoeheMm = h.value_or(0);

@@ -81,23 +81,28 @@ void TGrundeinstellungen::ProfilnameEditChange()
     QPalette farben = ProfilnameEdit->palette();
     farben.setColor(QPalette::Base, vergeben ? QColor(Qt::red) : palette().color(QPalette::Base));
     ProfilnameEdit->setPalette(farben);
-    if (vergeben)
-        return;
-    m_entwurf.benenneProfil(name);
-    const int auswahl = ProfileCombobox->currentIndex();
-    if (auswahl >= 0)
-        ProfileCombobox->setItemText(auswahl, name);
+    if (!vergeben) {
+        m_entwurf.benenneProfil(name);
+        const int auswahl = ProfileCombobox->currentIndex();
+        if (auswahl >= 0)
+            ProfileCombobox->setItemText(auswahl, name);
+    }
+    // A name set from code (a profile shown, a suggestion's name) is no typing.
+    if (!ProfilnameEdit->isModified())
+        m_nameVorEingabe = name;
 }
 
 void TGrundeinstellungen::ProfilnameEditEditingDone()
 {
-    // Typing ends on a name in use: the profile keeps the name it has, and the field shows it again.
     const QString name = ProfilnameEdit->text();
-    if (!m_entwurf.nameMehrfach(name, m_entwurf.aktivesProfil()) || !m_entwurf.aktivesProfilVollstaendig())
+    if (!m_entwurf.nameMehrfach(name, m_entwurf.aktivesProfil()) || name == m_nameVorEingabe) {
+        // Taken (or two of one name in a file edited by hand, said once at the start): the typing is over.
+        ProfilnameEdit->setModified(false);
+        m_nameVorEingabe = name;
         return;
-    const QString alt = m_entwurf.name();
-    if (alt == name)
-        return; // two of one name in a file edited by hand: said once at the start
+    }
+    // The name is another profile's: the profile keeps the one it had, and the field shows it again.
+    const QString alt = m_nameVorEingabe;
     ProfilnameEdit->setText(alt);
     m_dialoge.meldung(QStringLiteral("Den Namen „%1“ trägt schon ein anderes Profil; jedes Profil braucht einen eigenen "
                                      "Namen. Das Profil heißt weiter „%2“.")
