@@ -79,6 +79,17 @@ QString kreisfoto(const QString& pfad)
     return pfad;
 }
 
+// The window with a circular fisheye's profile (built-in remapper, preview on) and kreisfoto() chosen.
+TGrundeinstellungen& starteMitKreisfoto(Hauptfenster& h)
+{
+    QStringList zeilen = Hauptfenster::standard(true);
+    zeilen[Ini::KopfZeilen + Ini::Profil::PfadZuNona] = Ini::Eingebaut;
+    zeilen[Ini::KopfZeilen + Ini::Profil::Objektiv] = alsText(Objektivtyp::Zirkulaer);
+    zeilen[Ini::BerechneVorschau] = Ini::Ein;
+    h.schreibeIni(zeilen);
+    return h.starte({kreisfoto(h.ordner.pfad(QStringLiteral("kreis.jpg")))});
+}
+
 // Centre and radius from the read-out "Bildkreis: … (Mitte 162, 94; Radius 85 px)".
 QVector<double> kreisAus(const QString& anzeige)
 {
@@ -266,13 +277,7 @@ void KreisfensterTest::bildwinkelJeProjektion()
 void KreisfensterTest::kreisZiehen()
 {
     Hauptfenster h;
-    QStringList zeilen = Hauptfenster::standard(true);
-    zeilen[Ini::KopfZeilen + Ini::Profil::PfadZuNona] = Ini::Eingebaut;
-    zeilen[Ini::KopfZeilen + Ini::Profil::Objektiv] = alsText(Objektivtyp::Zirkulaer);
-    zeilen[Ini::BerechneVorschau] = Ini::Ein;
-    h.schreibeIni(zeilen);
-    const QString foto = kreisfoto(h.ordner.pfad(QStringLiteral("kreis.jpg")));
-    TGrundeinstellungen& f = h.starte({foto});
+    TGrundeinstellungen& f = starteMitKreisfoto(h);
     QVERIFY(warteAufVorschau(f));
     auto* anzeige = h.finde<QLabel>("BildkreisAnzeige");
     // The photo's circle: centre (161.5, 93.5) in pixel-centre coordinates, radius 85.
@@ -318,13 +323,7 @@ void KreisfensterTest::kreisZiehen()
 void KreisfensterTest::kreisZiehenBleibtAufDemFoto()
 {
     Hauptfenster h;
-    QStringList zeilen = Hauptfenster::standard(true);
-    zeilen[Ini::KopfZeilen + Ini::Profil::PfadZuNona] = Ini::Eingebaut;
-    zeilen[Ini::KopfZeilen + Ini::Profil::Objektiv] = alsText(Objektivtyp::Zirkulaer);
-    zeilen[Ini::BerechneVorschau] = Ini::Ein;
-    h.schreibeIni(zeilen);
-    const QString foto = kreisfoto(h.ordner.pfad(QStringLiteral("kreis.jpg")));
-    TGrundeinstellungen& f = h.starte({foto});
+    TGrundeinstellungen& f = starteMitKreisfoto(h);
     QVERIFY(warteAufVorschau(f));
     auto* anzeige = h.finde<QLabel>("BildkreisAnzeige");
     auto* bild = h.finde<Vorschaubild>("Vorschau");

@@ -42,20 +42,11 @@ QString hochgestellt(int zahl)
     return zahl < 0 ? QStringLiteral("⁻") + text : text;
 }
 
-// Up to `stellen` significant digits, trailing zeros dropped, decimal comma.
+// Up to `stellen` significant digits, no trailing zeros, decimal comma; only for numbers that `stellen` digits
+// show without a power of ten.
 QString gekuerzt(double wert, int stellen)
 {
-    const int exponent = wert == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::abs(wert))));
-    QString text = QString::number(wert, 'f', std::max(0, stellen - 1 - exponent));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return wert == 0 ? QStringLiteral("0") : QString::number(wert, 'g', stellen).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 } // namespace
