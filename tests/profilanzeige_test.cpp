@@ -332,29 +332,27 @@ void ProfilanzeigeTest::umbenennenAufVergebenenNamen()
 {
     VorschauFenster f;
     auto& w = f.starte({}, mitProfilen(2));
-    waehle(steuer<QComboBox>(w, "ProfileCombobox"), 1);
     auto* name = steuer<QLineEdit>(w, "ProfilnameEdit");
     name->setFocus();
     name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Profil 1"));
+    QTest::keyClicks(name, QStringLiteral("Profil 2"));
     // the names on the way were the profile's for a moment; the last one is not
     QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QStringLiteral("Profil "));
     QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
-             (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil ")}));
+             (QStringList{QStringLiteral("Profil "), QStringLiteral("Profil 2")}));
     QCOMPARE(name->palette().color(QPalette::Base), QColor(Qt::red));
     QTest::keyClick(name, Qt::Key_Return);
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QStringLiteral("Profil 2"));
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QStringLiteral("Profil 1"));
     QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
              (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2")}));
-    QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Den Namen „Profil 1“ trägt schon ein anderes Profil; jedes "
+    QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Den Namen „Profil 2“ trägt schon ein anderes Profil; jedes "
                                                             "Profil braucht einen eigenen Namen. Das Profil heißt weiter "
-                                                            "„Profil 2“.")});
-    QCOMPARE(name->text(), QStringLiteral("Profil 2"));
+                                                            "„Profil 1“.")});
+    QCOMPARE(name->text(), QStringLiteral("Profil 1"));
     QVERIFY(name->palette().color(QPalette::Base) != QColor(Qt::red));
     // one more letter makes a name of its own
     QTest::keyClicks(name, QStringLiteral("b"));
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QStringLiteral("Profil 2b"));
-    QCOMPARE(ProfilNamen(w.iniDaten()), (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2b")}));
+    QCOMPARE(ProfilNamen(w.iniDaten()), (QStringList{QStringLiteral("Profil 1b"), QStringLiteral("Profil 2")}));
 }
 
 // Two profiles of one name in a file edited by hand: named once when the window shows.

@@ -33,6 +33,7 @@ void TGrundeinstellungen::ShowProfile()
 
     // Setting texts runs their change handlers, as a user's edit would.
     ProfilnameEdit->setText(m_entwurf.name());
+    m_nameVorEingabe = m_entwurf.name(); // also where the field showed that text already
     PfadZuNona->setText(alsText(m_entwurf.remapper()));
     PfadZuExiftool->setText(alsExifToolText(m_entwurf.exiftool()));
 
