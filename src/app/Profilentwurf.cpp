@@ -356,7 +356,10 @@ bool Profilentwurf::brennweiteAnnehmbar(bool kreisBekannt, QString* warum)
             return true; // the remap refuses it with its own message
         profil.sensor = *sensor;
     }
-    const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, kreisBekannt);
+    // Nothing at or below 0 is a length, also where a circle places the lens: the settings would refuse the line
+    // the next time they are read.
+    const bool keineLaenge = !(f > BereichFuer(Wertart::Brennweite).von);
+    const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, kreisBekannt && !keineLaenge);
     if (!grenze)
         return true;
     setzeBrennweite(grenze->kuerzeste);

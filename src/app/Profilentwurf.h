@@ -120,7 +120,7 @@ public:
     bool uebernimmProfil(const Profil& profil);
 
     // Whether the lens and sensor take the focal length; `kreisBekannt`: a circular fisheye's circle is known on
-    // the photo, so that its focal length is not used. Otherwise the nearest that works is stored (the longest
+    // the photo, so that its focal length is not used (it must still be a length above 0). Otherwise the nearest that works is stored (the longest
     // the settings hold, or the shortest the lens takes, see BrennweiteZuKurz) and false returned; `warum` then
     // says why in a sentence for the photographer, where the lens sets the limit. Throws VorlanFehler for a
     // focal length that is no number, and for a sensor outside the table where the lens has a limit.
