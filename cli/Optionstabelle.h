@@ -1,6 +1,9 @@
 #pragma once
 // vorlan-batch's options, once: the parser takes its options from here and --help its lines; the man page
 // and the bash completion name the same options (a test holds them to this table).
+#include "app/Profilzusatz.h"
+#include "app/Wertebereiche.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,27 +16,47 @@ struct Optionsangabe {
     bool imParser = true; // false for "--", which ends the options and is no option of the parser
 };
 
+// The largest field of view across the circle, for each circular projection by its short name.
+inline QString KreisBildwinkelGrenzen()
+{
+    QStringList grenzen;
+    for (const Linsenart art : kreisprojektionen())
+        grenzen.append(kreisprojektionName(art) + QLatin1Char(' ') + KurzeZahl(KreisBildwinkelBereichFuer(art).bis));
+    return grenzen.join(QStringLiteral(", "));
+}
+
 inline const std::vector<Optionsangabe>& Optionstabelle()
 {
+    // The ranges come from the one table every way in checks by.
+    const auto bereich = [](Wertart art) { return BereichFuer(art).alsText(); };
+    const Wertebereich& verhaeltnis = BereichFuer(Wertart::Seitenverhaeltnis);
     static const std::vector<Optionsangabe> tabelle = {
         {{"profile"}, "NAME", {"dieses Profil statt des aktiven verwenden"}},
         {{"objektiv"}, "TYP", {"vollbild, zirkulaer, orthografisch, stereografisch, equisolid oder thoby"}},
-        {{"brennweite"}, "MM", {"Brennweite in mm, mit Komma oder Punkt"}},
+        {{"brennweite"}, "MM", {"Brennweite " + bereich(Wertart::Brennweite) + ", mit Komma oder Punkt"}},
         {{"sensor"}, "GRÖSSE", {"0 bis 3 oder fourthirds, apsc-canon, apsc-nikon, vollformat"}},
         {{"projektion"}, "ART", {"panini, horizont (Horizont begradigen) oder rektilinear"}},
-        {{"stauchung"}, "WERT", {"Stauchung der Panini-Projektion, 0 bis 150"}},
+        {{"stauchung"}, "WERT", {"Stauchung der Panini-Projektion, " + bereich(Wertart::Stauchung)}},
         {{"ausgabegroesse"}, "MODUS", {"eingang (wie Eingangsgröße), maximal oder benutzerdefiniert"}},
-        {{"seitenverhaeltnis"}, "WERT", {"für „benutzerdefiniert“: 1,5 oder 3:2, oder in Prozent 50 bis 200"}},
+        {{"seitenverhaeltnis"}, "WERT",
+         {"für „benutzerdefiniert“: " + KurzeZahl(verhaeltnis.von / 100) + " bis " + KurzeZahl(verhaeltnis.bis / 100) +
+              " wie 1,5 oder 3:2,",
+          "oder eine ganze Zahl von " + KurzeZahl(verhaeltnis.von) + " bis " + KurzeZahl(verhaeltnis.bis) + " in Prozent"}},
         {{"kreisprojektion"}, "ART",
          {"Projektion eines zirkulären Fischauges: equidistant, equisolid,", "stereografisch, orthografisch oder thoby"}},
-        {{"bildwinkel-kreis"}, "GRAD", {"Bildwinkel über den Bildkreis (Standard 180, etwa 183 oder 190)"}},
+        {{"bildwinkel-kreis"}, "GRAD",
+         {"Bildwinkel über den Bildkreis (Standard 180, etwa 183 oder 190), ab 1;",
+          "höchstens je Kreisprojektion: " + KreisBildwinkelGrenzen().section(QStringLiteral(", "), 0, 2) + ",",
+          KreisBildwinkelGrenzen().section(QStringLiteral(", "), 3)}},
         {{"bildkreis"}, "auto|X,Y,R",
          {"Bildkreis des zirkulären Fischauges: auf jedem Foto suchen (auto) oder",
-          "Mitte X,Y und Radius R in Pixeln des Fotos, mit Punkt (1130.5,850,640)"}},
+          "Mitte X,Y und Radius R in Pixeln des Fotos, mit Punkt (1130.5,850,640);",
+          "die Mitte auf dem Foto, R ab 8 Pixeln bis zu seiner Diagonale"}},
         {{"cropfaktor"}, "F",
-         {"Sensor mit diesem Cropfaktor (etwa 1,5 oder 5,6) statt --sensor;",
+         {"Sensor mit diesem Cropfaktor (" + bereich(Wertart::Cropfaktor) + ", etwa 1,5 oder 5,6) statt --sensor;",
           "„foto“: aus den Exif-Daten jedes Fotos"}},
-        {{"sensor-mm"}, "B×H", {"Sensor mit diesen Seiten in mm (etwa 6,17×4,55) statt --sensor"}},
+        {{"sensor-mm"}, "B×H",
+         {"Sensor mit diesen Seiten (je " + bereich(Wertart::SensorMm) + ", etwa 6,17×4,55) statt --sensor"}},
         {{"profil-aus-exif"}, {},
          {"Objektiv, Brennweite und Sensor für jedes Foto aus seinen Exif-Daten",
           "(Kamera und Objektiv in der Datenbank von lensfun); was sie nicht", "sagen, bleibt wie im Profil",

@@ -10,6 +10,7 @@
 #include "app/ProzessLaeufer.h"
 #include "app/Start.h"
 #include "app/Ausgabevorgabe.h"
+#include "app/Wertebereiche.h"
 #include "batch/Ausgabename.h"
 #include "batch/Fotoliste.h"
 #include "batch/Journal.h"
@@ -454,9 +455,11 @@ Optionen leseOptionen(const QList<Argument>& argumente)
     return o;
 }
 
-// "1,5", "1.5" or "3:2" as a ratio from 0,5 to 2; a whole number as percent from 50 to 200.
+// "1,5", "1.5", "3:2" or a whole "1" or "2" as a ratio from 0,5 to 2; a whole number from 50 to 200 as percent
+// (the ratios 1 and 2 lie below that range, so no number means both).
 std::optional<int> seitenverhaeltnisInProzent(const QString& text)
 {
+    const Wertebereich& bereich = BereichFuer(Wertart::Seitenverhaeltnis);
     const QString t = text.trimmed();
     double verhaeltnis = 0;
     const qsizetype doppelpunkt = t.indexOf(QLatin1Char(':'));
@@ -465,29 +468,33 @@ std::optional<int> seitenverhaeltnisInProzent(const QString& text)
         if (!Ini::istDezimal(a) || !Ini::istDezimal(b) || !(Ini::zuDezimal(b) > 0))
             return std::nullopt;
         verhaeltnis = Ini::zuDezimal(a) / Ini::zuDezimal(b);
-    } else if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('.'))) {
+    } else {
         if (!Ini::istDezimal(t))
             return std::nullopt;
         verhaeltnis = Ini::zuDezimal(t);
-    } else {
-        bool ok = false;
-        const int prozent = t.toInt(&ok);
-        if (!ok || prozent < 50 || prozent > 200)
-            return std::nullopt;
-        return prozent;
+        if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('.')) && bereich.enthaelt(verhaeltnis))
+            return static_cast<int>(verhaeltnis);
     }
-    const long prozent = std::lround(verhaeltnis * 100);
-    if (!(verhaeltnis > 0) || prozent < 50 || prozent > 200)
+    const double prozent = std::round(verhaeltnis * 100);
+    if (!bereich.enthaelt(prozent))
         return std::nullopt;
     return static_cast<int>(prozent);
 }
 
-// The profile with this run's values; each value is checked as the window checks it. Throws VorlanFehler
-// naming the option and the value.
+// The profile with this run's values; each value is checked by the one table of ranges, as the window and the
+// file beside the settings check it. Throws VorlanFehler naming the option, the value and what is allowed.
 Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
 {
     auto falsch = [](const QString& option, const QString& text, const QString& erlaubt) {
         return VorlanFehler(QStringLiteral("Ungültiger Wert „%1“ für --%2; erlaubt: %3.").arg(text, option, erlaubt));
+    };
+    // A number of the table's range, as typed (decimal comma or point).
+    auto zahl = [&falsch](const QString& option, const QString& text, const Wertebereich& bereich,
+                          const QString& beispiel = QString()) {
+        const QString t = text.trimmed();
+        if (!Ini::istDezimal(t) || !bereich.enthaelt(Ini::zuDezimal(t)))
+            throw falsch(option, text, bereich.alsText() + beispiel);
+        return Ini::zuDezimal(t);
     };
     if (!v.objektiv.isNull()) {
         const auto wert = objektivAusName(v.objektiv);
@@ -495,11 +502,9 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
             throw falsch(QStringLiteral("objektiv"), v.objektiv, objektivKurznamen().join(QStringLiteral(", ")));
         profil.objektiv = *wert;
     }
-    if (!v.brennweite.isNull()) {
-        if (!Ini::istDezimal(v.brennweite) || !(Ini::zuDezimal(v.brennweite) > 0) || Ini::zuDezimal(v.brennweite) > Ini::GroessteBrennweite)
-            throw falsch(QStringLiteral("brennweite"), v.brennweite, QStringLiteral("eine Länge in mm wie 8 oder 7,5"));
-        profil.brennweite = Ini::zuDezimal(v.brennweite);
-    }
+    if (!v.brennweite.isNull())
+        profil.brennweite = zahl(QStringLiteral("brennweite"), v.brennweite, BereichFuer(Wertart::Brennweite),
+                                 QStringLiteral(", etwa 8 oder 7,5"));
     if (!v.sensor.isNull()) {
         const auto wert = sensorAusName(v.sensor);
         if (!wert)
@@ -513,13 +518,9 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
             throw falsch(QStringLiteral("projektion"), v.projektion, projektionKurznamen().join(QStringLiteral(", ")));
         profil.projektion = *wert;
     }
-    if (!v.stauchung.isNull()) {
-        bool ok = false;
-        const int wert = v.stauchung.trimmed().toInt(&ok);
-        if (!ok || wert < 0 || wert > 150)
-            throw falsch(QStringLiteral("stauchung"), v.stauchung, QStringLiteral("eine ganze Zahl von 0 bis 150"));
-        profil.stauchung = wert;
-    }
+    if (!v.stauchung.isNull())
+        profil.stauchung = static_cast<int>(
+            zahl(QStringLiteral("stauchung"), v.stauchung, BereichFuer(Wertart::Stauchung), QStringLiteral(", ganzzahlig")));
     if (!v.ausgabegroesse.isNull()) {
         const auto wert = groessenmodusAusName(v.ausgabegroesse);
         if (!wert)
@@ -529,9 +530,11 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
     }
     if (!v.seitenverhaeltnis.isNull()) {
         const auto prozent = seitenverhaeltnisInProzent(v.seitenverhaeltnis);
+        const Wertebereich& bereich = BereichFuer(Wertart::Seitenverhaeltnis);
         if (!prozent)
             throw falsch(QStringLiteral("seitenverhaeltnis"), v.seitenverhaeltnis,
-                         QStringLiteral("0,5 bis 2 (etwa 1,5 oder 3:2) oder 50 bis 200 Prozent"));
+                         QStringLiteral("%1 bis %2 (etwa 1,5 oder 3:2) oder %3")
+                             .arg(KurzeZahl(bereich.von / 100), KurzeZahl(bereich.bis / 100), bereich.alsText()));
         // A ratio alone means the size mode it belongs to.
         if (v.ausgabegroesse.isNull())
             profil.groessenmodus = Groessenmodus::Benutzerdefiniert;
@@ -547,11 +550,18 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
                          kreisprojektionKurznamen().join(QStringLiteral(", ")));
         profil.kreisprojektion = *wert;
     }
+    // The field of view the projection can draw, whichever of the two this run names.
+    const Wertebereich winkel = KreisBildwinkelBereichFuer(profil.kreisprojektion);
+    const QString mitProjektion = QStringLiteral(" mit der Projektion „%1“").arg(kreisprojektionName(profil.kreisprojektion));
     if (!v.kreisBildwinkel.isNull()) {
         const QString t = v.kreisBildwinkel.trimmed().remove(QStringLiteral("°"));
-        if (!Ini::istDezimal(t) || Ini::zuDezimal(t) < 1 || Ini::zuDezimal(t) > 360)
-            throw falsch(QStringLiteral("bildwinkel-kreis"), v.kreisBildwinkel, QStringLiteral("1 bis 360 Grad, etwa 183"));
+        if (!Ini::istDezimal(t) || !winkel.enthaelt(Ini::zuDezimal(t)))
+            throw falsch(QStringLiteral("bildwinkel-kreis"), v.kreisBildwinkel, winkel.alsText() + mitProjektion);
         profil.kreisBildwinkel = Ini::zuDezimal(t);
+    } else if (!v.kreisprojektion.isNull() && !winkel.enthaelt(profil.kreisBildwinkel)) {
+        throw VorlanFehler(QStringLiteral("Der Bildwinkel %1° des Bildkreises im Profil „%2“ ist%3 nicht möglich; "
+                                          "erlaubt: %4. Bitte --bildwinkel-kreis angeben.")
+                               .arg(KurzeZahl(profil.kreisBildwinkel), profil.name, mitProjektion, winkel.alsText()));
     }
     if (!v.bildkreis.isNull()) {
         const QString t = v.bildkreis.trimmed().toLower();
@@ -564,34 +574,38 @@ Profil mitVorgaben(Profil profil, const Profilvorgaben& v)
             double werte[3] = {};
             for (int i = 0; ok && i < 3; ++i)
                 werte[i] = teile.at(i).trimmed().toDouble(&ok);
-            if (!ok || !(werte[2] > 0))
+            if (!ok)
                 throw falsch(QStringLiteral("bildkreis"), v.bildkreis,
                              QStringLiteral("auto oder X,Y,R in Pixeln des Fotos (etwa 1130.5,850,640)"));
-            // For every photo of the run, whatever its size: the size 0 x 0 stands for any.
-            profil.kreise = {Kreisvorgabe{0, 0, Bildkreis{werte[0], werte[1], werte[2]}}};
+            // For every photo of the run, whatever its size: the size 0 x 0 stands for any. What depends on the
+            // photo's size is checked on each photo.
+            const Bildkreis kreis{werte[0], werte[1], werte[2]};
+            if (const QString grund = BildkreisFehlerFuer(kreis, 0, 0); !grund.isEmpty())
+                throw VorlanFehler(QStringLiteral("Ungültiger Wert „%1“ für --bildkreis: %2.").arg(v.bildkreis, grund));
+            profil.kreise = {Kreisvorgabe{0, 0, kreis}};
         }
     }
     if (!v.cropfaktor.isNull() && !v.sensorMm.isNull())
         throw VorlanFehler(QStringLiteral("--cropfaktor und --sensor-mm beschreiben beide den Sensor; bitte nur eine angeben."));
     if (!v.cropfaktor.isNull()) {
-        const QString t = v.cropfaktor.trimmed();
-        if (t.toLower() == QLatin1String("foto")) {
+        if (v.cropfaktor.trimmed().toLower() == QLatin1String("foto"))
             profil.sensorangabe = {Sensorquelle::AusFoto, 0, 0, 0};
-        } else {
-            if (!Ini::istDezimal(t) || !(Ini::zuDezimal(t) >= 0.1) || Ini::zuDezimal(t) > 20)
-                throw falsch(QStringLiteral("cropfaktor"), v.cropfaktor,
-                             QStringLiteral("eine Zahl von 0,1 bis 20 wie 1,5 oder 5,6, oder „foto“ (aus den Exif-Daten)"));
-            profil.sensorangabe = {Sensorquelle::Cropfaktor, Ini::zuDezimal(t), 0, 0};
-        }
+        else
+            profil.sensorangabe = {Sensorquelle::Cropfaktor,
+                                   zahl(QStringLiteral("cropfaktor"), v.cropfaktor, BereichFuer(Wertart::Cropfaktor),
+                                        QStringLiteral(", etwa 1,5 oder 5,6, oder „foto“ (aus den Exif-Daten)")),
+                                   0, 0};
     }
     if (!v.sensorMm.isNull()) {
         static const QRegularExpression muster(QStringLiteral("^\\s*([0-9]+(?:[.,][0-9]+)?)\\s*[x×*]\\s*([0-9]+(?:[.,][0-9]+)?)\\s*(?:mm)?\\s*$"),
                                                QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = muster.match(v.sensorMm);
+        const Wertebereich& seite = BereichFuer(Wertart::SensorMm);
         const double b = m.hasMatch() ? Ini::zuDezimal(m.captured(1)) : 0;
         const double h = m.hasMatch() ? Ini::zuDezimal(m.captured(2)) : 0;
-        if (!(b > 0.5 && h > 0.5 && b < 200 && h < 200))
-            throw falsch(QStringLiteral("sensor-mm"), v.sensorMm, QStringLiteral("Breite×Höhe in mm, etwa 6,17×4,55"));
+        if (!seite.enthaelt(b) || !seite.enthaelt(h))
+            throw falsch(QStringLiteral("sensor-mm"), v.sensorMm,
+                         QStringLiteral("Breite×Höhe, jede Seite %1, etwa 6,17×4,55").arg(seite.alsText()));
         profil.sensorangabe = {Sensorquelle::Seiten, 0, b, h};
     }
     return profil;
@@ -761,6 +775,8 @@ int lauf(const Optionen& o)
         }
     }
 
+    // Two profiles of one name share their values beside the lines, and a name cannot choose one of them.
+    const QStringList doppelt = DoppelteProfilnamen(daten);
     if (o.profilGesetzt) {
         const int nummer = static_cast<int>(ProfilNamen(daten).indexOf(o.profil));
         if (nummer < 0) {
@@ -768,8 +784,18 @@ int lauf(const Optionen& o)
                                  .arg(o.profil, profilNamen(daten).join(QStringLiteral(", "))));
             return 2;
         }
+        if (doppelt.contains(o.profil)) {
+            schreibe(stderr, DoppelterProfilnameText(daten, o.profil, iniPfad) +
+                                 QStringLiteral("; --profile kann sie nicht unterscheiden. Bitte eines im Fenster "
+                                                "umbenennen."));
+            return 2;
+        }
         WaehleProfil(daten, nummer);
     }
+    for (const QString& name : doppelt)
+        schreibe(stderr, QStringLiteral("Warnung: ") + DoppelterProfilnameText(daten, name, iniPfad) +
+                             QStringLiteral(": sie teilen sich ihre Werte in vorlan-profile.json. Bitte eines im "
+                                            "Fenster umbenennen."));
     if (!AktivesProfilVollstaendig(daten)) {
         schreibe(stderr, QStringLiteral("Das aktive Profil fehlt in %1.").arg(iniPfad));
         return 2;
@@ -778,6 +804,7 @@ int lauf(const Optionen& o)
     Profilzusaetze zusaetze;
     try {
         zusaetze = LeseProfilzusaetze(ProfilzusatzPfad(iniPfad));
+        PruefeProfilzusatz(zusaetze, profilText(daten, Profilfeld::Name));
     } catch (const VorlanFehler& fehler) {
         schreibe(stderr, fehler.text());
         return 2;

@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -77,6 +79,17 @@ QString kreisfoto(const QString& pfad)
     return pfad;
 }
 
+// The window with a circular fisheye's profile (built-in remapper, preview on) and kreisfoto() chosen.
+TGrundeinstellungen& starteMitKreisfoto(Hauptfenster& h)
+{
+    QStringList zeilen = Hauptfenster::standard(true);
+    zeilen[Ini::KopfZeilen + Ini::Profil::PfadZuNona] = Ini::Eingebaut;
+    zeilen[Ini::KopfZeilen + Ini::Profil::Objektiv] = alsText(Objektivtyp::Zirkulaer);
+    zeilen[Ini::BerechneVorschau] = Ini::Ein;
+    h.schreibeIni(zeilen);
+    return h.starte({kreisfoto(h.ordner.pfad(QStringLiteral("kreis.jpg")))});
+}
+
 // Centre and radius from the read-out "Bildkreis: … (Mitte 162, 94; Radius 85 px)".
 QVector<double> kreisAus(const QString& anzeige)
 {
@@ -100,7 +113,10 @@ class KreisfensterTest : public QObject {
 private slots:
     void kreisSteuerungUndNeustart();
     void defekteZusatzdatei();
+    void unbekanntesInDerZusatzdatei();
+    void bildwinkelJeProjektion();
     void kreisZiehen();
+    void kreisZiehenBleibtAufDemFoto();
     void vorschlag_data();
     void vorschlag();
     void fotoOhneExif();
@@ -205,16 +221,63 @@ void KreisfensterTest::defekteZusatzdatei()
     QCOMPARE(h.gespeicherteZeilen().at(Ini::KopfZeilen + Ini::Profil::Objektiv), QStringLiteral("zirkuläres Fischauge"));
 }
 
+// A file of a later version: opening and closing the window, and changing a value in it, keep what this
+// version does not understand.
+void KreisfensterTest::unbekanntesInDerZusatzdatei()
+{
+    Hauptfenster h;
+    h.schreibeIni(Hauptfenster::standard(false));
+    const QString pfad = ProfilzusatzPfad(h.iniPfad());
+    Hauptfenster::schreibe(pfad, R"({"version": 2, "neu": {"a": 1},
+        "profile": {"Profil 1": {"kreisprojektion": "fischig", "zukunft": true, "kreisBildwinkel": 190}}})");
+    TGrundeinstellungen& f = h.starte();
+    f.show();
+    waehle(h.finde<QComboBox>("ObjektivCombobox"), int(Objektivtyp::Zirkulaer));
+    tippe(h.finde<QLineEdit>("KreisBildwinkelEdit"), QStringLiteral("200"));
+    f.close();
+    QVERIFY2(h.dialoge.meldungen.isEmpty(), qPrintable(h.dialoge.meldungen.join(QLatin1Char('\n'))));
+    const QJsonObject ganz = QJsonDocument::fromJson(lies(pfad)).object();
+    QCOMPARE(ganz.value(QStringLiteral("version")).toInt(), 2);
+    QCOMPARE(ganz.value(QStringLiteral("neu")).toObject(), (QJsonObject{{QStringLiteral("a"), 1}}));
+    const QJsonObject eintrag = ganz.value(QStringLiteral("profile")).toObject().value(QStringLiteral("Profil 1")).toObject();
+    QCOMPARE(eintrag, (QJsonObject{{QStringLiteral("kreisprojektion"), QStringLiteral("fischig")},
+                                   {QStringLiteral("zukunft"), true},
+                                   {QStringLiteral("kreisBildwinkel"), 200}}));
+}
+
+// The field of view across the circle takes what the projection can draw: beyond it the field stays red and the
+// value is not taken; a projection that draws less takes its widest, and says so.
+void KreisfensterTest::bildwinkelJeProjektion()
+{
+    Hauptfenster h;
+    h.schreibeIni(Hauptfenster::standard(false));
+    TGrundeinstellungen& f = h.starte();
+    f.show();
+    waehle(h.finde<QComboBox>("ObjektivCombobox"), int(Objektivtyp::Zirkulaer));
+    auto* winkel = h.finde<QLineEdit>("KreisBildwinkelEdit");
+    const QList<Linsenart> arten = kreisprojektionen();
+    waehle(h.finde<QComboBox>("KreisprojektionCombobox"), int(arten.indexOf(Linsenart::Stereografisch)));
+    tippe(winkel, QStringLiteral("360"));
+    QCOMPARE(winkel->palette().color(QPalette::Base), QColor(Qt::red));
+    tippe(winkel, QStringLiteral("220"));
+    QVERIFY(winkel->palette().color(QPalette::Base) != QColor(Qt::red));
+    QVERIFY(h.dialoge.meldungen.isEmpty());
+
+    waehle(h.finde<QComboBox>("KreisprojektionCombobox"), int(arten.indexOf(Linsenart::Orthografisch)));
+    QCOMPARE(h.dialoge.meldungen, QStringList{QStringLiteral("Die Projektion „orthografisch“ bildet über den Bildkreis "
+                                                            "höchstens 180° ab; der Bildwinkel des Bildkreises ist jetzt "
+                                                            "180°.")});
+    QCOMPARE(winkel->text(), QStringLiteral("180"));
+    f.close();
+    const Profilzusatz z = LeseProfilzusaetze(ProfilzusatzPfad(h.iniPfad())).at(QStringLiteral("Profil 1"));
+    QCOMPARE(z.kreisprojektion, Linsenart::Orthografisch);
+    QCOMPARE(z.kreisBildwinkel, 180.0);
+}
+
 void KreisfensterTest::kreisZiehen()
 {
     Hauptfenster h;
-    QStringList zeilen = Hauptfenster::standard(true);
-    zeilen[Ini::KopfZeilen + Ini::Profil::PfadZuNona] = Ini::Eingebaut;
-    zeilen[Ini::KopfZeilen + Ini::Profil::Objektiv] = alsText(Objektivtyp::Zirkulaer);
-    zeilen[Ini::BerechneVorschau] = Ini::Ein;
-    h.schreibeIni(zeilen);
-    const QString foto = kreisfoto(h.ordner.pfad(QStringLiteral("kreis.jpg")));
-    TGrundeinstellungen& f = h.starte({foto});
+    TGrundeinstellungen& f = starteMitKreisfoto(h);
     QVERIFY(warteAufVorschau(f));
     auto* anzeige = h.finde<QLabel>("BildkreisAnzeige");
     // The photo's circle: centre (161.5, 93.5) in pixel-centre coordinates, radius 85.
@@ -252,6 +315,41 @@ void KreisfensterTest::kreisZiehen()
     QCOMPARE(kreise.front().fotoHoehe, 200);
     QVERIFY2(std::abs(kreise.front().kreis.mitteX - (161.5 + 43 / s)) < 1.5, qPrintable(QString::number(kreise.front().kreis.mitteX)));
     QVERIFY2(std::abs(kreise.front().kreis.radius - (85 + 32 / s)) < 2, qPrintable(QString::number(kreise.front().kreis.radius)));
+    QVERIFY2(h.dialoge.meldungen.isEmpty(), qPrintable(h.dialoge.meldungen.join(QLatin1Char('\n'))));
+}
+
+// A circle dragged beyond the photo keeps the nearest one a remap takes: its centre on the photo, its radius at
+// most the photo's diagonal.
+void KreisfensterTest::kreisZiehenBleibtAufDemFoto()
+{
+    Hauptfenster h;
+    TGrundeinstellungen& f = starteMitKreisfoto(h);
+    QVERIFY(warteAufVorschau(f));
+    auto* anzeige = h.finde<QLabel>("BildkreisAnzeige");
+    auto* bild = h.finde<Vorschaubild>("Vorschau");
+    // In the view the 300 x 200 photo is 640 x 426 pixels, from row 107 down (see kreisZiehen).
+    const double s = 640.0 / 300;
+    auto ziehe = [&](QPoint von, QPoint nach) {
+        emit bild->mausGedrueckt(Qt::RightButton, Qt::NoModifier, Qt::RightButton, von);
+        emit bild->mausBewegt(Qt::NoModifier, Qt::RightButton, nach);
+        emit bild->mausLosgelassen(Qt::RightButton, Qt::NoModifier, Qt::NoButton, nach);
+        QVERIFY(warteAufVorschau(f));
+    };
+    QVector<double> k = kreisAus(anzeige->text());
+    QCOMPARE(k.size(), 3);
+    const QPoint mitte(qRound((k[0] + 0.5) * s), 107 + qRound((k[1] + 0.5) * s));
+    ziehe(mitte, mitte + QPoint(3000, 0));
+    k = kreisAus(anzeige->text());
+    QVERIFY2(nahe(k, 299, 93.5, 85), qPrintable(anzeige->text()));
+    const QPoint neueMitte(qRound((k[0] + 0.5) * s), 107 + qRound((k[1] + 0.5) * s));
+    const QPoint rand = neueMitte + QPoint(0, -qRound(85.2 * s));
+    ziehe(rand, rand + QPoint(0, -3000));
+    f.close();
+    const std::vector<Kreisvorgabe> kreise =
+        LeseProfilzusaetze(ProfilzusatzPfad(h.iniPfad())).at(QStringLiteral("Profil 1")).kreise;
+    QCOMPARE(kreise.size(), size_t(1));
+    QCOMPARE(kreise.front().kreis.mitteX, 299.0);
+    QCOMPARE(kreise.front().kreis.radius, std::hypot(300.0, 200.0));
     QVERIFY2(h.dialoge.meldungen.isEmpty(), qPrintable(h.dialoge.meldungen.join(QLatin1Char('\n'))));
 }
 

@@ -66,6 +66,7 @@ private slots:
     void brennweiteAusserhalbDerGrenzen();
     void brennweiteAnDerGrenze_data();
     void brennweiteAnDerGrenze();
+    void brennweiteMitGefundenemKreis_data();
     void brennweiteMitGefundenemKreis();
     void brennweiteKeineZahl();
     void brennweiteRadAufwaerts();
@@ -254,9 +255,27 @@ void ParameterTest::brennweiteAnDerGrenze()
 }
 
 // A circular fisheye whose circle is found on the photo is placed by the circle: its focal length is not
-// used, and a short one is taken as typed.
+// used, and a short one is taken as typed; but no length at all (the settings would refuse the line when read
+// again) gives way to the shortest the lens takes without the circle.
+void ParameterTest::brennweiteMitGefundenemKreis_data()
+{
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QString>("gespeichert");
+    QTest::addColumn<QStringList>("meldungen");
+    QTest::newRow("kurz") << "2" << "2" << QStringList();
+    const QString keine = QStringLiteral("Die Brennweite %1 mm ist für „zirkuläres Fischauge“ mit der Sensorgröße "
+                                         "„APS-C Canon“ zu kurz; die kürzeste mögliche ist 3,57 mm. Mit einer kürzeren "
+                                         "wäre der Bildwinkel über die lange Seite des Sensors größer als 360°. Das "
+                                         "Profil bekommt 3,57 mm.");
+    QTest::newRow("null") << "0" << "3,57" << QStringList{keine.arg(QStringLiteral("0"))};
+    QTest::newRow("negativ") << "-2" << "3,57" << QStringList{keine.arg(QStringLiteral("-2"))};
+}
+
 void ParameterTest::brennweiteMitGefundenemKreis()
 {
+    QFETCH(QString, getippt);
+    QFETCH(QString, gespeichert);
+    QFETCH(QStringList, meldungen);
     VorschauFenster f;
     IniDaten einstellungen = TestUmgebung::standardEinstellungen();
     einstellungen.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
@@ -273,10 +292,10 @@ void ParameterTest::brennweiteMitGefundenemKreis()
     QVERIFY2(steuer<QLabel>(w, "BildkreisAnzeige")->text().startsWith(QStringLiteral("Bildkreis: automatisch gefunden")),
              qPrintable(steuer<QLabel>(w, "BildkreisAnzeige")->text()));
 
-    tippeUndVerlasse(steuer<QLineEdit>(w, "BrennweiteEdit"), QStringLiteral("2"));
-    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), QStringLiteral("2"));
+    tippeUndVerlasse(steuer<QLineEdit>(w, "BrennweiteEdit"), getippt);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Brennweite), gespeichert);
     QVERIFY(warteAufVorschau(w));
-    QCOMPARE(f.dialoge.meldungen, QStringList());
+    QCOMPARE(f.dialoge.meldungen, meldungen);
     QVERIFY(!steuer<QLabel>(w, "noPreview")->isVisible());
 }
 

@@ -64,6 +64,8 @@ private slots:
     void loeschen();
     void loeschenUndNeu();
     void umbenennenBeiJedemTastendruck();
+    void umbenennenAufVergebenenNamen();
+    void doppelteNamenBeimStart();
     void profilwechselOhneVorschauImDirektlauf_data();
     void profilwechselOhneVorschauImDirektlauf();
 };
@@ -320,8 +322,51 @@ void ProfilanzeigeTest::loeschenUndNeu()
     QTest::mouseClick(steuer<QToolButton>(w, "Loeschen"), Qt::LeftButton);
     QTest::mouseClick(steuer<QToolButton>(w, "neu"), Qt::LeftButton);
     QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
-             (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
+             (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 3")}));
     QCOMPARE(steuer<QComboBox>(w, "ProfileCombobox")->currentIndex(), 1);
+}
+
+// A name another profile bears is not taken while typing (the field shows it red) and is refused in words when
+// the typing ends; the profile keeps its name, and the saved settings hold two names.
+void ProfilanzeigeTest::umbenennenAufVergebenenNamen()
+{
+    VorschauFenster f;
+    auto& w = f.starte({}, mitProfilen(2));
+    auto* name = steuer<QLineEdit>(w, "ProfilnameEdit");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Profil 2"));
+    // the names on the way were the profile's for a moment; the last one is not
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QStringLiteral("Profil "));
+    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
+             (QStringList{QStringLiteral("Profil "), QStringLiteral("Profil 2")}));
+    QCOMPARE(name->palette().color(QPalette::Base), QColor(Qt::red));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(w.iniDaten().profilWert(Ini::Profil::Name), QStringLiteral("Profil 1"));
+    QCOMPARE(eintraege(steuer<QComboBox>(w, "ProfileCombobox")),
+             (QStringList{QStringLiteral("Profil 1"), QStringLiteral("Profil 2")}));
+    QCOMPARE(f.dialoge.meldungen, QStringList{QStringLiteral("Den Namen „Profil 2“ trägt schon ein anderes Profil; jedes "
+                                                            "Profil braucht einen eigenen Namen. Das Profil heißt weiter "
+                                                            "„Profil 1“.")});
+    QCOMPARE(name->text(), QStringLiteral("Profil 1"));
+    QVERIFY(name->palette().color(QPalette::Base) != QColor(Qt::red));
+    // one more letter makes a name of its own
+    QTest::keyClicks(name, QStringLiteral("b"));
+    QCOMPARE(ProfilNamen(w.iniDaten()), (QStringList{QStringLiteral("Profil 1b"), QStringLiteral("Profil 2")}));
+}
+
+// Two profiles of one name in a file edited by hand: named once when the window shows.
+void ProfilanzeigeTest::doppelteNamenBeimStart()
+{
+    VorschauFenster f;
+    IniDaten einstellungen = mitProfilen(2);
+    einstellungen.setzeZeile(Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::Name, QStringLiteral("Profil 1"));
+    auto& w = f.starte({}, einstellungen);
+    w.show();
+    QTRY_COMPARE(f.dialoge.meldungen.size(), 1);
+    QVERIFY2(f.dialoge.meldungen.first().startsWith(QStringLiteral("Das Profil „Profil 1“ gibt es in ")) &&
+                 f.dialoge.meldungen.first().contains(QStringLiteral(" zweimal (Profile 1 und 2): ")),
+             qPrintable(f.dialoge.meldungen.first()));
 }
 
 void ProfilanzeigeTest::umbenennenBeiJedemTastendruck()

@@ -40,7 +40,7 @@ private slots:
     void neuKopiertDasAktiveProfil();
     void loeschen_data();
     void loeschen();
-    void loeschenUndNeuGebenDoppelteNamen();
+    void loeschenUndNeuGebenEinenFreienNamen();
     void neuesProfilVorZeilenDahinter();
     void umbenennen_data();
     void umbenennen();
@@ -134,12 +134,13 @@ void ProfileTest::loeschen()
             QCOMPARE(block(daten, q++), block(vorher, p));
 }
 
-void ProfileTest::loeschenUndNeuGebenDoppelteNamen()
+// After a deletion "Profil n+1" may be taken: the new profile gets the next number no profile bears.
+void ProfileTest::loeschenUndNeuGebenEinenFreienNamen()
 {
     IniDaten daten = mitProfilen(2, 0);
     QVERIFY(LoescheProfil(daten, 0).geloescht);
     QCOMPARE(NeuesProfil(daten), 1);
-    QCOMPARE(ProfilNamen(daten), (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 2")}));
+    QCOMPARE(ProfilNamen(daten), (QStringList{QStringLiteral("Profil 2"), QStringLiteral("Profil 3")}));
 }
 
 // Lines a hand-edited file holds behind the last profile must not become the new profile's values.

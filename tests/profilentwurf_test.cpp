@@ -200,6 +200,15 @@ private slots:
         QTest::newRow("Kreisprojektion")
             << standard << Aenderung([](Profilentwurf& e) { return e.setzeKreisprojektion(Linsenart::Aequisolid); }) << true
             << zusatz(Linsenart::Aequisolid, 180, {}, {});
+        // a projection that cannot draw the field of view takes its widest
+        QTest::newRow("orthografisch kürzt den Bildwinkel")
+            << zusatz(Linsenart::Aequidistant, 220, {}, {})
+            << Aenderung([](Profilentwurf& e) { return e.setzeKreisprojektion(Linsenart::Orthografisch); }) << true
+            << zusatz(Linsenart::Orthografisch, 180, {}, {});
+        QTest::newRow("Thoby kürzt den Bildwinkel")
+            << zusatz(Linsenart::Aequidistant, 300, {}, {})
+            << Aenderung([](Profilentwurf& e) { return e.setzeKreisprojektion(Linsenart::Thoby); }) << true
+            << zusatz(Linsenart::Thoby, 252, {}, {});
         QTest::newRow("Bildwinkel") << standard
                                     << Aenderung([](Profilentwurf& e) { return e.setzeKreisBildwinkel(190.5); }) << true
                                     << zusatz(Linsenart::Aequidistant, 190.5, {}, {});
@@ -328,8 +337,10 @@ private slots:
         Profilentwurf e;
         e.lade(ini);
 
-        for (const char* name : {"Reise Äb", "Reise Äbc"})
-            QVERIFY(e.benenneProfil(QString::fromUtf8(name)));
+        // The name on the way is the other profile's: not taken, the profile keeps its own until then.
+        QVERIFY(!e.benenneProfil(QStringLiteral("Reise Äb")));
+        QCOMPARE(e.name(), QStringLiteral("Reise Ä"));
+        QVERIFY(e.benenneProfil(QStringLiteral("Reise Äbc")));
         QCOMPARE(e.profilNamen(), (QStringList{QStringLiteral("Reise Äbc"), QStringLiteral("Reise Äb")}));
         QCOMPARE(e.zusatz(), reise);
         QCOMPARE(e.zusaetze().size(), size_t(2));
@@ -337,6 +348,36 @@ private slots:
         QCOMPARE(e.zusaetze().at(QStringLiteral("Reise Äb")), andere);
         QCOMPARE(e.freierName(QStringLiteral("Reise Äb")), QStringLiteral("Reise Äb (2)"));
         QCOMPARE(e.freierName(QStringLiteral("Reise Äbc")), QStringLiteral("Reise Äbc"));
+    }
+
+    // No two profiles of one name: a name in use is refused and both profiles keep their names and values; a
+    // file that holds two of one name anyway (edited by hand) and values out of range are named on loading.
+    void namenBleibenEindeutig()
+    {
+        const QString ini = pfad(QStringLiteral("eindeutig/vorlan.ini"));
+        QDir().mkpath(pfad(QStringLiteral("eindeutig")));
+        IniDaten(zweiProfile()).speichereInDatei(ini);
+        const Profilzusatz reise = zusatz(Linsenart::Thoby, 183, {}, {Sensorquelle::Cropfaktor, 5.6, 0, 0});
+        SchreibeProfilzusaetze(ProfilzusatzPfad(ini), {{QStringLiteral("Reise Ä"), reise}});
+        Profilentwurf e;
+        QCOMPARE(e.lade(ini).warnung, QString());
+        QVERIFY(!e.benenneProfil(QStringLiteral("Drohne")));
+        QCOMPARE(e.profilNamen(), (QStringList{QStringLiteral("Reise Ä"), QStringLiteral("Drohne")}));
+        QCOMPARE(e.zusatz(), reise);
+        e.speichereEinstellungen(ini);
+        e.speichereZusaetze(ini);
+        QCOMPARE(LeseProfilzusaetze(ProfilzusatzPfad(ini)).at(QStringLiteral("Reise Ä")), reise);
+
+        QStringList zeilen = zweiProfile();
+        zeilen[Ini::KopfZeilen + Ini::BlockZeilen + Ini::Profil::Name] = QStringLiteral("Reise Ä");
+        IniDaten(zeilen).speichereInDatei(ini);
+        schreibe(ProfilzusatzPfad(ini), R"({"profile": {"Reise Ä": {"sensor": {"quelle": "cropfaktor", "cropfaktor": 0}}}})");
+        const QString warnung = e.lade(ini).warnung;
+        QVERIFY2(warnung.contains(QStringLiteral("Das Profil „Reise Ä“ gibt es in %1 zweimal (Profile 1 und 2)").arg(ini)),
+                 qPrintable(warnung));
+        QVERIFY2(warnung.contains(QStringLiteral("der Wert 0 für den Cropfaktor ungültig; erlaubt: 0,2 bis 20.")),
+                 qPrintable(warnung));
+        QVERIFY(e.zusatz().sensorangabe == Sensorangabe());
     }
 
     // What is loaded and not changed is saved as it was, byte for byte; the file of values beside the lines is

@@ -9,6 +9,9 @@
 
 #include "TestUmgebung.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 class ProfilzusatzTest : public QObject {
@@ -115,6 +118,93 @@ private slots:
         QCOMPARE(p.kreisBildwinkel, 180.0);
         QVERIFY(p.kreise.empty());
         QCOMPARE(p.sensorangabe.cropfaktor, 4.8);
+    }
+
+    // A value out of its range keeps the default, so no run or preview works with it; the entry names it, with
+    // the file, the profile and the range, for whoever reads the file.
+    void werteAusserhalbIhresBereichs_data()
+    {
+        QTest::addColumn<QByteArray>("eintrag");
+        QTest::addColumn<QString>("meldung");
+        QTest::newRow("Cropfaktor 0") << QByteArray(R"({"sensor": {"quelle": "cropfaktor", "cropfaktor": 0}})")
+                                      << "der Wert 0 für den Cropfaktor ungültig; erlaubt: 0,2 bis 20.";
+        QTest::newRow("Cropfaktor fehlt") << QByteArray(R"({"sensor": {"quelle": "cropfaktor"}})")
+                                          << "fehlt beim Profil „P“ der Wert für den Cropfaktor; erlaubt: 0,2 bis 20.";
+        QTest::newRow("Cropfaktor als Text") << QByteArray(R"({"sensor": {"quelle": "cropfaktor", "cropfaktor": "2"}})")
+                                             << "der Wert „2“ für den Cropfaktor ungültig";
+        QTest::newRow("Seite 1e9 mm")
+            << QByteArray(R"({"sensor": {"quelle": "seiten", "breiteMm": 1e9, "hoeheMm": 4.55}})")
+            << "der Wert 1 · 10⁹ für die Seiten des Sensors ungültig; erlaubt: 0,5 bis 999 mm.";
+        QTest::newRow("Bildwinkel stereografisch")
+            << QByteArray(R"({"kreisprojektion": "stereografisch", "kreisBildwinkel": 360})")
+            << "der Wert 360 für den Bildwinkel des Bildkreises ungültig; erlaubt mit der Projektion „stereografisch“: "
+               "1 bis 359°.";
+        QTest::newRow("Bildkreis neben dem Foto")
+            << QByteArray(R"({"kreise": [{"fotoBreite": 300, "fotoHoehe": 200, "x": 400, "y": 100, "r": 90}]})")
+            << "ein Bildkreis für Fotos von 300 × 200 Pixeln ungültig: die Mitte (400; 100) liegt nicht auf dem Foto "
+               "von 300 × 200 Pixeln.";
+    }
+    void werteAusserhalbIhresBereichs()
+    {
+        QFETCH(QByteArray, eintrag);
+        QFETCH(QString, meldung);
+        const QString datei = pfad(QStringLiteral("bereich.json"));
+        QFile f(datei);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(R"({"profile": {"P": )" + eintrag + R"(, "Q": {"kreisBildwinkel": 190}}})");
+        f.close();
+        const Profilzusaetze zusaetze = LeseProfilzusaetze(datei);
+        Profil p;
+        p.name = QStringLiteral("P");
+        WendeAn(zusaetze, p);
+        QVERIFY(p.sensorangabe == Sensorangabe());
+        QCOMPARE(p.kreisBildwinkel, 180.0);
+        QVERIFY(p.kreise.empty());
+        const QString text = TestUmgebung::fehlerText([&] { PruefeProfilzusatz(zusaetze, QStringLiteral("P")); });
+        QVERIFY2(text.startsWith(QStringLiteral("In %1 ").arg(datei)) && text.contains(meldung), qPrintable(text));
+        QCOMPARE(TestUmgebung::fehlerText([&] { PruefeProfilzusatz(zusaetze, QStringLiteral("Q")); }), QString());
+    }
+
+    // What this version does not understand survives a save: a later version number, keys it does not know (at
+    // every level), a projection or sensor source it has no name for, an entry that is no object; a changed value
+    // is put in beside them.
+    void unbekanntesBleibtBeimSchreiben()
+    {
+        const QString datei = pfad(QStringLiteral("neuer.json"));
+        QFile f(datei);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(R"({"version": 3, "geraet": {"id": 7}, "profile": {
+                   "A": {"kreisprojektion": "fischig", "kreisBildwinkel": 190, "vignette": [0.1, 0.2],
+                         "kreise": [{"fotoBreite": 300, "fotoHoehe": 200, "x": 150, "y": 100, "r": 90, "sicher": true}],
+                         "sensor": {"quelle": "lidar", "tiefe": 4}},
+                   "B": {"sensor": {"quelle": "cropfaktor", "cropfaktor": 2, "notiz": "x"}, "farbe": "rot"},
+                   "C": 5}})");
+        f.close();
+        QJsonObject kopf;
+        Profilzusaetze zusaetze = LeseProfilzusaetze(datei, &kopf);
+        QCOMPARE(zusaetze.at(QStringLiteral("A")).kreisprojektion, Linsenart::Aequidistant);
+        // B's crop factor changes; A is written as it was read.
+        zusaetze.at(QStringLiteral("B")).sensorangabe.cropfaktor = 5.6;
+        SchreibeProfilzusaetze(datei, zusaetze, kopf);
+
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject ganz = QJsonDocument::fromJson(f.readAll()).object();
+        QCOMPARE(ganz.value(QStringLiteral("version")).toInt(), 3);
+        QCOMPARE(ganz.value(QStringLiteral("geraet")).toObject().value(QStringLiteral("id")).toInt(), 7);
+        const QJsonObject profile = ganz.value(QStringLiteral("profile")).toObject();
+        const QJsonObject a = profile.value(QStringLiteral("A")).toObject();
+        QCOMPARE(a.value(QStringLiteral("kreisprojektion")).toString(), QStringLiteral("fischig"));
+        QCOMPARE(a.value(QStringLiteral("vignette")).toArray(), (QJsonArray{0.1, 0.2}));
+        QCOMPARE(a.value(QStringLiteral("kreise")).toArray().first().toObject().value(QStringLiteral("sicher")), QJsonValue(true));
+        QCOMPARE(a.value(QStringLiteral("sensor")).toObject(),
+                 (QJsonObject{{QStringLiteral("quelle"), QStringLiteral("lidar")}, {QStringLiteral("tiefe"), 4}}));
+        const QJsonObject b = profile.value(QStringLiteral("B")).toObject();
+        QCOMPARE(b.value(QStringLiteral("farbe")).toString(), QStringLiteral("rot"));
+        QCOMPARE(b.value(QStringLiteral("sensor")).toObject(),
+                 (QJsonObject{{QStringLiteral("quelle"), QStringLiteral("cropfaktor")},
+                              {QStringLiteral("cropfaktor"), 5.6},
+                              {QStringLiteral("notiz"), QStringLiteral("x")}}));
+        QCOMPARE(profile.value(QStringLiteral("C")), QJsonValue(5));
     }
 };
 

@@ -360,6 +360,20 @@ private slots:
         QTest::newRow("Kreisprojektion") << QStringList{"--kreisprojektion", "rund"} << "„rund“ für --kreisprojektion";
         QTest::newRow("Bildwinkel des Kreises") << QStringList{"--bildwinkel-kreis", "400"} << "„400“ für --bildwinkel-kreis";
         QTest::newRow("Bildkreis") << QStringList{"--bildkreis", "10,20"} << "„10,20“ für --bildkreis";
+        // A field of view the projection cannot draw fails every photo: refused here, naming the largest.
+        QTest::newRow("stereografisch 360°")
+            << QStringList{"--objektiv", "zirkulaer", "--kreisprojektion", "stereografisch", "--bildwinkel-kreis", "360"}
+            << "Ungültiger Wert „360“ für --bildwinkel-kreis; erlaubt: 1 bis 359° mit der Projektion „stereografisch“.";
+        QTest::newRow("orthografisch 181°")
+            << QStringList{"--objektiv", "zirkulaer", "--kreisprojektion", "orthografisch", "--bildwinkel-kreis", "181"}
+            << "erlaubt: 1 bis 180° mit der Projektion „orthografisch“.";
+        QTest::newRow("Thoby 253°") << QStringList{"--kreisprojektion", "thoby", "--bildwinkel-kreis", "253"}
+                                    << "erlaubt: 1 bis 252° mit der Projektion „thoby“.";
+        // A circle no photo can hold: refused before the first photo, the radius in short form.
+        QTest::newRow("Bildkreis riesig") << QStringList{"--objektiv", "zirkulaer", "--bildkreis", "80,60,1e9"}
+                                          << "„80,60,1e9“ für --bildkreis: der Radius 1 · 10⁹ Pixel ist nicht möglich";
+        QTest::newRow("Bildkreis weit draußen") << QStringList{"--objektiv", "zirkulaer", "--bildkreis", "1e9,60,50"}
+                                                << "die Mitte (1 · 10⁹; 60) liegt auf keinem Foto bis 600 Megapixel";
         QTest::newRow("Cropfaktor") << QStringList{"--cropfaktor", "0"} << "„0“ für --cropfaktor";
         QTest::newRow("Sensor in mm") << QStringList{"--sensor-mm", "6x"} << "„6x“ für --sensor-mm";
         QTest::newRow("zwei Sensoren") << QStringList{"--cropfaktor", "2", "--sensor-mm", "6×4"} << "bitte nur eine angeben";
@@ -560,6 +574,137 @@ private slots:
         QCOMPARE(e.status, 0);
         QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg", "a_Weit.jpg"}));
         QCOMPARE(inhalt(u.ini()), vorher);
+    }
+
+    // A whole number below the percent range is a ratio: 1 and 2 as the message allows them, 50 to 200 as percent.
+    void seitenverhaeltnisAlsGanzeZahl_data()
+    {
+        QTest::addColumn<QString>("wert");
+        QTest::addColumn<QSize>("groesse");
+        QTest::newRow("1") << "1" << QSize(120, 120);
+        QTest::newRow("2") << "2" << QSize(160, 80);
+        QTest::newRow("1,5") << "1,5" << QSize(160, 107);
+        QTest::newRow("150 Prozent") << "150" << QSize(160, 107);
+        QTest::newRow("200 Prozent") << "200" << QSize(160, 80);
+    }
+    void seitenverhaeltnisAlsGanzeZahl()
+    {
+        QFETCH(QString, wert);
+        QFETCH(QSize, groesse);
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte({QStringLiteral("--seitenverhaeltnis"), wert, foto});
+        QVERIFY2(e.status == 0, qPrintable(e.fehler + e.aus));
+        QCOMPARE(QImageReader(u.foto(QStringLiteral("a_Profil 1.jpg"))).size(), groesse);
+    }
+
+    // A circle given for every photo may not fit one of them: that photo is refused by name rather than corrected
+    // into a near copy of itself.
+    void bildkreisJeFoto_data()
+    {
+        QTest::addColumn<QString>("kreis");
+        QTest::addColumn<QString>("meldung"); // empty: corrected
+        QTest::newRow("Radius über der Diagonale")
+            << "79.5,59.5,1e7"
+            << "Der vorgegebene Bildkreis passt nicht zu %1 (160 × 120 Pixel): der Radius 1 · 10⁷ Pixel ist nicht "
+               "möglich; erlaubt: 8 bis 200 Pixel (bis zur Diagonale des Fotos).";
+        QTest::newRow("Radius gleich der Diagonale") << "79.5,59.5,200" << QString();
+    }
+    void bildkreisJeFoto()
+    {
+        QFETCH(QString, kreis);
+        QFETCH(QString, meldung);
+        Umgebung u;
+        u.speichere(TestUmgebung::standardEinstellungen());
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte({QStringLiteral("--json"), QStringLiteral("--objektiv"), QStringLiteral("zirkulaer"),
+                                     QStringLiteral("--bildkreis"), kreis, foto});
+        const QJsonObject zeile = QJsonDocument::fromJson(e.aus.toUtf8()).object();
+        if (meldung.isEmpty()) {
+            QVERIFY2(e.status == 0, qPrintable(e.fehler + e.aus));
+            QCOMPARE(u.dateien(), (QStringList{"a.jpg", "a_Profil 1.jpg"}));
+            return;
+        }
+        QCOMPARE(e.status, 1);
+        QCOMPARE(zeile.value(QStringLiteral("status")).toString(), QStringLiteral("abgelehnt"));
+        QCOMPARE(zeile.value(QStringLiteral("meldung")).toString(), meldung.arg(foto));
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
+    }
+
+    // Values in vorlan-profile.json the program cannot work with end the run before any photo (status 2), in a
+    // sentence naming the file, the profile and the allowed range, numbers in short form; another profile's
+    // values do not matter to this run.
+    void unmoeglicheWerteNebenDenEinstellungen_data()
+    {
+        QTest::addColumn<QByteArray>("eintrag");
+        QTest::addColumn<QString>("profil"); // whose entry it is
+        QTest::addColumn<QString>("meldung"); // empty: the run goes on
+        const QString crop = QStringLiteral("In %1 ist beim Profil „Profil 1“ der Wert %2 für den Cropfaktor ungültig; "
+                                            "erlaubt: 0,2 bis 20.");
+        QTest::newRow("Cropfaktor 0") << QByteArray(R"({"sensor": {"quelle": "cropfaktor", "cropfaktor": 0}})")
+                                      << "Profil 1" << crop.arg(QStringLiteral("%1"), QStringLiteral("0"));
+        QTest::newRow("Cropfaktor -1") << QByteArray(R"({"sensor": {"quelle": "cropfaktor", "cropfaktor": -1}})")
+                                       << "Profil 1" << crop.arg(QStringLiteral("%1"), QStringLiteral("-1"));
+        QTest::newRow("Cropfaktor 1e9") << QByteArray(R"({"sensor": {"quelle": "cropfaktor", "cropfaktor": 1e9}})")
+                                        << "Profil 1" << crop.arg(QStringLiteral("%1"), QStringLiteral("1 · 10⁹"));
+        QTest::newRow("Cropfaktor 1e300") << QByteArray(R"({"sensor": {"quelle": "cropfaktor", "cropfaktor": 1e300}})")
+                                          << "Profil 1" << crop.arg(QStringLiteral("%1"), QStringLiteral("1 · 10³⁰⁰"));
+        QTest::newRow("Sensor 0 × 0 mm")
+            << QByteArray(R"({"sensor": {"quelle": "seiten", "breiteMm": 0, "hoeheMm": 0}})") << "Profil 1"
+            << "In %1 ist beim Profil „Profil 1“ der Wert 0 für die Seiten des Sensors ungültig; erlaubt: 0,5 bis 999 mm.";
+        QTest::newRow("Bildwinkel orthografisch")
+            << QByteArray(R"({"kreisprojektion": "orthografisch", "kreisBildwinkel": 200})") << "Profil 1"
+            << "In %1 ist beim Profil „Profil 1“ der Wert 200 für den Bildwinkel des Bildkreises ungültig; erlaubt mit "
+               "der Projektion „orthografisch“: 1 bis 180°.";
+        QTest::newRow("Bildkreis riesig")
+            << QByteArray(R"({"kreise": [{"fotoBreite": 160, "fotoHoehe": 120, "x": 79.5, "y": 59.5, "r": 1e9}]})")
+            << "Profil 1"
+            << "In %1 ist beim Profil „Profil 1“ ein Bildkreis für Fotos von 160 × 120 Pixeln ungültig: der Radius "
+               "1 · 10⁹ Pixel ist nicht möglich; erlaubt: 8 bis 200 Pixel (bis zur Diagonale des Fotos).";
+        QTest::newRow("anderes Profil") << QByteArray(R"({"sensor": {"quelle": "cropfaktor", "cropfaktor": 0}})")
+                                        << "Weit" << QString();
+    }
+    void unmoeglicheWerteNebenDenEinstellungen()
+    {
+        QFETCH(QByteArray, eintrag);
+        QFETCH(QString, profil);
+        QFETCH(QString, meldung);
+        Umgebung u;
+        u.speichere(zweiProfile());
+        const QString zusatz = u.konfig + QStringLiteral("/vorlan-profile.json");
+        const QByteArray datei = "{\"version\": 1, \"profile\": {\"" + profil.toUtf8() + "\": " + eintrag + "}}";
+        schreibeDatei(zusatz, datei);
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte({QStringLiteral("--objektiv"), QStringLiteral("zirkulaer"), foto});
+        QCOMPARE(inhalt(zusatz), datei);
+        if (meldung.isEmpty()) {
+            QVERIFY2(e.status == 0, qPrintable(e.fehler + e.aus));
+            return;
+        }
+        QCOMPARE(e.status, 2);
+        QCOMPARE(e.fehler.trimmed(), meldung.arg(zusatz));
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
+    }
+
+    // Two profiles of one name (a file edited by hand): named on stderr; --profile cannot choose between them.
+    void doppelteProfilnamen()
+    {
+        Umgebung u;
+        IniDaten daten = zweiProfile();
+        daten.setzeZeile(Ini::KopfZeilen + Ini::Profil::Name, QStringLiteral("Weit"));
+        u.speichere(daten);
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const QString zweimal = QStringLiteral("Das Profil „Weit“ gibt es in %1 zweimal (Profile 1 und 2)").arg(u.ini());
+        Ergebnis e = u.starte({QStringLiteral("--profile"), QStringLiteral("Weit"), foto});
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.startsWith(zweimal + QStringLiteral("; --profile kann sie nicht unterscheiden.")),
+                 qPrintable(e.fehler));
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
+
+        e = u.starte({foto});
+        QVERIFY2(e.status == 0, qPrintable(e.fehler + e.aus));
+        QVERIFY2(e.fehler.startsWith(QStringLiteral("Warnung: ") + zweimal), qPrintable(e.fehler));
     }
 
     void fehlerDerFotos_data()

@@ -1,6 +1,7 @@
 #include "app/IniDaten.h"
 
 #include "app/Fehler.h"
+#include "app/Wertebereiche.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -270,11 +271,12 @@ Zeilenart wert(Art art)
     return z;
 }
 
-Zeilenart zahl(int von, int bis, bool regler = false)
+// A whole number in its range of the one table.
+Zeilenart zahl(Wertart art, bool regler = false)
 {
     Zeilenart z = wert(Art::Ganzzahl);
-    z.von = von;
-    z.bis = bis;
+    z.von = static_cast<int>(BereichFuer(art).von);
+    z.bis = static_cast<int>(BereichFuer(art).bis);
     z.regler = regler;
     return z;
 }
@@ -319,9 +321,9 @@ const std::vector<Zeilenart>& kopfVorlage()
          {Ini::Startdialog, wert(Art::Schalter)},
          {Ini::BerechneVorschau, wert(Art::Schalter)},
          {Ini::Ausgabename, auswahl(Ini::Ausgabenamen)},
-         {Ini::Interpolation, zahl(0, 7)},
+         {Ini::Interpolation, zahl(Wertart::Interpolation)},
          {Ini::TifKompression, auswahl(Ini::TifKompressionen)},
-         {Ini::JpgQualitaet, zahl(1, 100, true)},
+         {Ini::JpgQualitaet, zahl(Wertart::JpgQualitaet, true)},
          {Ini::Groessenoptimierung, wert(Art::Schalter)},
          {Ini::FensterLinks, wert(Art::Fenster)},
          {Ini::FensterOben, wert(Art::Fenster)}});
@@ -343,9 +345,9 @@ const std::vector<Zeilenart>& blockVorlage()
          {P::Brennweite, wert(Art::Brennweite)},
          {P::Projektion, wert(Art::Frei)},
          {P::Groessenmodus, wert(Art::Frei)},
-         {P::Stauchung, zahl(0, 150, true)},
+         {P::Stauchung, zahl(Wertart::Stauchung, true)},
          {P::Sensor, auswahl(SensorIndizes)},
-         {P::Seitenverhaeltnis, zahl(50, 200, true)}});
+         {P::Seitenverhaeltnis, zahl(Wertart::Seitenverhaeltnis, true)}});
     return v;
 }
 
@@ -404,8 +406,7 @@ QString wertFehler(const Zeilenart& art, const QString& text)
             .arg(inAnfuehrung(text), erlaubt.join(QStringLiteral(", ")), letzter);
     }
     case Art::Brennweite: {
-        double wert = 0;
-        if (!Ini::istDezimal(text) || !((wert = Ini::zuDezimal(text)) > 0) || wert > Ini::GroessteBrennweite)
+        if (!Ini::istDezimal(text) || !BereichFuer(Wertart::Brennweite).enthaelt(Ini::zuDezimal(text)))
             return QStringLiteral("%1 ist keine Brennweite über 0 bis %2 mm")
                 .arg(inAnfuehrung(text), Ini::alsDezimal(Ini::GroessteBrennweite));
         return {};

@@ -16,6 +16,30 @@ void WaehleProfil(IniDaten& daten, int k)
     daten.setzeZeile(Ini::AktivesProfil, QString::number(k));
 }
 
+QStringList DoppelteProfilnamen(const IniDaten& daten)
+{
+    const QStringList namen = ProfilNamen(daten);
+    QStringList doppelt;
+    for (const QString& name : namen)
+        if (namen.count(name) > 1 && !doppelt.contains(name))
+            doppelt.append(name);
+    return doppelt;
+}
+
+QString DoppelterProfilnameText(const IniDaten& daten, const QString& name, const QString& datei)
+{
+    const QStringList namen = ProfilNamen(daten);
+    QStringList nummern;
+    for (int i = 0; i < namen.size(); ++i)
+        if (namen.at(i) == name)
+            nummern.append(QString::number(i + 1));
+    const QString letzte = nummern.takeLast();
+    return QStringLiteral("Das Profil „%1“ gibt es in %2 %3 (Profile %4 und %5)")
+        .arg(name, datei,
+             nummern.size() == 1 ? QStringLiteral("zweimal") : QStringLiteral("%1-mal").arg(nummern.size() + 1),
+             nummern.join(QStringLiteral(", ")), letzte);
+}
+
 bool AktivesProfilVollstaendig(const IniDaten& daten)
 {
     return daten.profilBasis() + Ini::BlockZeilen <= daten.anzahl();
@@ -37,11 +61,16 @@ int NeuesProfil(IniDaten& daten)
         throw VorlanFehler(QStringLiteral("Die Einstellungen nennen %1 Profile, enthalten aber nur %2 Zeilen.")
                                .arg(n)
                                .arg(daten.anzahl()));
+    // A name of its own: after a deletion "Profil n+1" may be taken.
+    const QStringList namen = ProfilNamen(daten);
+    int nummer = n + 1;
+    while (namen.contains(QStringLiteral("Profil %1").arg(nummer)))
+        ++nummer;
     daten.setzeZeile(Ini::AnzahlProfile, QString::number(n + 1));
     daten.setzeZeile(Ini::AktivesProfil, QString::number(n));
     int stelle = static_cast<int>(ende);
     daten.einfuegen(stelle++, QStringLiteral("[ProfilName]"));
-    daten.einfuegen(stelle++, QStringLiteral("Profil %1").arg(n + 1));
+    daten.einfuegen(stelle++, QStringLiteral("Profil %1").arg(nummer));
     // A new profile starts from the active one's values, but with the built-in remapper.
     kopie[Ini::Profil::PfadZuNona - 2] = Ini::Eingebaut;
     for (const QString& zeile : kopie)

@@ -14,7 +14,14 @@ void WaehleProfil(IniDaten& daten, int k);
 // Whether the settings hold the whole block of the active profile.
 bool AktivesProfilVollstaendig(const IniDaten& daten);
 
-// Appends a copy of the active profile named "Profil n+1" and makes it active.
+// Names that more than one profile bears, each once, in file order. A file edited by hand (or by an older
+// version) may hold them; such profiles share their values beside the lines and no name tells them apart.
+QStringList DoppelteProfilnamen(const IniDaten& daten);
+// "Das Profil „A“ gibt es in DATEI zweimal (Profile 1 und 3)": the start of every message about such a name.
+QString DoppelterProfilnameText(const IniDaten& daten, const QString& name, const QString& datei);
+
+// Appends a copy of the active profile named "Profil n+1" (or the next number no profile bears) and makes it
+// active.
 // Returns the new profile's index (the item the drop-down must select and show).
 int NeuesProfil(IniDaten& daten);
 

@@ -2,10 +2,12 @@
 
 #include "app/Fehler.h"
 #include "app/Start.h"
+#include "app/Wertebereiche.h"
 #include "geometry/Brennweitengrenze.h"
 #include "geometry/Linse.h"
 #include "geometry/Objektiv.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -30,16 +32,26 @@ Profilentwurf::Ladung Profilentwurf::lade(const QString& iniPfad)
     // A file of values beside the lines that cannot be read is left as it is: this run goes on with the
     // defaults and does not write it.
     m_zusaetze.clear();
+    m_zusatzKopf = QJsonObject();
     m_zusaetzeSchreiben = true;
+    auto warne = [&ladung](const QString& hinweis) {
+        ladung.warnung = ladung.warnung.isEmpty() ? hinweis : ladung.warnung + QStringLiteral("\n\n") + hinweis;
+    };
     try {
-        m_zusaetze = LeseProfilzusaetze(ProfilzusatzPfad(iniPfad));
+        m_zusaetze = LeseProfilzusaetze(ProfilzusatzPfad(iniPfad), &m_zusatzKopf);
     } catch (const VorlanFehler& fehler) {
         m_zusaetzeSchreiben = false;
-        const QString hinweis = fehler.text() + QStringLiteral(" Bis dahin gelten für Bildkreis und Sensor die "
-                                                               "Standardwerte, und Änderungen daran werden nicht "
-                                                               "gespeichert.");
-        ladung.warnung = ladung.warnung.isEmpty() ? hinweis : ladung.warnung + QStringLiteral("\n\n") + hinweis;
+        warne(fehler.text() + QStringLiteral(" Bis dahin gelten für Bildkreis und Sensor die Standardwerte, und "
+                                             "Änderungen daran werden nicht gespeichert."));
     }
+    if (const QStringList abgelehnt = AbgelehnteProfilzusaetze(m_zusaetze); !abgelehnt.isEmpty())
+        warne(abgelehnt.join(QLatin1Char('\n')) +
+              QStringLiteral("\nBis zu einer Änderung im Fenster gilt dafür der Standardwert; die Datei behält den Wert "
+                             "bis dahin."));
+    for (const QString& name : DoppelteProfilnamen(m_daten))
+        warne(DoppelterProfilnameText(m_daten, name, QDir::toNativeSeparators(iniPfad)) +
+              QStringLiteral(": sie teilen sich ihre Werte in vorlan-profile.json, und vorlan-batch --profile kann sie "
+                             "nicht unterscheiden. Bitte eines umbenennen."));
     ladeZusatz();
     m_ausgabe = Ausgabevorgabe();
     m_ausgabeSchreiben = true;
@@ -78,7 +90,7 @@ void Profilentwurf::speichereZusaetze(const QString& iniPfad) const
     const QString pfad = ProfilzusatzPfad(iniPfad);
     if (!m_zusaetzeSchreiben || (m_zusaetze.empty() && !QFileInfo::exists(pfad)))
         return;
-    SchreibeProfilzusaetze(pfad, m_zusaetze);
+    SchreibeProfilzusaetze(pfad, m_zusaetze, m_zusatzKopf);
 }
 
 // --- the header ---
@@ -159,8 +171,7 @@ int Profilentwurf::neuesProfil()
 {
     const int neu = NeuesProfil(m_daten);
     // The copy takes the active profile's values beside the lines too; they are still at hand.
-    if (!nameMehrfach(profilNamen().value(neu), neu))
-        legeZusatzAb();
+    legeZusatzAb();
     ladeZusatz();
     return neu;
 }
@@ -168,14 +179,13 @@ int Profilentwurf::neuesProfil()
 bool Profilentwurf::benenneProfil(const QString& name)
 {
     const QString alt = aktivesProfilVollstaendig() ? this->name() : QString();
-    BenenneProfil(m_daten, name);
-    if (alt == name)
-        return false;
     const int aktiv = aktivesProfil();
+    if (alt == name || nameMehrfach(name, aktiv))
+        return false;
+    BenenneProfil(m_daten, name);
     if (!nameMehrfach(alt, aktiv))
         m_zusaetze.erase(alt);
-    if (!nameMehrfach(name, aktiv))
-        legeZusatzAb();
+    legeZusatzAb();
     return true;
 }
 
@@ -372,7 +382,10 @@ bool Profilentwurf::brennweiteAnnehmbar(bool kreisBekannt, QString* warum)
             return true; // the remap refuses it with its own message
         profil.sensor = *sensor;
     }
-    const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, kreisBekannt);
+    // Nothing at or below 0 is a length, also where a circle places the lens: the settings would refuse the line
+    // the next time they are read.
+    const bool keineLaenge = !(f > BereichFuer(Wertart::Brennweite).von);
+    const std::optional<Brennweitengrenze> grenze = BrennweiteZuKurz(profil, kreisBekannt && !keineLaenge);
     if (!grenze)
         return true;
     setzeBrennweite(grenze->kuerzeste);
@@ -386,7 +399,10 @@ bool Profilentwurf::brennweiteAnnehmbar(bool kreisBekannt, QString* warum)
 
 bool Profilentwurf::setzeKreisprojektion(Linsenart art)
 {
-    return aendereZusatz([&](Profilzusatz& z) { z.kreisprojektion = art; });
+    return aendereZusatz([&](Profilzusatz& z) {
+        z.kreisprojektion = art;
+        z.kreisBildwinkel = std::min(z.kreisBildwinkel, KreisBildwinkelBereichFuer(art).bis);
+    });
 }
 
 bool Profilentwurf::setzeKreisBildwinkel(double grad)

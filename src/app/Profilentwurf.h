@@ -25,12 +25,14 @@ public:
     struct Ladung {
         int ausgabenameAuswahl = 0; // the naming drop-down's item the file chose (see LadeEinstellungen)
         QString warnung;            // for the user once the window shows: a broken settings file kept aside, a
-                                    // file of values beside the lines that cannot be read
+                                    // file of values beside the lines that cannot be read or holds values out
+                                    // of range, two profiles of one name
     };
     // vorlan.ini (or the defaults of a first start, see LadeEinstellungen) and the values beside it; the active
     // profile's values are then at hand. Throws VorlanFehler for a settings file that cannot be read at all, and
     // nothing has changed then. A file of values beside that cannot be read is named in the warning; it is then
-    // left as it is, and the defaults hold in its place.
+    // left as it is, and the defaults hold in its place. So is each value of it out of its range: its default
+    // holds until it is changed here, and the file keeps it until then.
     Ladung lade(const QString& iniPfad);
     // Writes vorlan.ini whole; throws VorlanFehler when that fails (the former file is then intact).
     void speichereEinstellungen(const QString& iniPfad) const;
@@ -70,13 +72,13 @@ public:
     bool aktivesProfilVollstaendig() const;
     // Makes profile k active and takes up its values beside the lines (also when it was active already).
     bool waehleProfil(int k);
-    // A copy of the active profile, with its values beside the lines, named "Profil n+1" and made active (see
-    // NeuesProfil); returns its index. When another profile bears that name already, the new one shares its
-    // values beside the lines, as two profiles of one name always do.
+    // A copy of the active profile, with its values beside the lines, named "Profil n+1" (or the next number
+    // no profile bears) and made active (see NeuesProfil); returns its index.
     int neuesProfil();
-    // Renames the active profile. Its values beside the lines go with the name; an entry that another profile
-    // holds under the old or the new name stays that profile's (a name passed on the way while typing must not
-    // take it).
+    // Renames the active profile, unless another profile bears the name: two profiles of one name would share
+    // their values beside the lines, and nothing could choose one of them by its name. False then, and the old
+    // name stays. Its values beside the lines go with the name; an entry that another profile holds under the
+    // old name (two of one name in a file edited by hand) stays that profile's.
     bool benenneProfil(const QString& name);
     // Deletes profile k and takes up the values of the one then active (see LoescheProfil); the entry beside the
     // lines goes with the last profile of its name.
@@ -124,13 +126,14 @@ public:
     bool uebernimmProfil(const Profil& profil);
 
     // Whether the lens and sensor take the focal length; `kreisBekannt`: a circular fisheye's circle is known on
-    // the photo, so that its focal length is not used. Otherwise the nearest that works is stored (the longest
+    // the photo, so that its focal length is not used (it must still be a length above 0). Otherwise the nearest that works is stored (the longest
     // the settings hold, or the shortest the lens takes, see BrennweiteZuKurz) and false returned; `warum` then
     // says why in a sentence for the photographer, where the lens sets the limit. Throws VorlanFehler for a
     // focal length that is no number, and for a sensor outside the table where the lens has a limit.
     bool brennweiteAnnehmbar(bool kreisBekannt, QString* warum = nullptr);
 
     // --- the active profile's values beside the lines, changed ---
+    // A field of view across the circle the projection cannot draw becomes its widest (see Wertebereiche).
     bool setzeKreisprojektion(Linsenart art);
     bool setzeKreisBildwinkel(double grad);
     // The circle the photographer placed on photos of one size; it counts before a placing for every size.
@@ -155,6 +158,7 @@ private:
 
     IniDaten m_daten;
     Profilzusaetze m_zusaetze;
+    QJsonObject m_zusatzKopf; // what the file beside holds besides the entries, written back as read
     Profilzusatz m_zusatz;
     bool m_zusaetzeSchreiben = true; // false when the file could not be read: it is left alone
     Ausgabevorgabe m_ausgabe;

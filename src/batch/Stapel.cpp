@@ -4,6 +4,7 @@
 #include "app/Pfade.h"
 #include "app/IniDaten.h"
 #include "app/Profilzusatz.h"
+#include "app/Wertebereiche.h"
 #include "batch/Ausgabename.h"
 #include "batch/Horizont.h"
 #include "batch/Laufbericht.h"
@@ -396,6 +397,13 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
 std::optional<Bildkreis> Stapel::bildkreisFuer(const QString& eingabe, int w, int h, QString& herkunft)
 {
     if (const std::optional<Bildkreis> vorgegeben = m_profil.kreisFuer(w, h)) {
+        // A circle given for every size may not fit this one: remapped, it would give a near copy of the photo.
+        if (const QString grund = BildkreisFehlerFuer(*vorgegeben, w, h); !grund.isEmpty())
+            throw VorlanAblehnung(QStringLiteral("Der vorgegebene Bildkreis passt nicht zu %1 (%2 × %3 Pixel): %4.")
+                                      .arg(QDir::toNativeSeparators(eingabe))
+                                      .arg(w)
+                                      .arg(h)
+                                      .arg(grund));
         herkunft = QStringLiteral("vorgegeben");
         return vorgegeben;
     }

@@ -1,6 +1,7 @@
 #include "geometry/Objektiv.h"
 
 #include "app/Fehler.h"
+#include "app/Wertebereiche.h"
 #include "geometry/Brennweitengrenze.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ std::optional<double> CheckFocalLength(Objektivtyp objektiv, double f, Sensorgro
 
 namespace {
 
-QString gradText(double grad) { return Ini::alsDezimal(grad) + QStringLiteral("°"); }
+QString gradText(double grad) { return KurzeZahl(grad) + QStringLiteral("°"); }
 
 } // namespace
 
@@ -112,8 +113,9 @@ SensorSeiten SensorSeitenVon(const Sensorangabe& angabe, Sensorgroesse tabelle, 
     case Sensorquelle::Tabelle: break;
     case Sensorquelle::Cropfaktor:
     case Sensorquelle::AusFoto: {
-        if (!(angabe.cropfaktor > 0.05 && angabe.cropfaktor < 100))
-            throw VorlanFehler(QStringLiteral("Der Cropfaktor %1 ist ungültig.").arg(Ini::alsDezimal(angabe.cropfaktor)));
+        if (!BereichFuer(Wertart::Cropfaktor).enthaelt(angabe.cropfaktor))
+            throw VorlanFehler(QStringLiteral("Der Cropfaktor %1 ist ungültig; erlaubt: %2.")
+                                   .arg(KurzeZahl(angabe.cropfaktor), BereichFuer(Wertart::Cropfaktor).alsText()));
         const double diagonale = KleinbildDiagonale / angabe.cropfaktor;
         const double schraege = std::hypot(a, b);
         return {diagonale * a / schraege, diagonale * b / schraege};
@@ -121,9 +123,10 @@ SensorSeiten SensorSeitenVon(const Sensorangabe& angabe, Sensorgroesse tabelle, 
     case Sensorquelle::Seiten: {
         const double lang = std::max(angabe.breiteMm, angabe.hoeheMm);
         const double kurz = std::min(angabe.breiteMm, angabe.hoeheMm);
-        if (!(kurz > 0 && lang < 1000))
-            throw VorlanFehler(QStringLiteral("Die Sensorgröße %1 × %2 mm ist ungültig.")
-                                   .arg(Ini::alsDezimal(angabe.breiteMm), Ini::alsDezimal(angabe.hoeheMm)));
+        const Wertebereich& seite = BereichFuer(Wertart::SensorMm);
+        if (!seite.enthaelt(kurz) || !seite.enthaelt(lang))
+            throw VorlanFehler(QStringLiteral("Die Sensorgröße %1 × %2 mm ist ungültig; erlaubt ist je Seite %3.")
+                                   .arg(KurzeZahl(angabe.breiteMm), KurzeZahl(angabe.hoeheMm), seite.alsText()));
         SensorSeiten seiten{lang, kurz};
         if (seiten.lang / seiten.kurz > a / b)
             seiten.lang = a * seiten.kurz / b;

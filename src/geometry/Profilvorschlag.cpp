@@ -1,5 +1,7 @@
 #include "geometry/Profilvorschlag.h"
 
+#include "app/Wertebereiche.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -8,7 +10,7 @@
 
 namespace {
 
-bool plausibel(double crop) { return std::isfinite(crop) && crop >= KleinsterCropfaktor && crop <= GroessterCropfaktor; }
+bool plausibel(double crop) { return BereichFuer(Wertart::Cropfaktor).enthaelt(crop); }
 
 // mm per unit of FocalPlaneResolutionUnit; nothing for "none" and unknown units.
 std::optional<double> mmJeEinheit(std::optional<int> einheit)

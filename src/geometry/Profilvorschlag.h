@@ -25,16 +25,12 @@ struct Cropfaktor {
     bool operator==(const Cropfaktor&) const = default;
 };
 
-// Crop factors outside these bounds are no camera's (0.2: beyond 4 x 5 inch sheet film; 20: a sensor under
-// 2.2 mm across). A photo made smaller after the camera wrote FocalPlaneXResolution gives such values: the
-// resolution then belongs to pixels the photo no longer has.
-constexpr double KleinsterCropfaktor = 0.2;
-constexpr double GroessterCropfaktor = 20;
-
 // The photo's crop factor: lensfun's camera, else the 35 mm equivalent focal length over the focal length, else
 // the sensor's size from its resolution (FocalPlaneX/YResolution in the unit 2 inch, 3 cm, 4 mm) and the frame's
 // pixels (ExifImageWidth/Height as the camera wrote them, else the photo's own). Nothing when none of these
-// exists or gives a plausible value.
+// exists or gives a plausible value: one of the range of crop factors (see Wertebereiche), which no camera
+// leaves. A photo made smaller after the camera wrote FocalPlaneXResolution gives values beyond it: the
+// resolution then belongs to pixels the photo no longer has.
 std::optional<Cropfaktor> CropfaktorVon(const FotoExif& exif, const std::optional<Kamerawerte>& kamera);
 
 // How a fisheye fills the frame.

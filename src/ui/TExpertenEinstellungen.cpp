@@ -2,6 +2,7 @@
 
 #include "app/IniDaten.h"
 #include "app/Profil.h"
+#include "app/Wertebereiche.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,7 +92,8 @@ TExpertenEinstellungen::TExpertenEinstellungen(QWidget* parent)
     JPGKompTrackBar = new QSlider(Qt::Horizontal, this);
     JPGKompTrackBar->setObjectName(QStringLiteral("JPGKompTrackBar"));
     JPGKompTrackBar->setGeometry(124, 84, 232, 25);
-    JPGKompTrackBar->setRange(1, 100);
+    JPGKompTrackBar->setRange(static_cast<int>(BereichFuer(Wertart::JpgQualitaet).von),
+                              static_cast<int>(BereichFuer(Wertart::JpgQualitaet).bis));
     JPGKompTrackBar->setSingleStep(1);
     JPGKompTrackBar->setPageStep(5);
     JPGKompTrackBar->setTickPosition(QSlider::NoTicks);

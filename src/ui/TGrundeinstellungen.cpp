@@ -3,6 +3,7 @@
 #include "ui/TGrundeinstellungen.h"
 
 #include "app/Dialoge.h"
+#include "app/Wertebereiche.h"
 #include "ui/Vorschaubild.h"
 
 #include <QCheckBox>
@@ -218,14 +219,19 @@ void TGrundeinstellungen::baueOberflaeche()
     liste(ProjektionCombobox, "ProjektionCombobox", Ini::Projektionen, 118, 320, 176, 23);
 
     label(Stauchung, "Stauchung", QStringLiteral("Stauchung:"), 9, 354, 60, 22);
-    regler(StauchungTrackBar, "StauchungTrackBar", 0, 150, 1, 100, 110, 356, 192, 25);
+    // The sliders' ends are the ranges of the one table.
+    const auto von = [](Wertart art) { return static_cast<int>(BereichFuer(art).von); };
+    const auto bis = [](Wertart art) { return static_cast<int>(BereichFuer(art).bis); };
+    regler(StauchungTrackBar, "StauchungTrackBar", von(Wertart::Stauchung), bis(Wertart::Stauchung), 1, 100, 110, 356,
+           192, 25);
     label(StauchungWert, "StauchungWert", QStringLiteral("100"), 303, 354, 22, 25);
 
     label(Ausgabegroesse, "Ausgabegroesse", QStringLiteral("Ausgabegröße:"), 8, 388, 80, 23);
     liste(GroesseCombobox, "GroesseCombobox", Ini::Groessenmodi, 118, 388, 176, 23);
 
     label(RatioLabel, "RatioLabel", QStringLiteral("Seitenverhältnis:"), 8, 422, 86, 26);
-    regler(RatioTrackBar, "RatioTrackBar", 50, 200, 5, 133, 110, 425, 192, 25);
+    regler(RatioTrackBar, "RatioTrackBar", von(Wertart::Seitenverhaeltnis), bis(Wertart::Seitenverhaeltnis), 5, 133,
+           110, 425, 192, 25);
     label(RatioWert, "RatioWert", QStringLiteral("1,33"), 303, 422, 34, 26);
 
     label(Ausgabename, "Ausgabename", QStringLiteral("Ausgabename:"), 8, 456, 80, 23);
@@ -430,6 +436,8 @@ void TGrundeinstellungen::verbindeEreignisse()
     connect(ProfileCombobox, &QComboBox::activated, this, [this] { sicher([this] { ProfileComboboxChange(); }); });
     connect(neu, &QToolButton::clicked, this, [this] { sicher([this] { neuClick(); }); });
     connect(ProfilnameEdit, &QLineEdit::textChanged, this, [this] { sicher([this] { ProfilnameEditChange(); }); });
+    connect(ProfilnameEdit, &QLineEdit::editingFinished, this,
+            [this] { sicher([this] { ProfilnameEditEditingDone(); }); });
     connect(Loeschen, &QToolButton::clicked, this, [this] { sicher([this] { LoeschenClick(); }); });
     connect(PfadZuNonaButton1, &QToolButton::clicked, this, [this] { sicher([this] { PfadZuNonaClick(); }); });
     connect(PfadZuNona, &QLineEdit::editingFinished, this, [this] { sicher([this] { PfadZuNonaEditingDone(); }); });

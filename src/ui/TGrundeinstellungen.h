@@ -167,6 +167,7 @@ private:
     void ProfileComboboxChange();
     void neuClick();
     void ProfilnameEditChange();
+    void ProfilnameEditEditingDone();
     void LoeschenClick();
 
     // --- program paths ---
@@ -451,6 +452,9 @@ private:
     bool m_vorschauFehlgeschlagen = false; // noPreview was shown for a failed preview
     QString m_vorschauFehler;              // and the reason
     bool m_brennweiteFertigLaeuft = false;
+    // The active profile's name before the photographer began typing a new one: a name in use at the end of the
+    // typing gives way to it (the names typed on the way were the profile's for a moment).
+    QString m_nameVorEingabe;
 
     // The photo of the shown preview: its size, and the circle the preview used.
     QSize m_fotoGroesse;

@@ -3,6 +3,8 @@
 // the settings lines (Profilzusatz, held by the Profilentwurf); the rows of the left column.
 #include "ui/TGrundeinstellungen.h"
 
+#include "app/Wertebereiche.h"
+
 #include "ui/Auswahl.h"
 #include "ui/Vorschaubild.h"
 #include "preview/Vorschaubilder.h"
@@ -36,14 +38,11 @@ void faerbe(QLineEdit* feld, bool gueltig, const QColor& normal)
     feld->setPalette(farben);
 }
 
-std::optional<double> wertIn(const QLineEdit* feld, double von, double bis)
+std::optional<double> wertIn(const QLineEdit* feld, const Wertebereich& bereich)
 {
-    if (!Ini::istDezimal(feld->text()))
+    if (!Ini::istDezimal(feld->text()) || !bereich.enthaelt(Ini::zuDezimal(feld->text())))
         return std::nullopt;
-    const double wert = Ini::zuDezimal(feld->text());
-    if (!(wert >= von && wert <= bis))
-        return std::nullopt;
-    return wert;
+    return Ini::zuDezimal(feld->text());
 }
 
 } // namespace
@@ -181,13 +180,23 @@ void TGrundeinstellungen::KreisprojektionComboboxChange()
     const QList<Linsenart> arten = kreisprojektionen();
     if (i < 0 || i >= arten.size())
         return;
+    const double winkel = m_entwurf.zusatz().kreisBildwinkel;
     m_entwurf.setzeKreisprojektion(arten.at(i));
+    // A field of view the projection cannot draw became its widest (see Profilentwurf::setzeKreisprojektion).
+    if (m_entwurf.zusatz().kreisBildwinkel != winkel) {
+        KreisBildwinkelEdit->setText(Ini::alsDezimal(m_entwurf.zusatz().kreisBildwinkel));
+        faerbe(KreisBildwinkelEdit, true, palette().color(QPalette::Base));
+        m_dialoge.meldung(QStringLiteral("Die Projektion „%1“ bildet über den Bildkreis höchstens %2° ab; der Bildwinkel "
+                                         "des Bildkreises ist jetzt %2°.")
+                              .arg(kreisprojektionText(arten.at(i)), Ini::alsDezimal(m_entwurf.zusatz().kreisBildwinkel)));
+    }
     ShowPicture();
 }
 
 void TGrundeinstellungen::KreisBildwinkelEditChange()
 {
-    const std::optional<double> winkel = wertIn(KreisBildwinkelEdit, 1, 360);
+    const std::optional<double> winkel =
+        wertIn(KreisBildwinkelEdit, KreisBildwinkelBereichFuer(m_entwurf.zusatz().kreisprojektion));
     faerbe(KreisBildwinkelEdit, winkel.has_value(), palette().color(QPalette::Base));
     if (!winkel)
         return;
@@ -224,14 +233,14 @@ void TGrundeinstellungen::SensorWertEditChange()
     const Sensorquelle quelle = m_entwurf.zusatz().sensorangabe.quelle;
     bool geaendert = false;
     if (quelle == Sensorquelle::Cropfaktor) {
-        const std::optional<double> crop = wertIn(SensorCropfaktorEdit, KleinsterCropfaktor, GroessterCropfaktor);
+        const std::optional<double> crop = wertIn(SensorCropfaktorEdit, BereichFuer(Wertart::Cropfaktor));
         faerbe(SensorCropfaktorEdit, crop.has_value(), normal);
         if (!crop)
             return;
         geaendert = m_entwurf.setzeCropfaktor(*crop);
     } else if (quelle == Sensorquelle::Seiten) {
-        const std::optional<double> breite = wertIn(SensorBreiteEdit, 0.5, 999);
-        const std::optional<double> hoehe = wertIn(SensorHoeheEdit, 0.5, 999);
+        const std::optional<double> breite = wertIn(SensorBreiteEdit, BereichFuer(Wertart::SensorMm));
+        const std::optional<double> hoehe = wertIn(SensorHoeheEdit, BereichFuer(Wertart::SensorMm));
         faerbe(SensorBreiteEdit, breite.has_value(), normal);
         faerbe(SensorHoeheEdit, hoehe.has_value(), normal);
         if (!breite || !hoehe)
@@ -307,8 +316,10 @@ void TGrundeinstellungen::speichereGezogenenKreis()
     Kreisvorgabe vorgabe;
     vorgabe.fotoBreite = m_fotoGroesse.width();
     vorgabe.fotoHoehe = m_fotoGroesse.height();
-    vorgabe.kreis = {(gespeichert.x() - r.x()) / sx - 0.5, (gespeichert.y() - r.y()) / sy - 0.5,
-                     m_gezogenerKreis->radius / sx};
+    // Dragged beyond the photo, it keeps the nearest circle a remap takes.
+    vorgabe.kreis = BildkreisAufFoto({(gespeichert.x() - r.x()) / sx - 0.5, (gespeichert.y() - r.y()) / sy - 0.5,
+                                      m_gezogenerKreis->radius / sx},
+                                     vorgabe.fotoBreite, vorgabe.fotoHoehe);
     m_entwurf.setzeKreis(vorgabe);
     m_vorschauKreis = vorgabe.kreis;
     m_kreisHerkunft = Kreisherkunft::Vorgegeben;

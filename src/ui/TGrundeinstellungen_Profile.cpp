@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -32,6 +33,7 @@ void TGrundeinstellungen::ShowProfile()
 
     // Setting texts runs their change handlers, as a user's edit would.
     ProfilnameEdit->setText(m_entwurf.name());
+    m_nameVorEingabe = m_entwurf.name(); // also where the field showed that text already
     PfadZuNona->setText(alsText(m_entwurf.remapper()));
     PfadZuExiftool->setText(alsExifToolText(m_entwurf.exiftool()));
 
@@ -73,11 +75,39 @@ void TGrundeinstellungen::ProfileComboboxChange()
 
 void TGrundeinstellungen::ProfilnameEditChange()
 {
-    // The values beside the lines go with the name (see Profilentwurf::benenneProfil).
-    m_entwurf.benenneProfil(ProfilnameEdit->text());
-    const int auswahl = ProfileCombobox->currentIndex();
-    if (auswahl >= 0)
-        ProfileCombobox->setItemText(auswahl, ProfilnameEdit->text());
+    // The values beside the lines go with the name (see Profilentwurf::benenneProfil). A name another profile
+    // bears is not taken and shows in red: typing may pass it on the way to another name.
+    const QString name = ProfilnameEdit->text();
+    const bool vergeben = m_entwurf.nameMehrfach(name, m_entwurf.aktivesProfil());
+    QPalette farben = ProfilnameEdit->palette();
+    farben.setColor(QPalette::Base, vergeben ? QColor(Qt::red) : palette().color(QPalette::Base));
+    ProfilnameEdit->setPalette(farben);
+    if (!vergeben) {
+        m_entwurf.benenneProfil(name);
+        const int auswahl = ProfileCombobox->currentIndex();
+        if (auswahl >= 0)
+            ProfileCombobox->setItemText(auswahl, name);
+    }
+    // A name set from code (a profile shown, a suggestion's name) is no typing.
+    if (!ProfilnameEdit->isModified())
+        m_nameVorEingabe = name;
+}
+
+void TGrundeinstellungen::ProfilnameEditEditingDone()
+{
+    const QString name = ProfilnameEdit->text();
+    if (!m_entwurf.nameMehrfach(name, m_entwurf.aktivesProfil()) || name == m_nameVorEingabe) {
+        // Taken (or two of one name in a file edited by hand, said once at the start): the typing is over.
+        ProfilnameEdit->setModified(false);
+        m_nameVorEingabe = name;
+        return;
+    }
+    // The name is another profile's: the profile keeps the one it had, and the field shows it again.
+    const QString alt = m_nameVorEingabe;
+    ProfilnameEdit->setText(alt);
+    m_dialoge.meldung(QStringLiteral("Den Namen „%1“ trägt schon ein anderes Profil; jedes Profil braucht einen eigenen "
+                                     "Namen. Das Profil heißt weiter „%2“.")
+                          .arg(name, alt));
 }
 
 void TGrundeinstellungen::neuClick()
