@@ -535,6 +535,42 @@ private slots:
         QCOMPARE(tags.value(QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
     }
 
+    // What ExifTool said, as a message quotes it: its minor warnings do not stand before the real error, and the
+    // work file in the private folder (reached through /proc) and the photo's link are named as the user knows them.
+    void meldungAusExifTool_data()
+    {
+        QTest::addColumn<QByteArray>("gesagt");
+        QTest::addColumn<QString>("erwartet");
+        const QByteArray arbeit = "/proc/4711/fd/9/bild.jpg";
+        QTest::newRow("kleine Warnung vor dem Fehler")
+            << QByteArray("Warning: [minor] Fixed incorrect URI for xmlns:MicrosoftPhoto - " + arbeit +
+                          "\nError: Not a valid JPG (looks more like a TIFF) - " + arbeit + "\n")
+            << "Error: Not a valid JPG (looks more like a TIFF) - /fotos/a_Profil 1.jpg";
+        QTest::newRow("Groß geschrieben, CR LF") << QByteArray("Warning: [Minor] Ignored empty rdf:Description\r\nError: kaputt\r\n")
+                                                 << "Error: kaputt";
+        QTest::newRow("nur kleine Warnungen bleiben")
+            << QByteArray("Warning: [minor] Ignored empty rdf:Description - " + arbeit + "\n")
+            << "Warning: [minor] Ignored empty rdf:Description - /fotos/a_Profil 1.jpg";
+        QTest::newRow("echte Warnung bleibt")
+            << QByteArray("Warning: [minor] a\nWarning: Bad IFD0 directory - " + arbeit + "\nError: b\n")
+            << "Warning: Bad IFD0 directory - /fotos/a_Profil 1.jpg\nError: b";
+        QTest::newRow("Sicherung und Verweis")
+            << QByteArray("Error: Error renaming " + arbeit + "_original\nError: File format error - "
+                          "/tmp/vorlan-4711-Ab12Cd/quelle.jpg\n")
+            << "Error: Error renaming /fotos/a_Profil 1.jpg (Sicherung)\nError: File format error - /fotos/a.jpg";
+        QTest::newRow("nichts") << QByteArray("\n  \n") << "";
+    }
+    void meldungAusExifTool()
+    {
+        QFETCH(QByteArray, gesagt);
+        QFETCH(QString, erwartet);
+        // The work file before its backup: the longer name must still be replaced as a whole.
+        const Pfadnamen namen{{QStringLiteral("/proc/4711/fd/9/bild.jpg"), QStringLiteral("/fotos/a_Profil 1.jpg")},
+                              {QStringLiteral("/proc/4711/fd/9/bild.jpg_original"), QStringLiteral("/fotos/a_Profil 1.jpg (Sicherung)")},
+                              {QStringLiteral("/tmp/vorlan-4711-Ab12Cd/quelle.jpg"), QStringLiteral("/fotos/a.jpg")}};
+        QCOMPARE(ExifToolMeldungAusText(gesagt, namen), erwartet);
+    }
+
     // ExifTool exits 0 but the Exif data did not arrive: an error naming the photo, not a silent loss.
     void kopieOhneExifIstEinFehler()
     {

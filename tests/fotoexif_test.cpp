@@ -15,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
-// The real runner, counting its starts.
+// The real runner, counting the ExifTool commands: runs of their own and commands to a kept ExifTool.
 class ZaehlenderLaeufer : public ProzessLaeufer {
 public:
     int starts = 0;
@@ -26,6 +28,7 @@ public:
         ++starts;
         return m_echt.fuehreAus(programm, argumente);
     }
+    void vorBefehl(const QString&, const QStringList&) override { ++starts; }
 
 private:
     QProzessLaeufer m_echt;
@@ -318,6 +321,34 @@ private slots:
         QCOMPARE(TestUmgebung::fehlerText([&] { LiesFotoExifEinzeln(m_exiftool, laeufer, fehlt); }),
                  QStringLiteral("Das Foto „%1“ gibt es nicht.").arg(fehlt));
         QCOMPARE(LiesFotoExifEinzeln(m_exiftool, laeufer, umlaut).hersteller, QStringLiteral("PENTAX Corporation"));
+    }
+
+    // A list far longer than one command line takes (1200 names of some 2800 bytes each, hard links to two tiny
+    // camera photos): every photo gets its own answer, in the order given.
+    void vieleFotosMitLangenNamen()
+    {
+        QString ordner = m_ordner.filePath(QStringLiteral("viele"));
+        for (int i = 0; i < 11; ++i)
+            ordner += QLatin1Char('/') + QString(250, QLatin1Char('a' + i));
+        QVERIFY(QDir().mkpath(ordner));
+        const QStringList muster{kopie(QStringLiteral("Fujifilm_FinePix_E500.jpg"), QStringLiteral("fuji.jpg")),
+                                 kopie(QStringLiteral("Olympus_C8080WZ.jpg"), QStringLiteral("olympus.jpg"))};
+        const QStringList modelle{QStringLiteral("FinePix E500"), QStringLiteral("C8080WZ")};
+        QStringList fotos;
+        for (int i = 0; i < 1200; ++i) {
+            const QString foto = ordner + QStringLiteral("/foto %1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY2(::link(QFile::encodeName(muster.at(i % 3 == 0)).constData(), QFile::encodeName(foto).constData()) == 0,
+                     qPrintable(foto));
+            fotos << foto;
+        }
+        ZaehlenderLaeufer laeufer;
+        const QList<FotoExifAntwort> antworten = LiesFotoExif(m_exiftool, laeufer, fotos);
+        QCOMPARE(antworten.size(), fotos.size());
+        for (qsizetype i = 0; i < fotos.size(); ++i) {
+            QVERIFY2(antworten.at(i).meldung.isEmpty(), qPrintable(antworten.at(i).meldung));
+            QCOMPARE(antworten.at(i).foto, fotos.at(i));
+            QCOMPARE(antworten.at(i).exif.modell, modelle.at(i % 3 == 0));
+        }
     }
 
     // ExifTool itself failing: an exception naming the photos. "<keiner>": nothing read, nothing started.
