@@ -284,10 +284,13 @@ private slots:
     }
 
     // One start for a list with photos that cannot be read: they get their message, the others their values.
-    // Names ExifTool could take for options, and names beyond ASCII, are matched to their answers.
+    // Names ExifTool could take for options, names beyond ASCII, and names a line of its input cannot carry as
+    // they are (a leading blank, a line break), are matched to their answers.
     void fehlerJeFoto()
     {
         const QString minus = kopie(QStringLiteral("Canon_40D.jpg"), QStringLiteral("-x.jpg"));
+        kopie(QStringLiteral("Nikon_D70.jpg"), QStringLiteral(" vorn leer.jpg"));
+        kopie(QStringLiteral("Olympus_C8080WZ.jpg"), QStringLiteral("Zeilen\numbruch.jpg"));
         const QString umlaut = kopie(QStringLiteral("Pentax_K10D.jpg"), QStringLiteral("Äpfel öl.jpg"));
         const QString leer = m_ordner.filePath(QStringLiteral("leer.jpg"));
         {
@@ -301,11 +304,15 @@ private slots:
         const QString vorher = QDir::currentPath();
         QDir::setCurrent(m_ordner.path());
         ZaehlenderLaeufer laeufer;
-        const QList<FotoExifAntwort> a =
-            LiesFotoExif(m_exiftool, laeufer, {QStringLiteral("-x.jpg"), leer, fehlt, umlaut, ordner});
+        const QList<FotoExifAntwort> a = LiesFotoExif(m_exiftool, laeufer,
+                                                      {QStringLiteral("-x.jpg"), leer, fehlt, umlaut, ordner,
+                                                       QStringLiteral(" vorn leer.jpg"), QStringLiteral("Zeilen\numbruch.jpg")});
         QDir::setCurrent(vorher);
         QCOMPARE(laeufer.starts, 1);
-        QCOMPARE(a.size(), 5);
+        QCOMPARE(a.size(), 7);
+        QCOMPARE(a.at(5).exif.modell, QStringLiteral("NIKON D70"));
+        QCOMPARE(a.at(6).exif.modell, QStringLiteral("C8080WZ"));
+        QCOMPARE(a.at(6).foto, QStringLiteral("Zeilen\numbruch.jpg"));
         QVERIFY2(a.at(0).meldung.isEmpty(), qPrintable(a.at(0).meldung));
         QCOMPARE(a.at(0).exif.modell, QStringLiteral("Canon EOS 40D"));
         QCOMPARE(a.at(1).meldung, QStringLiteral("ExifTool kann „%1“ nicht lesen: File is empty").arg(leer));

@@ -1516,7 +1516,7 @@ private slots:
         daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
         daten.setzeProfilWert(Ini::Profil::PfadZuExiftool, exiftool);
         u.speichere(daten);
-        if (!toeten)
+        if (haengt && !toeten)
             u.zusatz.insert(QStringLiteral("VORLAN_EXIFTOOL_ZEITGRENZE_MS"), QStringLiteral("1000"));
         const QString foto = u.foto(QStringLiteral("kamera.jpg"));
         QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto));

@@ -80,10 +80,10 @@ void legeAb(Ablage& ablage, const QString& eingabe, const QString& ausgabe, bool
 
 } // namespace
 
-void PruefeExifToolFuerErsetzen(const std::optional<QString>& exiftool)
+void PruefeExifToolFuerErsetzen(const std::optional<QString>& exiftool, std::function<bool()> abgebrochen)
 {
     try {
-        PruefeExifToolAntwortet(exiftool);
+        PruefeExifToolAntwortet(exiftool, std::move(abgebrochen));
     } catch (const VorlanFehler& fehler) {
         throw VorlanFehler(QStringLiteral("Als Ausgabename ist „Originaldatei überschreiben“ eingestellt, aber es gibt "
                                           "kein funktionierendes ExifTool: %1 Die Originale verlören ihre Metadaten "
@@ -223,8 +223,10 @@ void Stapel::lauf(const QStringList& bildliste, Laufbericht* bericht)
         // Refused before the question: there is no answer that would make it right.
         try {
             if (!m_abbruch)
-                PruefeExifToolFuerErsetzen(m_profil.exiftool);
+                PruefeExifToolFuerErsetzen(m_profil.exiftool, [this] { return m_abbruch.load(); });
         } catch (const VorlanFehler& fehler) {
+            if (m_abbruch)
+                return; // cancelled while ExifTool was asked
             b.fehler = fehler.text();
             throw;
         }

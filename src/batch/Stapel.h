@@ -19,6 +19,7 @@ struct Laufplan;
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -83,7 +84,8 @@ inline const QString MetadatenNichtUebernommen = QStringLiteral("Metadaten nicht
 // without an ExifTool that is there and answers (see PruefeExifToolAntwortet), the originals would lose GPS,
 // date, camera and orientation for good. Throws VorlanFehler with a German sentence saying so and why, before
 // any photo is touched.
-void PruefeExifToolFuerErsetzen(const std::optional<QString>& exiftool);
+// `abgebrochen` as for PruefeExifToolAntwortet.
+void PruefeExifToolFuerErsetzen(const std::optional<QString>& exiftool, std::function<bool()> abgebrochen = {});
 // The same for a planned run, when any photo of `plan` replaces its original (with its own profile's ExifTool,
 // otherwise `profil`'s). The batch runner asks it before its first photo, for the window and vorlan-batch alike.
 void PruefeExifToolFuerErsetzen(const Laufplan& plan, const Profil& profil);

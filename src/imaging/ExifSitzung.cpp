@@ -3,6 +3,7 @@
 #include "app/Fehler.h"
 #include "app/Pfade.h"
 #include "app/Prozessgruppe.h"
+#include "imaging/ExifTool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,10 +66,10 @@ qsizetype zeilenEnde(const QByteArray& text, const QByteArray& zeile)
     }
 }
 
-// What ExifTool said on stderr before it ended, for a message.
+// What ExifTool said on stderr before it ended, for a message (its minor warnings only where it said nothing else).
 QString gesagtVon(const QByteArray& fehler)
 {
-    return QString::fromLocal8Bit(fehler).trimmed();
+    return ExifToolMeldungAusText(fehler);
 }
 
 } // namespace

@@ -360,13 +360,14 @@ QString UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const
     return QString();
 }
 
-void PruefeExifToolAntwortet(const std::optional<QString>& eingestellt)
+void PruefeExifToolAntwortet(const std::optional<QString>& eingestellt, std::function<bool()> abgebrochen)
 {
     const ExifToolFund fund = FindeExifTool(eingestellt);
     if (fund.programm.isEmpty())
         throw VorlanFehler(fund.grund);
     // An answer is the command's end as ExifTool marks it; what it says to "-ver" does not matter here.
     ExifSitzung sitzung(fund.programm);
+    sitzung.setzeAbbruchAuch(std::move(abgebrochen));
     try {
         sitzung.fuehreAus({QStringLiteral("-ver")}, fund.programm);
     } catch (const ExifToolFehler& fehler) {

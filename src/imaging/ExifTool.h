@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A path that ExifTool could read as an option ("-x.jpg") is passed as "./-x.jpg".
@@ -74,7 +75,8 @@ QString UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const
 // Whether the ExifTool the profile sets (see FindeExifTool) is there and works: it can be started and answers a
 // command ("-ver") within the time limit. Throws VorlanFehler otherwise, with the reason (German, ending with a
 // full stop, to follow a colon).
-void PruefeExifToolAntwortet(const std::optional<QString>& eingestellt);
+// `abgebrochen`, when given, is asked while it waits: a cancel ends the wait (and ExifTool) at once.
+void PruefeExifToolAntwortet(const std::optional<QString>& eingestellt, std::function<bool()> abgebrochen = {});
 
 // LiesOrientierung through the session: its own headers first, ExifTool only where they cannot be read.
 std::optional<Orientierung> LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);
