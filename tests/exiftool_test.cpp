@@ -7,6 +7,7 @@
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 
+#include "StapelHilfen.h"
 #include "TestUmgebung.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -569,6 +573,42 @@ private slots:
                               {QStringLiteral("/proc/4711/fd/9/bild.jpg_original"), QStringLiteral("/fotos/a_Profil 1.jpg (Sicherung)")},
                               {QStringLiteral("/tmp/vorlan-4711-Ab12Cd/quelle.jpg"), QStringLiteral("/fotos/a.jpg")}};
         QCOMPARE(ExifToolMeldungAusText(gesagt, namen), erwartet);
+    }
+
+    // A run on its own (nona, a one-off ExifTool) takes what the program started beside itself with it: when
+    // it ends, and when it is cancelled.
+    void einzelnerLaufEndetMitSeinerGruppe_data()
+    {
+        QTest::addColumn<bool>("abbrechen");
+        QTest::newRow("endet") << false;
+        QTest::newRow("abgebrochen") << true;
+    }
+    void einzelnerLaufEndetMitSeinerGruppe()
+    {
+        QFETCH(bool, abbrechen);
+        QTemporaryDir ordner;
+        const QString kinder = ordner.filePath(QStringLiteral("kinder"));
+        const QString programm = ordner.filePath(QStringLiteral("werkzeug"));
+        {
+            QFile f(programm);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $! >> '" + QFile::encodeName(kinder) + "'\n" +
+                    (abbrechen ? "exec sleep 1000\n" : "exit 0\n"));
+        }
+        QFile::setPermissions(programm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProzessLaeufer laeufer;
+        std::thread abbruch([&] {
+            if (!abbrechen)
+                return;
+            while (!QFile(kinder).exists() || QFile(kinder).size() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            laeufer.brichAb();
+        });
+        const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, {});
+        abbruch.join();
+        QCOMPARE(ergebnis.abgebrochen, abbrechen);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(kinder).size() > 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(StapelHilfen::lebendeProzesse(kinder), QStringList(), 20000);
     }
 
     // ExifTool exits 0 but the Exif data did not arrive: an error naming the photo, not a silent loss.
