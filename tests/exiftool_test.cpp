@@ -588,14 +588,9 @@ private slots:
         QFETCH(bool, abbrechen);
         QTemporaryDir ordner;
         const QString kinder = ordner.filePath(QStringLiteral("kinder"));
-        const QString programm = ordner.filePath(QStringLiteral("werkzeug"));
-        {
-            QFile f(programm);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\nsleep 1000 >/dev/null 2>&1 &\necho $! >> '" + QFile::encodeName(kinder) + "'\n" +
-                    (abbrechen ? "exec sleep 1000\n" : "exit 0\n"));
-        }
-        QFile::setPermissions(programm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString programm = StapelHilfen::schreibeSkript(
+            ordner.filePath(QStringLiteral("werkzeug")), "sleep 1000 >/dev/null 2>&1 &\necho $! >> '" + QFile::encodeName(kinder)
+                                                            + "'\n" + (abbrechen ? "exec sleep 1000\n" : "exit 0\n"));
         QProzessLaeufer laeufer;
         std::thread abbruch([&] {
             if (!abbrechen)
