@@ -767,7 +767,9 @@ int lauf(const Optionen& o)
             daten.speichereInDatei(iniPfad);
             melde(o, QStringLiteral("Keine Einstellungen gefunden: %1 wurde mit den Standardwerten angelegt "
                                     "(nona: %2, ExifTool: %3).")
-                         .arg(iniPfad, alsText(leseProfil(daten).remapper), alsExifToolText(leseProfil(daten).exiftool)));
+                         .arg(iniPfad, alsText(leseProfil(daten).remapper),
+                              alsExifToolText(leseProfil(daten).exiftool).isEmpty() ? QStringLiteral("bei jedem Lauf im Suchpfad")
+                                                                                    : alsExifToolText(leseProfil(daten).exiftool)));
         } catch (const VorlanFehler& fehler) {
             schreibe(stderr, QStringLiteral("Warnung: Die Standardeinstellungen ließen sich nicht speichern (%1); "
                                             "dieser Lauf verwendet sie trotzdem.")

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <optional>
 
 using namespace StapelHilfen;
@@ -235,8 +236,32 @@ private slots:
         QCOMPARE(QDir(ausOrdner).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 
+    // The time limit of one command grows with the size of its files, from its base.
+    void zeitgrenze_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("grund");
+        QTest::addColumn<int>("erwartet");
+        constexpr qint64 MiB = 1024 * 1024;
+        QTest::newRow("keine Datei") << qint64(0) << 60000 << 60000;
+        QTest::newRow("1 MiB") << MiB << 60000 << 62000;
+        QTest::newRow("10,5 MiB") << 10 * MiB + MiB / 2 << 60000 << 81000;
+        QTest::newRow("500 MiB, ein großes TIFF") << 500 * MiB << 60000 << 1060000;
+        QTest::newRow("kurze Grundzeit") << MiB / 4 << 300 << 800;
+        QTest::newRow("negative Größe") << qint64(-5) << 60000 << 60000;
+        QTest::newRow("nicht darstellbar") << (qint64(1) << 60) << 60000 << std::numeric_limits<int>::max();
+    }
+    void zeitgrenze()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(int, grund);
+        QFETCH(int, erwartet);
+        QCOMPARE(ExifToolZeitgrenzeMs(bytes, grund), erwartet);
+    }
+
     // An ExifTool that gives no answer is ended after the time limit, or at once on a cancel; the photo gets a
-    // German message naming it, and the next command has a working ExifTool again.
+    // German message naming it, and the next command has a working ExifTool again. What it started beside
+    // itself (a wrapper's child) ends with it.
     void haengendesExifTool_data()
     {
         QTest::addColumn<bool>("abbruch");
@@ -247,25 +272,34 @@ private slots:
     {
         QFETCH(bool, abbruch);
         QTemporaryDir ordner;
-        // Hangs until the test lets it be the real one (the real ExifTool cannot be made to hang on demand).
+        // Hangs until the test lets it be the real one (the real ExifTool cannot be made to hang on demand); a child
+        // of its own lives on beside it.
         const QString echt = ordner.filePath(QStringLiteral("echt"));
+        const QString kinder = ordner.filePath(QStringLiteral("kinder"));
         const QString programm = schreibeSkript(ordner.filePath(QStringLiteral("exiftool")),
                                                 "if [ -e '" + echt.toUtf8() + "' ]; then exec '" +
-                                                    TestUmgebung::exiftool().toUtf8() + "' \"$@\"; fi\nexec sleep 600\n");
+                                                    TestUmgebung::exiftool().toUtf8() + "' \"$@\"; fi\n"
+                                                    "sleep 1000 & echo $! >> '" + kinder.toUtf8() + "'\nexec sleep 600\n");
         const QString foto = ordner.filePath(QStringLiteral("foto.jpg"));
         QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto);
         const QString aus = schreibeAusgabe(ordner.filePath(QStringLiteral("aus.jpg")));
         QProzessLaeufer laeufer;
         ExifSitzung sitzung(programm);
-        if (abbruch)
-            sitzung.setzeNachDemSenden([&] { sitzung.brichAb(); });
-        else
+        // Once the stand-in's child runs: cancelled then, or the time limit runs from then.
+        sitzung.setzeNachDemSenden([&] {
+            QTRY_VERIFY_WITH_TIMEOUT(inhalt(kinder).endsWith('\n'), 20000);
+            if (abbruch)
+                sitzung.brichAb();
+        });
+        if (!abbruch)
             sitzung.setzeZeitgrenze(300);
         const QString text = TestUmgebung::fehlerText([&] { UebertrageMetadaten(sitzung, laeufer, foto, aus, {}); });
         QVERIFY2(text.contains(foto) && text.contains(abbruch ? QStringLiteral("abgebrochen") : QStringLiteral("nicht geantwortet")),
                  qPrintable(text));
         QCOMPARE(sitzung.prozessId(), 0);
         QCOMPARE(tag(aus, QStringLiteral("Model")), QString());
+        QCOMPARE(inhalt(kinder).count('\n'), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(lebendeProzesse(kinder), QStringList(), 20000);
 
         schreibeInhalt(echt, QByteArray());
         sitzung.setzeNachDemSenden({});

@@ -7,6 +7,7 @@
 #include "imaging/BildSonde.h"
 #include "imaging/ExifTool.h"
 
+#include "StapelHilfen.h"
 #include "TestUmgebung.h"
 
 #include <QDir>
@@ -18,6 +19,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -533,6 +537,73 @@ private slots:
         const QMap<QString, QString> tags = tagWerte(aus, {QStringLiteral("Make"), QStringLiteral("Model")});
         QCOMPARE(tags.value(QStringLiteral("Make")), QStringLiteral("Canon"));
         QCOMPARE(tags.value(QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+    }
+
+    // What ExifTool said, as a message quotes it: its minor warnings do not stand before the real error, and the
+    // work file in the private folder (reached through /proc) and the photo's link are named as the user knows them.
+    void meldungAusExifTool_data()
+    {
+        QTest::addColumn<QByteArray>("gesagt");
+        QTest::addColumn<QString>("erwartet");
+        const QByteArray arbeit = "/proc/4711/fd/9/bild.jpg";
+        QTest::newRow("kleine Warnung vor dem Fehler")
+            << QByteArray("Warning: [minor] Fixed incorrect URI for xmlns:MicrosoftPhoto - " + arbeit +
+                          "\nError: Not a valid JPG (looks more like a TIFF) - " + arbeit + "\n")
+            << "Error: Not a valid JPG (looks more like a TIFF) - /fotos/a_Profil 1.jpg";
+        QTest::newRow("Groß geschrieben, CR LF") << QByteArray("Warning: [Minor] Ignored empty rdf:Description\r\nError: kaputt\r\n")
+                                                 << "Error: kaputt";
+        QTest::newRow("nur kleine Warnungen bleiben")
+            << QByteArray("Warning: [minor] Ignored empty rdf:Description - " + arbeit + "\n")
+            << "Warning: [minor] Ignored empty rdf:Description - /fotos/a_Profil 1.jpg";
+        QTest::newRow("echte Warnung bleibt")
+            << QByteArray("Warning: [minor] a\nWarning: Bad IFD0 directory - " + arbeit + "\nError: b\n")
+            << "Warning: Bad IFD0 directory - /fotos/a_Profil 1.jpg\nError: b";
+        QTest::newRow("Sicherung und Verweis")
+            << QByteArray("Error: Error renaming " + arbeit + "_original\nError: File format error - "
+                          "/tmp/vorlan-4711-Ab12Cd/quelle.jpg\n")
+            << "Error: Error renaming /fotos/a_Profil 1.jpg (Sicherung)\nError: File format error - /fotos/a.jpg";
+        QTest::newRow("nichts") << QByteArray("\n  \n") << "";
+    }
+    void meldungAusExifTool()
+    {
+        QFETCH(QByteArray, gesagt);
+        QFETCH(QString, erwartet);
+        // The work file before its backup: the longer name must still be replaced as a whole.
+        const Pfadnamen namen{{QStringLiteral("/proc/4711/fd/9/bild.jpg"), QStringLiteral("/fotos/a_Profil 1.jpg")},
+                              {QStringLiteral("/proc/4711/fd/9/bild.jpg_original"), QStringLiteral("/fotos/a_Profil 1.jpg (Sicherung)")},
+                              {QStringLiteral("/tmp/vorlan-4711-Ab12Cd/quelle.jpg"), QStringLiteral("/fotos/a.jpg")}};
+        QCOMPARE(ExifToolMeldungAusText(gesagt, namen), erwartet);
+    }
+
+    // A run on its own (nona, a one-off ExifTool) takes what the program started beside itself with it: when
+    // it ends, and when it is cancelled.
+    void einzelnerLaufEndetMitSeinerGruppe_data()
+    {
+        QTest::addColumn<bool>("abbrechen");
+        QTest::newRow("endet") << false;
+        QTest::newRow("abgebrochen") << true;
+    }
+    void einzelnerLaufEndetMitSeinerGruppe()
+    {
+        QFETCH(bool, abbrechen);
+        QTemporaryDir ordner;
+        const QString kinder = ordner.filePath(QStringLiteral("kinder"));
+        const QString programm = StapelHilfen::schreibeSkript(
+            ordner.filePath(QStringLiteral("werkzeug")), "sleep 1000 >/dev/null 2>&1 &\necho $! >> '" + QFile::encodeName(kinder)
+                                                            + "'\n" + (abbrechen ? "exec sleep 1000\n" : "exit 0\n"));
+        QProzessLaeufer laeufer;
+        std::thread abbruch([&] {
+            if (!abbrechen)
+                return;
+            while (!QFile(kinder).exists() || QFile(kinder).size() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            laeufer.brichAb();
+        });
+        const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, {});
+        abbruch.join();
+        QCOMPARE(ergebnis.abgebrochen, abbrechen);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(kinder).size() > 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(StapelHilfen::lebendeProzesse(kinder), QStringList(), 20000);
     }
 
     // ExifTool exits 0 but the Exif data did not arrive: an error naming the photo, not a silent loss.

@@ -15,9 +15,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
-// The real runner, counting its starts.
+// The real runner, counting the ExifTool commands: runs of their own and commands to a kept ExifTool.
 class ZaehlenderLaeufer : public ProzessLaeufer {
 public:
     int starts = 0;
@@ -26,6 +28,7 @@ public:
         ++starts;
         return m_echt.fuehreAus(programm, argumente);
     }
+    void vorBefehl(const QString&, const QStringList&) override { ++starts; }
 
 private:
     QProzessLaeufer m_echt;
@@ -281,10 +284,13 @@ private slots:
     }
 
     // One start for a list with photos that cannot be read: they get their message, the others their values.
-    // Names ExifTool could take for options, and names beyond ASCII, are matched to their answers.
+    // Names ExifTool could take for options, names beyond ASCII, and names a line of its input cannot carry as
+    // they are (a leading blank, a line break), are matched to their answers.
     void fehlerJeFoto()
     {
         const QString minus = kopie(QStringLiteral("Canon_40D.jpg"), QStringLiteral("-x.jpg"));
+        kopie(QStringLiteral("Nikon_D70.jpg"), QStringLiteral(" vorn leer.jpg"));
+        kopie(QStringLiteral("Olympus_C8080WZ.jpg"), QStringLiteral("Zeilen\numbruch.jpg"));
         const QString umlaut = kopie(QStringLiteral("Pentax_K10D.jpg"), QStringLiteral("Äpfel öl.jpg"));
         const QString leer = m_ordner.filePath(QStringLiteral("leer.jpg"));
         {
@@ -298,11 +304,15 @@ private slots:
         const QString vorher = QDir::currentPath();
         QDir::setCurrent(m_ordner.path());
         ZaehlenderLaeufer laeufer;
-        const QList<FotoExifAntwort> a =
-            LiesFotoExif(m_exiftool, laeufer, {QStringLiteral("-x.jpg"), leer, fehlt, umlaut, ordner});
+        const QList<FotoExifAntwort> a = LiesFotoExif(m_exiftool, laeufer,
+                                                      {QStringLiteral("-x.jpg"), leer, fehlt, umlaut, ordner,
+                                                       QStringLiteral(" vorn leer.jpg"), QStringLiteral("Zeilen\numbruch.jpg")});
         QDir::setCurrent(vorher);
         QCOMPARE(laeufer.starts, 1);
-        QCOMPARE(a.size(), 5);
+        QCOMPARE(a.size(), 7);
+        QCOMPARE(a.at(5).exif.modell, QStringLiteral("NIKON D70"));
+        QCOMPARE(a.at(6).exif.modell, QStringLiteral("C8080WZ"));
+        QCOMPARE(a.at(6).foto, QStringLiteral("Zeilen\numbruch.jpg"));
         QVERIFY2(a.at(0).meldung.isEmpty(), qPrintable(a.at(0).meldung));
         QCOMPARE(a.at(0).exif.modell, QStringLiteral("Canon EOS 40D"));
         QCOMPARE(a.at(1).meldung, QStringLiteral("ExifTool kann „%1“ nicht lesen: File is empty").arg(leer));
@@ -318,6 +328,34 @@ private slots:
         QCOMPARE(TestUmgebung::fehlerText([&] { LiesFotoExifEinzeln(m_exiftool, laeufer, fehlt); }),
                  QStringLiteral("Das Foto „%1“ gibt es nicht.").arg(fehlt));
         QCOMPARE(LiesFotoExifEinzeln(m_exiftool, laeufer, umlaut).hersteller, QStringLiteral("PENTAX Corporation"));
+    }
+
+    // A list far longer than one command line takes (1200 names of some 2800 bytes each, hard links to two tiny
+    // camera photos): every photo gets its own answer, in the order given.
+    void vieleFotosMitLangenNamen()
+    {
+        QString ordner = m_ordner.filePath(QStringLiteral("viele"));
+        for (int i = 0; i < 11; ++i)
+            ordner += QLatin1Char('/') + QString(250, QLatin1Char('a' + i));
+        QVERIFY(QDir().mkpath(ordner));
+        const QStringList muster{kopie(QStringLiteral("Fujifilm_FinePix_E500.jpg"), QStringLiteral("fuji.jpg")),
+                                 kopie(QStringLiteral("Olympus_C8080WZ.jpg"), QStringLiteral("olympus.jpg"))};
+        const QStringList modelle{QStringLiteral("FinePix E500"), QStringLiteral("C8080WZ")};
+        QStringList fotos;
+        for (int i = 0; i < 1200; ++i) {
+            const QString foto = ordner + QStringLiteral("/foto %1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            QVERIFY2(::link(QFile::encodeName(muster.at(i % 3 == 0)).constData(), QFile::encodeName(foto).constData()) == 0,
+                     qPrintable(foto));
+            fotos << foto;
+        }
+        ZaehlenderLaeufer laeufer;
+        const QList<FotoExifAntwort> antworten = LiesFotoExif(m_exiftool, laeufer, fotos);
+        QCOMPARE(antworten.size(), fotos.size());
+        for (qsizetype i = 0; i < fotos.size(); ++i) {
+            QVERIFY2(antworten.at(i).meldung.isEmpty(), qPrintable(antworten.at(i).meldung));
+            QCOMPARE(antworten.at(i).foto, fotos.at(i));
+            QCOMPARE(antworten.at(i).exif.modell, modelle.at(i % 3 == 0));
+        }
     }
 
     // ExifTool itself failing: an exception naming the photos. "<keiner>": nothing read, nothing started.

@@ -410,6 +410,35 @@ private slots:
         QCOMPARE(inhalt(foto), vorher);
     }
 
+    // The window's batch refuses to replace originals without an ExifTool, before it asks, as vorlan-batch does;
+    // a run with new names goes on and says per photo that the metadata are missing.
+    void ohneExifToolWirdKeinOriginalErsetzt()
+    {
+        Aufbau a;
+        a.daten.setzeProfilWert(Ini::Profil::PfadZuExiftool, Ini::Keiner);
+        a.daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+        a.melder.antworten.enqueue(true);
+        const QString foto = schreibeFoto(a.foto(QStringLiteral("a.jpg")), 160, 120);
+        const QByteArray vorher = inhalt(foto);
+        Laufbericht bericht;
+        const QString text = TestUmgebung::fehlerText([&] { a.stapel().lauf({foto}, &bericht); });
+        QVERIFY2(text.startsWith(QStringLiteral("Als Ausgabename ist „Originaldatei überschreiben“ eingestellt, aber es gibt "
+                                                "kein funktionierendes ExifTool: im Profil ist kein ExifTool gewählt.")),
+                 qPrintable(text));
+        QCOMPARE(bericht.fehler, text);
+        QCOMPARE(a.melder.nur(QStringLiteral("frage")), QStringList());
+        QCOMPARE(inhalt(foto), vorher);
+        QCOMPARE(a.dateien(), QStringList{"a.jpg"});
+
+        Aufbau neu;
+        neu.daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        neu.daten.setzeProfilWert(Ini::Profil::PfadZuExiftool, Ini::Keiner);
+        neu.stapel().lauf({schreibeFoto(neu.foto(QStringLiteral("b.jpg")), 160, 120)});
+        QCOMPARE(neu.stapel().letztesFoto().meldungen,
+                 QStringList{"Metadaten nicht übernommen: im Profil ist kein ExifTool gewählt."});
+        QCOMPARE(neu.dateien(), (QStringList{"b.jpg", "b_Profil 1.jpg"}));
+    }
+
     void misslungenesUeberschreibenLaesstDasOriginal()
     {
         Aufbau a;

@@ -69,7 +69,7 @@ struct Umgebung {
     QByteArray eingabe; // standard input of the program
     int fehlerTerminal = -1; // a terminal for the program's stderr (the slave side of a pty)
 
-    Ergebnis starte(const QStringList& argumente) const
+    QProcessEnvironment prozessUmgebung() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // No display of any kind, a private temp base and home.
@@ -83,8 +83,20 @@ struct Umgebung {
             env.remove(name);
         for (auto it = zusatz.begin(); it != zusatz.end(); ++it)
             env.insert(it.key(), it.value());
+        return env;
+    }
+
+    // Starts the program without waiting for it, for tests that act while it runs.
+    void starteIm(QProcess& p, const QStringList& argumente) const
+    {
+        p.setProcessEnvironment(prozessUmgebung());
+        p.start(programm(), argumente);
+    }
+
+    Ergebnis starte(const QStringList& argumente) const
+    {
         QProcess p;
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(prozessUmgebung());
         const bool ohneThreads = keineThreads;
         const int terminal = fehlerTerminal;
         if (keineThreads || terminal >= 0)
@@ -1782,6 +1794,213 @@ private slots:
         QCOMPARE(arbeitsordner(u), QStringList());
         QCOMPARE(reste(u.fotos), QStringList());
         QCOMPARE(QDir(tmpdir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // No ExifTool in PATH at the first start: the settings keep no "<keiner>" for good but an empty line, each
+    // result says that it lacks the metadata, and an ExifTool installed later is found by the next run.
+    void exifToolSpaeterInstalliert()
+    {
+        Umgebung u;
+        const QString bin = u.ordner.filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(bin));
+        u.zusatz.insert(QStringLiteral("PATH"), bin);
+        const QString foto = u.foto(QStringLiteral("kamera.jpg"));
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto));
+        Ergebnis e = u.starte({foto});
+        QCOMPARE(e.status, 0);
+        const QString erstes = u.foto(QStringLiteral("kamera_Profil 1.jpg"));
+        QVERIFY2(e.aus.contains(QStringLiteral("[1/1] %1 -> %2 (Metadaten nicht übernommen: kein ExifTool gefunden").arg(foto, erstes)),
+                 qPrintable(e.aus));
+        IniDaten gespeichert;
+        gespeichert.ladeAusDatei(u.ini());
+        QCOMPARE(gespeichert.profilWert(Ini::Profil::PfadZuExiftool), QString());
+        QCOMPARE(tag(erstes, QStringLiteral("Model")), QString());
+
+        QVERIFY(QFile::link(TestUmgebung::exiftool(), bin + QStringLiteral("/exiftool")));
+        e = u.starte({foto});
+        QCOMPARE(e.status, 0);
+        QVERIFY2(!e.aus.contains(QStringLiteral("Metadaten nicht übernommen")), qPrintable(e.aus));
+        QCOMPARE(tag(u.foto(QStringLiteral("kamera_Profil 1_1.jpg")), QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+    }
+
+    // Originals are not replaced without an ExifTool that works: the run is refused before the first photo, with
+    // the reason, and every original stays as it was.
+    void ueberschreibenOhneExifToolAbgelehnt_data()
+    {
+        QTest::addColumn<QString>("zeile");     // the profile's ExifTool line; empty with a script: the script
+        QTest::addColumn<QByteArray>("skript"); // a stand-in for ExifTool (sh)
+        QTest::addColumn<bool>("ohneSuchpfad");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("keines im Suchpfad") << QString() << QByteArray() << true << "kein ExifTool gefunden";
+        QTest::newRow("<keiner>") << Ini::Keiner << QByteArray() << false << "im Profil ist kein ExifTool gewählt";
+        QTest::newRow("endet sofort") << QString() << QByteArray("exit 3\n") << false << "antwortet nicht";
+        QTest::newRow("hängt") << QString() << QByteArray("exec sleep 1000\n") << false << "antwortet nicht";
+    }
+    void ueberschreibenOhneExifToolAbgelehnt()
+    {
+        QFETCH(QString, zeile);
+        QFETCH(QByteArray, skript);
+        QFETCH(bool, ohneSuchpfad);
+        QFETCH(QString, grund);
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
+                              skript.isEmpty() ? zeile : schreibeSkript(u.ordner.filePath(QStringLiteral("exiftool")), skript));
+        u.speichere(daten);
+        if (ohneSuchpfad) {
+            QVERIFY(QDir().mkpath(u.ordner.filePath(QStringLiteral("bin"))));
+            u.zusatz.insert(QStringLiteral("PATH"), u.ordner.filePath(QStringLiteral("bin")));
+        }
+        u.zusatz.insert(QStringLiteral("VORLAN_EXIFTOOL_ZEITGRENZE_MS"), QStringLiteral("1000"));
+        const QString foto = u.foto(QStringLiteral("a.jpg"));
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto));
+        const QByteArray vorher = inhalt(foto);
+        const Ergebnis e = u.starte({QStringLiteral("--yes"), foto});
+        QCOMPARE(e.status, 2);
+        QVERIFY2(e.fehler.contains(QStringLiteral("Als Ausgabename ist „Originaldatei überschreiben“ eingestellt, aber es "
+                                                  "gibt kein funktionierendes ExifTool: "))
+                     && e.fehler.contains(grund),
+                 qPrintable(e.fehler));
+        QCOMPARE(e.aus, QString());
+        QCOMPARE(inhalt(foto), vorher);
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
+        QCOMPARE(reste(u.fotos), QStringList());
+    }
+
+    // The image data are compared after ExifTool whatever it leaves behind: also one that writes in place (no
+    // "_original") and then cuts the file short or changes its image data. The photo fails, naming it, and
+    // nothing is under the output name; written in place as ExifTool does it, the result counts.
+    void bilddatenNachExifToolVerglichen_data()
+    {
+        QTest::addColumn<QByteArray>("danach"); // what the stand-in does to the file after the real ExifTool
+        QTest::addColumn<bool>("ueberschreiben");
+        QTest::addColumn<bool>("gelingt");
+        QTest::newRow("gekürzt") << QByteArray("truncate -s $((s / 2)) \"$f\"\n") << false << false;
+        QTest::newRow("Original gekürzt") << QByteArray("truncate -s $((s / 2)) \"$f\"\n") << true << false;
+        QTest::newRow("Bilddaten überschrieben")
+            << QByteArray("printf VORLAN | dd of=\"$f\" bs=1 seek=$((s - 40)) conv=notrunc 2>/dev/null\n") << false << false;
+        QTest::newRow("richtig an Ort und Stelle") << QByteArray() << false << true;
+    }
+    void bilddatenNachExifToolVerglichen()
+    {
+        QFETCH(QByteArray, danach);
+        QFETCH(bool, ueberschreiben);
+        QFETCH(bool, gelingt);
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
+                              schreibeExiftoolSkript(u.ordner.filePath(QStringLiteral("exiftool")),
+                                                     "'" + TestUmgebung::exiftool().toUtf8() +
+                                                         "' -overwrite_original_in_place \"$@\" || exit $?\n"
+                                                         "for f; do :; done\n[ -f \"$f\" ] || exit 0\ns=$(wc -c < \"$f\")\n" +
+                                                         danach));
+        if (ueberschreiben)
+            daten.setzeZeile(Ini::Ausgabename, QStringLiteral("Originaldatei überschreiben"));
+        u.speichere(daten);
+        const QString foto = u.foto(QStringLiteral("kamera.jpg"));
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto));
+        const QByteArray vorher = inhalt(foto);
+        const Ergebnis e = u.starte({QStringLiteral("--yes"), foto});
+        const QString aus = ueberschreiben ? foto : u.foto(QStringLiteral("kamera_Profil 1.jpg"));
+        QCOMPARE(reste(u.fotos), QStringList());
+        if (gelingt) {
+            QCOMPARE(e.status, 0);
+            QCOMPARE(tag(aus, QStringLiteral("Model")), QStringLiteral("Canon EOS 40D"));
+            return;
+        }
+        QCOMPARE(e.status, 1);
+        QVERIFY2(e.aus.contains(QStringLiteral("[1/1] %1: ").arg(foto))
+                     && e.aus.contains(QStringLiteral("Das Ergebnis für „%1“ ist nach ExifTool nicht vollständig lesbar oder "
+                                                      "in seinen Bilddaten verändert; es wird verworfen.")
+                                           .arg(foto)),
+                 qPrintable(e.aus));
+        QCOMPARE(u.dateien(), QStringList{"kamera.jpg"});
+        QCOMPARE(inhalt(foto), vorher);
+    }
+
+    // ExifTool and what it starts beside itself (a wrapper's child) end with the run: at its end, at the time
+    // limit of a command (copying or reading, shortened here), and when vorlan-batch itself is killed.
+    void exifToolEndetMitDemLauf_data()
+    {
+        QTest::addColumn<bool>("haengt");
+        QTest::addColumn<QStringList>("optionen");
+        QTest::addColumn<bool>("toeten");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Lauf endet") << false << QStringList() << false << 0 << "";
+        QTest::newRow("Zeitgrenze beim Kopieren") << true << QStringList() << false << 1 << "ExifTool hat bei „@“ in ";
+        QTest::newRow("Zeitgrenze beim Lesen") << true << QStringList{"--cropfaktor", "foto"} << false << 1
+                                               << "ExifTool hat beim Lesen von „@“ in ";
+        QTest::newRow("kill -9") << true << QStringList() << true << -1 << "";
+    }
+    void exifToolEndetMitDemLauf()
+    {
+        QFETCH(bool, haengt);
+        QFETCH(QStringList, optionen);
+        QFETCH(bool, toeten);
+        QFETCH(int, status);
+        QFETCH(QString, text);
+        Umgebung u;
+        const QString pids = u.ordner.filePath(QStringLiteral("pids"));
+        const QString exiftool = u.ordner.filePath(QStringLiteral("exiftool"));
+        schreibeInhalt(exiftool, "#!/bin/bash\necho $$ >> '" + pids.toUtf8() + "'\nsleep 1000 &\necho $! >> '" + pids.toUtf8()
+                                     + "'\nexec " + (haengt ? QByteArray("sleep 1000") : "'" + TestUmgebung::exiftool().toUtf8() + "' \"$@\"")
+                                     + "\n");
+        QFile::setPermissions(exiftool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        daten.setzeProfilWert(Ini::Profil::PfadZuExiftool, exiftool);
+        u.speichere(daten);
+        if (haengt && !toeten)
+            u.zusatz.insert(QStringLiteral("VORLAN_EXIFTOOL_ZEITGRENZE_MS"), QStringLiteral("1000"));
+        const QString foto = u.foto(QStringLiteral("kamera.jpg"));
+        QVERIFY(QFile::copy(TestUmgebung::testDaten(QStringLiteral("Canon_40D.jpg")), foto));
+        QProcess p;
+        u.starteIm(p, optionen + QStringList{foto});
+        QVERIFY(p.waitForStarted());
+        if (toeten) {
+            QTRY_VERIFY_WITH_TIMEOUT(inhalt(pids).count('\n') >= 2, 60000);
+            ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+        }
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished(-1);
+            QFAIL("vorlan-batch did not end");
+        }
+        QCOMPARE(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, status);
+        const QString gesagt = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(gesagt.contains(QString(text).replace(QLatin1Char('@'), foto))
+                     && (text.isEmpty() || gesagt.contains(QStringLiteral(" s nicht geantwortet und wurde beendet"))),
+                 qPrintable(gesagt));
+        QVERIFY(inhalt(pids).count('\n') >= 2);
+        QTRY_COMPARE_WITH_TIMEOUT(lebendeProzesse(pids), QStringList(), 20000);
+    }
+
+    // A failing ExifTool's message names the photo and its output as the user knows them, not the private work
+    // folder (reached through /proc) the result is made in, and leaves out its minor warnings.
+    void exifToolMeldungNenntDieDateienDesNutzers()
+    {
+        Umgebung u;
+        IniDaten daten = TestUmgebung::standardEinstellungen();
+        daten.setzeProfilWert(Ini::Profil::PfadZuNona, Ini::Eingebaut);
+        daten.setzeProfilWert(Ini::Profil::PfadZuExiftool,
+                              schreibeExiftoolSkript(u.ordner.filePath(QStringLiteral("exiftool")),
+                                                     "for f; do :; done\n[ -f \"$f\" ] || exit 0\n"
+                                                     "echo \"Warning: [minor] Fixed incorrect URI for xmlns:MicrosoftPhoto - $f\" >&2\n"
+                                                     "echo \"Error: Kaputt - $f\" >&2\nexit 1\n"));
+        u.speichere(daten);
+        const QString foto = schreibeFoto(u.foto(QStringLiteral("a.jpg")), 160, 120);
+        const Ergebnis e = u.starte({foto});
+        QCOMPARE(e.status, 1);
+        QVERIFY2(e.aus.contains(QStringLiteral("ExifTool ist bei „%1“ gescheitert (Status 1): Error: Kaputt - %2")
+                                    .arg(foto, u.foto(QStringLiteral("a_Profil 1.jpg")))),
+                 qPrintable(e.aus));
+        for (const char* intern : {"/proc/", ".vorlan-", "[minor]", "bild.jpg"})
+            QVERIFY2(!e.aus.contains(QLatin1String(intern)), qPrintable(e.aus));
+        QCOMPARE(u.dateien(), QStringList{"a.jpg"});
     }
 
     void mehrseitigesTiffWirdGenannt()

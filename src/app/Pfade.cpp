@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 QString asciiGross(QString text)
@@ -47,4 +49,14 @@ bool IstTiffEndung(const QString& pfad)
 QString Anzeigepfad(const QString& pfad)
 {
     return QDir::toNativeSeparators(pfad);
+}
+
+QString MitNutzerpfaden(QString text, Pfadnamen namen)
+{
+    std::stable_sort(namen.begin(), namen.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [intern, nutzer] : namen)
+        if (!intern.isEmpty() && intern != nutzer)
+            text.replace(intern, Anzeigepfad(nutzer));
+    return text;
 }

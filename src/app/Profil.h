@@ -70,8 +70,8 @@ QString alsExifToolText(const std::optional<QString>& exiftool);
 struct Profil {
     QString name;
     Remapperwahl remapper;
-    // ExifTool's path; nothing where the profile names none ("<keiner>"): metadata are then neither read nor
-    // copied.
+    // ExifTool's path; empty: the one in PATH, looked up at each run (see FindeExifTool); nothing where the
+    // profile names none ("<keiner>"): metadata are then neither read nor copied (each result says so).
     std::optional<QString> exiftool;
     Objektivtyp objektiv = Objektivtyp::Vollbild;
     double brennweite = 7.5; // mm

@@ -1,6 +1,11 @@
 #include "app/ProzessLaeufer.h"
 
+#include "app/Prozessgruppe.h"
+
 #include <QProcess>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 // How often a waiting run looks at the cancel flag: well below what a user notices.
@@ -20,16 +25,29 @@ ProzessErgebnis QProzessLaeufer::fuehreAus(const QString& programm, const QStrin
     prozess.setArguments(argumente);
     prozess.setProcessChannelMode(QProcess::SeparateChannels);
     prozess.setInputChannelMode(QProcess::ManagedInputChannel);
+    // The program and whatever it starts form a group of their own, which ends with the run (see Prozessgruppe).
+    const pid_t eltern = ::getpid();
+    prozess.setChildProcessModifier([eltern] {
+        WerdeEigeneProzessgruppe();
+        if (::getppid() != eltern)
+            ::_exit(127);
+    });
     prozess.start();
     if (!prozess.waitForStarted(-1)) {
         ergebnis.startFehler = prozess.errorString();
         return ergebnis;
     }
     ergebnis.gestartet = true;
+    const pid_t gruppe = static_cast<pid_t>(prozess.processId());
+    Gruppenwache wache(gruppe);
     prozess.closeWriteChannel();
     while (prozess.state() != QProcess::NotRunning && !prozess.waitForFinished(AbbruchBlickMs)) {
         if (m_abbruch) {
-            prozess.kill();
+            // Still running, so not yet reaped: the group's id is still this group's.
+            if (gruppe > 0)
+                ::kill(-gruppe, SIGKILL);
+            else
+                prozess.kill();
             prozess.waitForFinished(-1);
             ergebnis.abgebrochen = true;
             break;

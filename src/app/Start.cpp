@@ -172,12 +172,11 @@ GeladeneEinstellungen LadeEinstellungen(const QString& iniPfad, Unbrauchbar unbr
 {
     GeladeneEinstellungen ergebnis;
     if (!QFileInfo::exists(iniPfad)) {
-        auto finde = [](const QString& name) {
-            const QString pfad = QStandardPaths::findExecutable(name);
-            return pfad.isEmpty() ? Ini::Keiner : pfad;
-        };
-        // The built-in remapper needs no Hugin; a nona can be chosen in the profile later.
-        ergebnis.daten = IniDaten(Ini::standardInhalt(Ini::Eingebaut, finde(QStringLiteral("exiftool"))));
+        // The built-in remapper needs no Hugin; a nona can be chosen in the profile later. ExifTool found now is
+        // written down as before; none found leaves the line empty, which means "look in PATH at each run" (an
+        // ExifTool installed later is then found), never "<keiner>", which only the user chooses.
+        ergebnis.daten =
+            IniDaten(Ini::standardInhalt(Ini::Eingebaut, QStandardPaths::findExecutable(QStringLiteral("exiftool"))));
         return ergebnis;
     }
     ergebnis.ausDatei = true;

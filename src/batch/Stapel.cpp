@@ -29,6 +29,7 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,34 @@ void legeAb(Ablage& ablage, const QString& eingabe, const QString& ausgabe, bool
 }
 
 } // namespace
+
+void PruefeExifToolFuerErsetzen(const std::optional<QString>& exiftool, std::function<bool()> abgebrochen)
+{
+    try {
+        PruefeExifToolAntwortet(exiftool, std::move(abgebrochen));
+    } catch (const VorlanFehler& fehler) {
+        throw VorlanFehler(QStringLiteral("Als Ausgabename ist „Originaldatei überschreiben“ eingestellt, aber es gibt "
+                                          "kein funktionierendes ExifTool: %1 Die Originale verlören ihre Metadaten "
+                                          "(GPS, Aufnahmedatum, Kamera, Ausrichtung); deshalb wird kein Foto entfischt "
+                                          "und keines verändert. Bitte ExifTool installieren oder im Profil einstellen, "
+                                          "oder einen anderen Ausgabenamen wählen.")
+                               .arg(fehler.text()));
+    }
+}
+
+void PruefeExifToolFuerErsetzen(const Laufplan& plan, const Profil& profil)
+{
+    QList<std::optional<QString>> geprueft;
+    for (const Laufeintrag& e : plan.fotos) {
+        if (!e.abgelehnt.isEmpty() || e.fertigWennGanz || e.ausgabe != e.eingabe)
+            continue;
+        const std::optional<QString>& exiftool = e.profil ? e.profil->exiftool : profil.exiftool;
+        if (geprueft.contains(exiftool))
+            continue;
+        PruefeExifToolFuerErsetzen(exiftool);
+        geprueft.append(exiftool);
+    }
+}
 
 int Prozent(int k, int n)
 {
@@ -189,13 +218,23 @@ void Stapel::lauf(const QStringList& bildliste, Laufbericht* bericht)
         ~Ende() { melder.ende(); }
     } ende{m_melder};
 
-    if (UeberschreibtOriginal(m_einstellungen)
-        && !m_melder.frage(StapelTexte::UeberschreibenTitel, StapelTexte::UeberschreibenFrage))
-        m_abbruch = true;
-
     Laufbericht eigener;
     Laufbericht& b = bericht ? *bericht : eigener;
     b.fotos = bildliste;
+    if (UeberschreibtOriginal(m_einstellungen)) {
+        // Refused before the question: there is no answer that would make it right.
+        try {
+            if (!m_abbruch)
+                PruefeExifToolFuerErsetzen(m_profil.exiftool, [this] { return m_abbruch.load(); });
+        } catch (const VorlanFehler& fehler) {
+            if (m_abbruch)
+                return; // cancelled while ExifTool was asked
+            b.fehler = fehler.text();
+            throw;
+        }
+        if (!m_melder.frage(StapelTexte::UeberschreibenTitel, StapelTexte::UeberschreibenFrage))
+            m_abbruch = true;
+    }
     if (m_abbruch)
         return;
     Laufplan plan;
@@ -246,6 +285,7 @@ void Stapel::fertig(const QString& eingabe, const QString& ausgabe, const QStrin
 FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, int k, int n)
 {
     m_notiz = Fotonotiz();
+    m_arbeitspfade.clear();
     const bool horizont = m_profil.projektion == Projektion::HorizontBegradigen;
     schritt(k, n, QStringLiteral("Lese Bildgröße"), 0);
     QString fehlerText;
@@ -258,11 +298,12 @@ FotoAusgang Stapel::verarbeite(const QString& eingabe, const QString& ausgabe, i
         return ausgang;
     } catch (const VorlanAblehnung& ablehnung) {
         // No output for this photo; the batch goes on with the next.
-        melde(ablehnung.text());
-        fertig(eingabe, ausgabe, ablehnung.text());
+        const QString text = MitNutzerpfaden(ablehnung.text(), m_arbeitspfade);
+        melde(text);
+        fertig(eingabe, ausgabe, text);
         return FotoAusgang::Abgelehnt;
     } catch (...) {
-        fehlerText = FehlerText(std::current_exception());
+        fehlerText = MitNutzerpfaden(FehlerText(std::current_exception()), m_arbeitspfade);
     }
     // Stopped by a cancel: what the stopped program left went with the work folder, and the photo counts as
     // not started.
@@ -325,6 +366,9 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     const QString ablage = ersetzt ? ErsetzteDatei(eingabe) : ausgabe;
     Ablage fertig(ablage, ersetzt ? Ablage::Modus::Ersetzen : Ablage::Modus::Neu, arbeitsName(ausgabe));
     const QString ziel = fertig.arbeitsDatei();
+    // What goes wrong from here names the output as the user knows it, never the private folder it is made in.
+    const QString ausgabeOrdner = QFileInfo(ausgabe).absolutePath() + QLatin1Char('/');
+    m_arbeitspfade = {{ziel, ausgabe}, {fertig.ordner().pfad(), ausgabeOrdner}, {fertig.ordner().ort(), ausgabeOrdner}};
 
     // Nona reads image paths in the script relative to the script's folder, not to ours.
     auftrag.eingabe = QFileInfo(eingabe).absoluteFilePath();
@@ -334,7 +378,7 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
     // A sensor "from the photo" is this photo's own crop factor.
     Profil profil = m_profil;
     if (profil.sensorangabe.quelle == Sensorquelle::AusFoto && !(profil.sensorangabe.cropfaktor > 0)) {
-        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(profil.exiftool, m_laeufer, eingabe);
+        const std::optional<Cropfaktor> crop = CropfaktorDesFotos(exifSitzung(), m_laeufer, eingabe);
         if (!crop)
             throw VorlanAblehnung(QStringLiteral("Die Exif-Daten von %1 nennen keinen Sensor (weder die Kamera noch die "
                                                  "Kleinbild-Brennweite); bitte im Profil eine Sensorangabe wählen.")
@@ -381,9 +425,11 @@ FotoAusgang Stapel::entfischeUndLegeAb(const QString& eingabe, const QString& au
 
     m_melder.titel(schrittTitel(k, n, QStringLiteral("Kopiere Exif-Daten")));
     schritt(k, n, QStringLiteral("Kopiere Exif-Daten"), 16);
-    // The copy and the orientation tag in one ExifTool command.
-    UebertrageMetadaten(exifSitzung(), m_laeufer, eingabe, ziel, neueAusrichtung(w, h, ausrichtung),
-                        m_umgebung.tempVerzeichnis);
+    // The copy and the orientation tag in one ExifTool command; a result without them is never silent.
+    const QString ohneMetadaten = UebertrageMetadaten(exifSitzung(), m_laeufer, eingabe, ziel,
+                                                      neueAusrichtung(w, h, ausrichtung), m_umgebung.tempVerzeichnis, ausgabe);
+    if (!ohneMetadaten.isEmpty())
+        melde(StapelTexte::MetadatenNichtUebernommen + ohneMetadaten);
 
     schritt(k, n, QStringLiteral("Ergebnis prüfen"), 18);
     pruefeErgebnis(eingabe, ziel, erwartet);

@@ -3,6 +3,7 @@
 // horizon path (picker on the photo as shown, levelling remap, metadata, orientation tag). Windows and
 // terminals only show what it reports through StapelMelder and answer its questions.
 #include "app/Arbeitsumgebung.h"
+#include "app/Pfade.h"
 #include "app/Profil.h"
 #include "app/ProzessLaeufer.h"
 #include "geometry/RemapJob.h"
@@ -10,6 +11,7 @@
 #include "remap/Remapper.h"
 
 struct Laufbericht;
+struct Laufplan;
 
 #include <QImage>
 #include <QString>
@@ -18,6 +20,7 @@ struct Laufbericht;
 #include <algorithm>
 #include <functional>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -74,7 +77,19 @@ inline const QString Querformat = QStringLiteral("Fehler! Bild muss im Querforma
 inline const QString Abgebrochen = QStringLiteral("Verarbeitung vom Nutzer abgebrochen!");
 inline const QString Fenstertitel = QStringLiteral("Entfische Bilder");
 inline const QString HorizontProjektion = QStringLiteral("Horizont begradigen");
+// A photo's note when its result has none of its metadata; the reason follows.
+inline const QString MetadatenNichtUebernommen = QStringLiteral("Metadaten nicht übernommen: ");
 } // namespace StapelTexte
+
+// "Originaldatei überschreiben" replaces each photo by a result that has only the metadata ExifTool copied into it:
+// without an ExifTool that is there and answers (see PruefeExifToolAntwortet), the originals would lose GPS,
+// date, camera and orientation for good. Throws VorlanFehler with a German sentence saying so and why, before
+// any photo is touched.
+// `abgebrochen` as for PruefeExifToolAntwortet.
+void PruefeExifToolFuerErsetzen(const std::optional<QString>& exiftool, std::function<bool()> abgebrochen = {});
+// The same for a planned run, when any photo of `plan` replaces its original (with its own profile's ExifTool,
+// otherwise `profil`'s). The batch runner asks it before its first photo, for the window and vorlan-batch alike.
+void PruefeExifToolFuerErsetzen(const Laufplan& plan, const Profil& profil);
 
 // What became of one photo.
 enum class FotoAusgang {
@@ -196,6 +211,7 @@ private:
     ExifSitzung m_eigeneSitzung;
     std::atomic<ExifSitzung*> m_sitzung{nullptr}; // the one handed in, if any
     QString m_schritt; // the step in hand, for the error message
+    Pfadnamen m_arbeitspfade; // the photo in hand's work paths and the user's names for them, for its messages
     Fotonotiz m_notiz;
     int m_auftraege = 1;
     bool m_balkenJeSchritt = true; // alone in its run: each step moves the bar

@@ -200,6 +200,8 @@ void Stapellauf::abbrechen()
 
 Laufbericht Stapellauf::lauf(const Laufplan& plan)
 {
+    // No original is replaced by a result without its metadata (throws before the first photo).
+    PruefeExifToolFuerErsetzen(plan, m_profil);
     Laufbericht bericht;
     bericht.fotos = plan.namen();
     m_naechster = 0;

@@ -268,8 +268,21 @@ void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil)
     }
 }
 
+namespace {
+
+std::optional<Cropfaktor> cropfaktorAus(const FotoExif& exif)
+{
+    return CropfaktorVon(exif, Linsendatenbank::system().nachschlagen(exif).kamera);
+}
+
+} // namespace
+
 std::optional<Cropfaktor> CropfaktorDesFotos(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
-    const FotoExif exif = LiesFotoExifEinzeln(exiftool, laeufer, foto);
-    return CropfaktorVon(exif, Linsendatenbank::system().nachschlagen(exif).kamera);
+    return cropfaktorAus(LiesFotoExifEinzeln(exiftool, laeufer, foto));
+}
+
+std::optional<Cropfaktor> CropfaktorDesFotos(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
+{
+    return cropfaktorAus(LiesFotoExifEinzeln(sitzung, laeufer, foto));
 }

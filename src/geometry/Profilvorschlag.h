@@ -98,3 +98,5 @@ void WendeVorschlagAn(const Profilvorschlag& vorschlag, Profil& profil);
 // ExifTool, its camera looked up in lensfun's database. Nothing when neither names a sensor. Throws VorlanFehler
 // (naming the photo) when ExifTool cannot read it.
 std::optional<Cropfaktor> CropfaktorDesFotos(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+// The same through a session kept by the caller (the batch's ExifTool).
+std::optional<Cropfaktor> CropfaktorDesFotos(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);

@@ -6,12 +6,15 @@
 #include "imaging/BildSonde.h"
 #include "imaging/Kodek.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -182,68 +185,71 @@ JpegBildteile jpegBildteile(const uchar* d, qint64 n)
     return teile;
 }
 
-void pruefeGleicheJpegDaten(QFile& vorher, QFile& nachher)
+// Fast on a plain CPU (about 0.7 GB/s), and no accidental change slips through it.
+constexpr QCryptographicHash::Algorithm AbdruckVerfahren = QCryptographicHash::Blake2b_256;
+
+QByteArray abdruckVon(const void* daten, qint64 laenge)
 {
-    const uchar* a = vorher.map(0, vorher.size());
-    const uchar* b = nachher.map(0, nachher.size());
-    if (!a || !b)
-        throw VorlanFehler(QStringLiteral("die Dateien lassen sich nicht lesen"));
-    const JpegBildteile x = jpegBildteile(a, vorher.size());
-    const JpegBildteile y = jpegBildteile(b, nachher.size());
-    if (!x.scan || !y.scan)
-        throw VorlanFehler(QStringLiteral("der Aufbau der JPEG-Datei ist nicht mehr lesbar"));
-    if (x.segmente != y.segmente)
-        throw VorlanFehler(QStringLiteral("Rahmen oder Tabellen der JPEG-Datei haben sich geändert"));
-    if (x.scanLaenge != y.scanLaenge || std::memcmp(x.scan, y.scan, static_cast<size_t>(x.scanLaenge)) != 0)
-        throw VorlanFehler(QStringLiteral("die komprimierten Bilddaten haben sich geändert"));
+    QCryptographicHash hash(AbdruckVerfahren);
+    hash.addData(QByteArrayView(static_cast<const char*>(daten), laenge));
+    return hash.result();
 }
 
-void pruefeGleicheTiffDaten(const QString& vorher, const QString& nachher)
+// The layout tags that say how a TIFF's stored blocks are to be read, in this order in Bilddatenabdruck::angaben.
+const ttag_t TiffAngaben32[] = {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH,
+                                TIFFTAG_TILELENGTH};
+const ttag_t TiffAngaben16[] = {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
+                                TIFFTAG_PLANARCONFIG, TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT, TIFFTAG_FILLORDER};
+
+void jpegAbdruck(const QString& pfad, Bilddatenabdruck& abdruck)
 {
-    Kodek::TiffMeldung ma, mb;
-    Kodek::TiffZu a{Kodek::OeffneTiff(dateiname(vorher), "r", ma)};
-    Kodek::TiffZu b{Kodek::OeffneTiff(dateiname(nachher), "r", mb)};
-    if (!a.t || !b.t)
-        throw VorlanFehler(QStringLiteral("die TIFF-Datei lässt sich nicht mehr öffnen (%1)").arg(tiffGrund(a.t ? mb : ma)));
-    // The tags that say how the data are to be read, then the data block by block as stored.
-    for (const ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_ROWSPERSTRIP, TIFFTAG_TILEWIDTH,
-                             TIFFTAG_TILELENGTH}) {
-        quint32 x = 0, y = 0;
-        TIFFGetField(a.t, tag, &x);
-        TIFFGetField(b.t, tag, &y);
-        if (x != y)
-            throw VorlanFehler(QStringLiteral("die Angabe %1 der TIFF-Datei hat sich geändert").arg(tag));
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw VorlanFehler(QStringLiteral("die Datei lässt sich nicht öffnen (%1)").arg(datei.errorString()));
+    const uchar* d = datei.size() > 0 ? datei.map(0, datei.size()) : nullptr;
+    if (!d)
+        throw VorlanFehler(QStringLiteral("die Datei lässt sich nicht lesen"));
+    const JpegBildteile teile = jpegBildteile(d, datei.size());
+    if (!teile.scan)
+        throw VorlanFehler(QStringLiteral("der Aufbau der JPEG-Datei ist nicht lesbar"));
+    abdruck.rahmen = abdruckVon(teile.segmente.constData(), teile.segmente.size());
+    abdruck.bloecke = {abdruckVon(teile.scan, teile.scanLaenge)};
+    abdruck.laengen = {static_cast<quint64>(teile.scanLaenge)};
+}
+
+void tiffAbdruck(const QString& pfad, Bilddatenabdruck& abdruck)
+{
+    Kodek::TiffMeldung meldung;
+    Kodek::TiffZu tif{Kodek::OeffneTiff(dateiname(pfad), "r", meldung)};
+    if (!tif.t)
+        throw VorlanFehler(QStringLiteral("die TIFF-Datei lässt sich nicht öffnen (%1)").arg(tiffGrund(meldung)));
+    for (const ttag_t tag : TiffAngaben32) {
+        quint32 wert = 0;
+        TIFFGetField(tif.t, tag, &wert);
+        abdruck.angaben.append(wert);
     }
-    for (const ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_COMPRESSION, TIFFTAG_PHOTOMETRIC,
-                             TIFFTAG_PLANARCONFIG, TIFFTAG_PREDICTOR, TIFFTAG_SAMPLEFORMAT, TIFFTAG_FILLORDER}) {
-        quint16 x = 0, y = 0;
-        TIFFGetFieldDefaulted(a.t, tag, &x);
-        TIFFGetFieldDefaulted(b.t, tag, &y);
-        if (x != y)
-            throw VorlanFehler(QStringLiteral("die Angabe %1 der TIFF-Datei hat sich geändert").arg(tag));
+    for (const ttag_t tag : TiffAngaben16) {
+        quint16 wert = 0;
+        TIFFGetFieldDefaulted(tif.t, tag, &wert);
+        abdruck.angaben.append(wert);
     }
-    const bool kacheln = TIFFIsTiled(a.t);
-    if (kacheln != static_cast<bool>(TIFFIsTiled(b.t)))
-        throw VorlanFehler(QStringLiteral("die Aufteilung der TIFF-Bilddaten hat sich geändert"));
-    const quint32 bloecke = kacheln ? TIFFNumberOfTiles(a.t) : TIFFNumberOfStrips(a.t);
-    if (bloecke != (kacheln ? TIFFNumberOfTiles(b.t) : TIFFNumberOfStrips(b.t)))
-        throw VorlanFehler(QStringLiteral("die Aufteilung der TIFF-Bilddaten hat sich geändert"));
-    quint64* la = nullptr;
-    quint64* lb = nullptr;
-    const ttag_t laengenTag = kacheln ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS;
-    if (!TIFFGetField(a.t, laengenTag, &la) || !TIFFGetField(b.t, laengenTag, &lb) || !la || !lb)
+    abdruck.kacheln = TIFFIsTiled(tif.t);
+    const quint32 bloecke = abdruck.kacheln ? TIFFNumberOfTiles(tif.t) : TIFFNumberOfStrips(tif.t);
+    quint64* laengen = nullptr;
+    if (!TIFFGetField(tif.t, abdruck.kacheln ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &laengen) || !laengen)
         throw VorlanFehler(QStringLiteral("die Lage der TIFF-Bilddaten fehlt"));
-    std::vector<unsigned char> x, y;
+    std::vector<unsigned char> puffer;
     for (quint32 i = 0; i < bloecke; ++i) {
-        if (la[i] != lb[i] || la[i] > quint64(std::numeric_limits<tmsize_t>::max()))
-            throw VorlanFehler(QStringLiteral("Block %1 der TIFF-Bilddaten hat sich geändert").arg(i + 1));
-        x.resize(la[i]);
-        y.resize(lb[i]);
-        const tmsize_t n = static_cast<tmsize_t>(la[i]);
-        const tmsize_t ga = kacheln ? TIFFReadRawTile(a.t, i, x.data(), n) : TIFFReadRawStrip(a.t, i, x.data(), n);
-        const tmsize_t gb = kacheln ? TIFFReadRawTile(b.t, i, y.data(), n) : TIFFReadRawStrip(b.t, i, y.data(), n);
-        if (ga != n || gb != n || x != y)
-            throw VorlanFehler(QStringLiteral("Block %1 der TIFF-Bilddaten hat sich geändert").arg(i + 1));
+        if (laengen[i] > quint64(std::numeric_limits<tmsize_t>::max()))
+            throw VorlanFehler(QStringLiteral("Block %1 der TIFF-Bilddaten ist nicht lesbar").arg(i + 1));
+        puffer.resize(laengen[i]);
+        const tmsize_t n = static_cast<tmsize_t>(laengen[i]);
+        const tmsize_t gelesen = abdruck.kacheln ? TIFFReadRawTile(tif.t, i, puffer.data(), n)
+                                                 : TIFFReadRawStrip(tif.t, i, puffer.data(), n);
+        // A block that cannot be read whole (the file was cut short) still gets a print: of what was read, with
+        // the length it claims, so that it differs from the whole block.
+        abdruck.laengen.append(gelesen == n ? laengen[i] : ~quint64(0));
+        abdruck.bloecke.append(abdruckVon(puffer.data(), std::max<tmsize_t>(gelesen, 0)));
     }
 }
 
@@ -538,25 +544,57 @@ void SchreibeTiff(const QImage& bild, const QString& pfad, TiffKompression kompr
     legeAb(*ablage, art, pfad);
 }
 
+Bilddatenabdruck LiesBilddatenabdruck(const QString& pfad)
+{
+    Bilddatenabdruck abdruck;
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw VorlanFehler(QStringLiteral("die Datei lässt sich nicht öffnen (%1)").arg(datei.errorString()));
+    // Told apart by content: ExifTool's backup has no image extension.
+    const QByteArray kopf = datei.peek(4);
+    datei.close();
+    if (kopf.startsWith("\xFF\xD8")) {
+        abdruck.art = Bilddatenabdruck::Art::Jpeg;
+        jpegAbdruck(pfad, abdruck);
+    } else if (kopf.startsWith("II") || kopf.startsWith("MM")) {
+        abdruck.art = Bilddatenabdruck::Art::Tiff;
+        tiffAbdruck(pfad, abdruck);
+    } else {
+        throw VorlanFehler(QStringLiteral("die Datei ist weder JPEG noch TIFF"));
+    }
+    return abdruck;
+}
+
+void PruefeBilddatenabdruck(const Bilddatenabdruck& vorher, const QString& pfad)
+{
+    Bilddatenabdruck nachher;
+    try {
+        nachher = LiesBilddatenabdruck(pfad);
+    } catch (const VorlanFehler& fehler) {
+        throw VorlanFehler(QStringLiteral("sie ist nicht mehr lesbar: %1").arg(fehler.text()));
+    }
+    if (nachher.art != vorher.art)
+        throw VorlanFehler(QStringLiteral("die Art der Datei hat sich geändert"));
+    if (vorher.art == Bilddatenabdruck::Art::Jpeg) {
+        if (nachher.rahmen != vorher.rahmen)
+            throw VorlanFehler(QStringLiteral("Rahmen oder Tabellen der JPEG-Datei haben sich geändert"));
+        if (nachher.laengen != vorher.laengen || nachher.bloecke != vorher.bloecke)
+            throw VorlanFehler(QStringLiteral("die komprimierten Bilddaten haben sich geändert"));
+        return;
+    }
+    const qsizetype angaben32 = std::size(TiffAngaben32);
+    for (qsizetype i = 0; i < vorher.angaben.size() && i < nachher.angaben.size(); ++i)
+        if (vorher.angaben.at(i) != nachher.angaben.at(i))
+            throw VorlanFehler(QStringLiteral("die Angabe %1 der TIFF-Datei hat sich geändert")
+                                   .arg(i < angaben32 ? TiffAngaben32[i] : TiffAngaben16[i - angaben32]));
+    if (nachher.kacheln != vorher.kacheln || nachher.bloecke.size() != vorher.bloecke.size())
+        throw VorlanFehler(QStringLiteral("die Aufteilung der TIFF-Bilddaten hat sich geändert"));
+    for (qsizetype i = 0; i < vorher.bloecke.size(); ++i)
+        if (nachher.laengen.at(i) != vorher.laengen.at(i) || nachher.bloecke.at(i) != vorher.bloecke.at(i))
+            throw VorlanFehler(QStringLiteral("Block %1 der TIFF-Bilddaten hat sich geändert").arg(i + 1));
+}
+
 void PruefeGleicheBilddaten(const QString& vorher, const QString& nachher)
 {
-    QFile a(vorher);
-    QFile b(nachher);
-    if (!a.open(QIODevice::ReadOnly))
-        nichtLesbar(vorher, a.errorString());
-    if (!b.open(QIODevice::ReadOnly))
-        nichtLesbar(nachher, b.errorString());
-    // Told apart by content: ExifTool's backup has no image extension.
-    const QByteArray kopf = a.peek(4);
-    if (kopf.startsWith("\xFF\xD8")) {
-        pruefeGleicheJpegDaten(a, b);
-        return;
-    }
-    if (kopf.startsWith("II") || kopf.startsWith("MM")) {
-        a.close();
-        b.close();
-        pruefeGleicheTiffDaten(vorher, nachher);
-        return;
-    }
-    throw VorlanFehler(QStringLiteral("„%1“ ist weder JPEG noch TIFF").arg(Anzeigepfad(vorher)));
+    PruefeBilddatenabdruck(LiesBilddatenabdruck(vorher), nachher);
 }

@@ -4,7 +4,9 @@
 // RGBX64 and written back with 16 bits.
 #include "imaging/TiffKompression.h"
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -20,10 +22,26 @@ QImage LiesBild(const QString& pfad); // by extension; throws VorlanFehler for o
 // data, strips beyond the end of the file). Cheap next to a remap: JPEG at 1/8 scale, TIFF strip by strip.
 QSize PruefeBilddaten(const QString& pfad);
 
-// Whether `nachher` holds the very image data of `vorher`, as after a tool that rewrites only the headers: for
-// JPEG the frame header, tables and scans (everything from the first scan to the end) byte for byte, for TIFF
-// the first image's layout tags and its stored strips or tiles. Reads no pixels. Throws VorlanFehler with the
-// difference (which the caller puts into its message) when they differ or cannot be read.
+// What must stay of a file's image data when a tool rewrites only its headers: for JPEG the frame header and
+// tables (every segment that is no APPn or COM) and everything from the first scan to the end, for TIFF the
+// first image's layout tags and its stored strips or tiles, each as a digest (BLAKE2b-256) and a length. Taken
+// before the tool runs, it needs no copy or backup of the file to compare with afterwards. Reads no pixels.
+struct Bilddatenabdruck {
+    enum class Art { Jpeg, Tiff };
+    Art art = Art::Jpeg;
+    QByteArray rahmen;          // JPEG: the digest of frame header and tables
+    QList<QByteArray> bloecke;  // JPEG: one, of everything from the first scan; TIFF: one per strip or tile
+    QList<quint64> laengen;     // the bytes of each
+    QList<quint64> angaben;     // TIFF: the layout tags' values
+    bool kacheln = false;       // TIFF: tiles, not strips
+};
+// Throws VorlanFehler (the reason, without the file's name: callers name the file as the user knows it) when the
+// file is neither JPEG nor TIFF or its structure cannot be read.
+Bilddatenabdruck LiesBilddatenabdruck(const QString& pfad);
+// Throws VorlanFehler with the difference (without the file's name) when `pfad` no longer holds the image data
+// `vorher` was taken of, or cannot be read.
+void PruefeBilddatenabdruck(const Bilddatenabdruck& vorher, const QString& pfad);
+// Whether `nachher` holds the very image data of `vorher`: PruefeBilddatenabdruck with the print of `vorher`.
 void PruefeGleicheBilddaten(const QString& vorher, const QString& nachher);
 
 // Refuses (VorlanAblehnung, naming the photo) a photo whose pixels the remapper cannot take: CMYK and YCCK

@@ -2,17 +2,20 @@
 
 #include "app/Fehler.h"
 #include "app/Pfade.h"
+#include "app/Prozessgruppe.h"
+#include "imaging/ExifTool.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,13 +66,46 @@ qsizetype zeilenEnde(const QByteArray& text, const QByteArray& zeile)
     }
 }
 
+// What ExifTool said on stderr before it ended, for a message (its minor warnings only where it said nothing else).
+QString gesagtVon(const QByteArray& fehler)
+{
+    return ExifToolMeldungAusText(fehler);
+}
+
 } // namespace
 
-ExifSitzung::ExifSitzung(std::optional<QString> programm) : m_programm(std::move(programm)) {}
+ExifToolFund FindeExifTool(const std::optional<QString>& eingestellt)
+{
+    if (!eingestellt)
+        return {QString(), QStringLiteral("im Profil ist kein ExifTool gewählt.")};
+    if (!eingestellt->isEmpty())
+        return {*eingestellt, QString()};
+    const QString gefunden = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (gefunden.isEmpty())
+        return {QString(), QStringLiteral("kein ExifTool gefunden (das Profil nennt keines, und im Suchpfad PATH "
+                                          "liegt keines).")};
+    return {gefunden, QString()};
+}
+
+int ExifToolZeitgrenzeMs(qint64 dateiBytes, int grundMs)
+{
+    constexpr qint64 MsJeMiB = 2000;
+    constexpr qint64 MiB = 1024 * 1024;
+    const qint64 dazu = std::max<qint64>(dateiBytes, 0) / MiB * MsJeMiB + std::max<qint64>(dateiBytes, 0) % MiB * MsJeMiB / MiB;
+    return static_cast<int>(std::min<qint64>(std::max(grundMs, 0) + dazu, std::numeric_limits<int>::max()));
+}
+
+ExifSitzung::ExifSitzung(std::optional<QString> programm) : m_programm(std::move(programm))
+{
+    bool ok = false;
+    const int ausUmgebung = qEnvironmentVariableIntValue("VORLAN_EXIFTOOL_ZEITGRENZE_MS", &ok);
+    if (ok && ausUmgebung > 0)
+        m_zeitgrenzeMs = ausUmgebung;
+}
 
 ExifSitzung::~ExifSitzung()
 {
-    beende(true);
+    beende(Ende::Hoeflich);
 }
 
 bool ExifSitzung::passtInZeile(const QString& argument)
@@ -96,9 +132,12 @@ pid_t ExifSitzung::prozessId() const
 
 void ExifSitzung::starte(const QString& foto)
 {
-    if (!m_programm)
-        throw VorlanFehler(QStringLiteral("Für „%1“ ist kein ExifTool eingestellt.").arg(Anzeigepfad(foto)));
-    const QString& programm = *m_programm;
+    const ExifToolFund fund = FindeExifTool(m_programm);
+    if (fund.programm.isEmpty())
+        throw ExifToolFehler(ExifToolFehler::Art::Start,
+                             QStringLiteral("Für „%1“ gibt es kein ExifTool: %2").arg(Anzeigepfad(foto), fund.grund), -1,
+                             fund.grund);
+    const QString& programm = fund.programm;
     int ein[2] = {-1, -1};
     int aus[2] = {-1, -1};
     int fehler[2] = {-1, -1};
@@ -107,8 +146,10 @@ void ExifSitzung::starte(const QString& foto)
             schliesse(paar[0]);
             schliesse(paar[1]);
         }
-        throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
-                               .arg(Anzeigepfad(programm), Anzeigepfad(foto), grund));
+        throw ExifToolFehler(ExifToolFehler::Art::Start,
+                             QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
+                                 .arg(Anzeigepfad(programm), Anzeigepfad(foto), grund),
+                             -1, grund);
     };
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ein) != 0 || ::pipe2(aus, O_CLOEXEC) != 0
         || ::pipe2(fehler, O_CLOEXEC) != 0)
@@ -134,9 +175,7 @@ void ExifSitzung::starte(const QString& foto)
         ::dup2(ein[1], 0);
         ::dup2(aus[1], 1);
         ::dup2(fehler[1], 2);
-        // An ExifTool waiting for its next command would wait forever once this program is gone (killed, crashed):
-        // it goes with the thread that started it.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        WerdeEigeneProzessgruppe();
         if (::getppid() != eltern)
             ::_exit(127);
         ::execve(datei.constData(), const_cast<char**>(argv), environ);
@@ -150,6 +189,9 @@ void ExifSitzung::starte(const QString& foto)
         ::close(melder[0]);
         aufgeben(QString::fromLocal8Bit(std::strerror(forkFehler)));
     }
+    // The same from this side, so that the group exists before anyone may kill it (fails harmlessly once the
+    // child has exec'd: it made the group itself).
+    ::setpgid(pid, pid);
     int grund = 0;
     ssize_t gelesen;
     do {
@@ -167,6 +209,7 @@ void ExifSitzung::starte(const QString& foto)
     m_ein = ein[0];
     m_aus = aus[0];
     m_fehler = fehler[0];
+    m_wache = std::make_unique<Gruppenwache>(pid);
     {
         const std::lock_guard<std::mutex> halten(m_sperre);
         m_pid = pid;
@@ -176,7 +219,7 @@ void ExifSitzung::starte(const QString& foto)
 
 void ExifSitzung::starteVorab()
 {
-    if (m_abbruch || lebt())
+    if (abgebrochen() || lebt())
         return;
     try {
         starte(QString());
@@ -193,16 +236,17 @@ bool ExifSitzung::lebt()
     const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
     if (r == 0)
         return true;
-    // Ended (and now reaped) or no longer ours: either way there is nothing to talk to.
+    // Ended (and now reaped) or no longer ours: either way there is nothing to talk to. What it left in its
+    // group goes with the watch.
     {
         const std::lock_guard<std::mutex> halten(m_sperre);
         m_pid = 0;
     }
-    beende(false);
+    beende(Ende::Sofort);
     return false;
 }
 
-void ExifSitzung::beende(bool hoeflich)
+int ExifSitzung::beende(Ende wie)
 {
     pid_t pid;
     {
@@ -210,41 +254,55 @@ void ExifSitzung::beende(bool hoeflich)
         pid = m_pid;
         m_pid = 0;
     }
-    if (pid > 0 && hoeflich && m_ein >= 0 && sendeGanz(m_ein, QByteArrayLiteral("-stay_open\nFalse\n"))) {
-        schliesse(m_ein);
+    int status = -1;
+    if (pid > 0 && wie != Ende::Sofort) {
+        // Asked to end, or already ending by itself (its output closed): a moment to do so on its own.
+        if (wie == Ende::Hoeflich) {
+            if (m_ein >= 0 && sendeGanz(m_ein, QByteArrayLiteral("-stay_open\nFalse\n")))
+                schliesse(m_ein);
+            else
+                wie = Ende::Sofort;
+        }
         QElapsedTimer uhr;
         uhr.start();
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (uhr.elapsed() > EndeWartenMs) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
+        while (wie != Ende::Sofort) {
+            const pid_t r = ::waitpid(pid, &status, WNOHANG);
+            if (r == pid || (r < 0 && errno != EINTR)) {
+                pid = 0;
                 break;
             }
+            if (uhr.elapsed() > EndeWartenMs)
+                break;
             ::usleep(2000);
         }
-        pid = 0;
     }
     if (pid > 0) {
-        int status = 0;
+        // Not reaped yet, so its id is still its group's.
+        ::kill(-pid, SIGKILL);
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }
+    // Whatever else of the group is left (what a wrapper started beside ExifTool), and the watch.
+    m_wache.reset();
     schliesse(m_ein);
     schliesse(m_aus);
     schliesse(m_fehler);
+    return status;
 }
 
-ExifAntwort ExifSitzung::fuehreAus(const QStringList& argumente, const QString& foto)
+ExifAntwort ExifSitzung::fuehreAus(const QStringList& argumente, const QString& foto, qint64 dateiBytes)
 {
     const QString wer = Anzeigepfad(foto);
     for (const QString& argument : argumente)
         if (!passtInZeile(argument))
             throw VorlanFehler(QStringLiteral("Ein Argument für ExifTool zu „%1“ lässt sich nicht als Zeile übergeben: „%2“")
                                    .arg(wer, argument));
-    if (m_abbruch)
-        throw VorlanFehler(QStringLiteral("ExifTool wurde bei „%1“ abgebrochen.").arg(wer));
+    const auto abbruch = [&] {
+        return ExifToolFehler(ExifToolFehler::Art::Abbruch, QStringLiteral("ExifTool wurde bei „%1“ abgebrochen.").arg(wer));
+    };
+    if (abgebrochen())
+        throw abbruch();
 
     const unsigned nummer = ++m_nummer;
     QByteArray befehl;
@@ -255,20 +313,32 @@ ExifAntwort ExifSitzung::fuehreAus(const QStringList& argumente, const QString& 
     befehl += "-echo4\n{ready" + QByteArray::number(nummer) + "}\n";
     befehl += "-execute" + QByteArray::number(nummer) + '\n';
 
-    // A process that died since the last command has run nothing of this one: a fresh one takes it.
-    if (!lebt())
+    // An ExifTool that ended by itself: its exit status, or the signal that ended it; either way its group is gone.
+    const auto beendet = [&](const QString& text, const QByteArray& fehler, int status) {
+        const bool selbst = status >= 0 && WIFEXITED(status);
+        return ExifToolFehler(ExifToolFehler::Art::Beendet, text, selbst ? WEXITSTATUS(status) : -1, gesagtVon(fehler));
+    };
+    // A process that died since the last command has run nothing of this one: a fresh one takes it. One
+    // started for this very command that takes nothing has ended at once (no ExifTool, a wrong program).
+    const bool frisch = !lebt();
+    if (frisch)
         starte(foto);
     if (!sendeGanz(m_ein, befehl)) {
-        beende(false);
+        if (frisch) {
+            const int status = beende(Ende::Abwarten);
+            throw beendet(QStringLiteral("ExifTool nimmt für „%1“ keine Befehle an.").arg(wer), QByteArray(), status);
+        }
+        beende(Ende::Sofort);
         starte(foto);
         if (!sendeGanz(m_ein, befehl)) {
-            beende(false);
-            throw VorlanFehler(QStringLiteral("ExifTool nimmt für „%1“ keine Befehle an.").arg(wer));
+            const int status = beende(Ende::Abwarten);
+            throw beendet(QStringLiteral("ExifTool nimmt für „%1“ keine Befehle an.").arg(wer), QByteArray(), status);
         }
     }
     if (m_nachDemSenden)
         m_nachDemSenden();
 
+    const int zeitgrenze = ExifToolZeitgrenzeMs(dateiBytes, m_zeitgrenzeMs);
     const QByteArray fertig = "{ready" + QByteArray::number(nummer) + "}\n";
     QByteArray aus;
     QByteArray fehler;
@@ -277,24 +347,25 @@ ExifAntwort ExifSitzung::fuehreAus(const QStringList& argumente, const QString& 
     QElapsedTimer uhr;
     uhr.start();
     while (ausEnde < 0 || fehlerEnde < 0) {
-        if (m_abbruch) {
-            beende(false);
-            throw VorlanFehler(QStringLiteral("ExifTool wurde bei „%1“ abgebrochen.").arg(wer));
+        if (abgebrochen()) {
+            beende(Ende::Sofort);
+            throw abbruch();
         }
-        const qint64 rest = m_zeitgrenzeMs - uhr.elapsed();
+        const qint64 rest = zeitgrenze - uhr.elapsed();
         if (rest <= 0) {
-            beende(false);
-            throw VorlanFehler(QStringLiteral("ExifTool hat bei „%1“ in %2 s nicht geantwortet und wurde beendet; "
-                                              "das Foto hat keine Metadaten bekommen.")
-                                   .arg(wer)
-                                   .arg(m_zeitgrenzeMs / 1000.0, 0, 'g', 3));
+            beende(Ende::Sofort);
+            throw ExifToolFehler(ExifToolFehler::Art::Zeitgrenze,
+                                 QStringLiteral("ExifTool hat bei „%1“ in %2 s nicht geantwortet und wurde beendet; "
+                                                "das Foto hat keine Metadaten bekommen.")
+                                     .arg(wer)
+                                     .arg(zeitgrenze / 1000.0, 0, 'g', 3));
         }
         pollfd felder[2] = {{m_aus, POLLIN, 0}, {m_fehler, POLLIN, 0}};
         const int bereit = ::poll(felder, 2, static_cast<int>(std::min<qint64>(rest, AbbruchBlickMs)));
         if (bereit < 0 && errno != EINTR) {
-            beende(false);
-            throw VorlanFehler(QStringLiteral("Die Antwort von ExifTool zu „%1“ lässt sich nicht lesen: %2")
-                                   .arg(wer, QString::fromLocal8Bit(std::strerror(errno))));
+            const QString grund = QString::fromLocal8Bit(std::strerror(errno));
+            beende(Ende::Sofort);
+            throw VorlanFehler(QStringLiteral("Die Antwort von ExifTool zu „%1“ lässt sich nicht lesen: %2").arg(wer, grund));
         }
         bool zu = false;
         for (int i = 0; i < 2 && bereit > 0; ++i) {
@@ -313,11 +384,12 @@ ExifAntwort ExifSitzung::fuehreAus(const QStringList& argumente, const QString& 
             fehlerEnde = zeilenEnde(fehler, fertig);
         if (zu && (ausEnde < 0 || fehlerEnde < 0)) {
             // The streams close only when ExifTool ends: it died inside the command.
-            beende(false);
-            const QString gesagt = QString::fromLocal8Bit(fehler).trimmed();
-            throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ abgestürzt oder beendet worden; das Foto hat "
-                                              "keine Metadaten bekommen.%2")
-                                   .arg(wer, gesagt.isEmpty() ? QString() : QStringLiteral("\n") + gesagt));
+            const int status = beende(Ende::Abwarten);
+            const QString gesagt = gesagtVon(fehler);
+            throw beendet(QStringLiteral("ExifTool ist bei „%1“ abgestürzt oder beendet worden; das Foto hat "
+                                         "keine Metadaten bekommen.%2")
+                              .arg(wer, gesagt.isEmpty() ? QString() : QStringLiteral("\n") + gesagt),
+                          fehler, status);
         }
     }
 

@@ -50,14 +50,15 @@ bool istZiffernfolge(const QByteArray& text)
 }
 
 // Runs a writing command on its own and checks that it ended well; `fehlertext` gets what it said on stderr.
+// Messages name `ausgabe` and the paths of `namen` as the user knows them.
 void fuehreSchreibendAus(const QString& programm, ProzessLaeufer& laeufer, const QStringList& argumente,
-                         const QString& ausgabe, QString& fehlertext)
+                         const QString& ausgabe, QString& fehlertext, const Pfadnamen& namen = {})
 {
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, argumente);
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
                                .arg(Anzeigepfad(programm), Anzeigepfad(ausgabe), ergebnis.startFehler));
-    fehlertext = QString::fromLocal8Bit(ergebnis.fehlerAusgabe).trimmed();
+    fehlertext = ExifToolMeldungAusText(ergebnis.fehlerAusgabe, namen);
     if (!ergebnis.normalBeendet)
         throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ abgestürzt. %2").arg(Anzeigepfad(ausgabe), fehlertext).trimmed());
     if (ergebnis.exitCode != 0)
@@ -67,13 +68,13 @@ void fuehreSchreibendAus(const QString& programm, ProzessLaeufer& laeufer, const
                                .arg(fehlertext));
 }
 
-// After a write ExifTool must have left the output in place, not empty.
-void pruefeNichtLeer(const QString& ausgabe, const QString& fehlertext)
+// After a write ExifTool must have left the output in place, not empty. `genannt`: the output as messages name it.
+void pruefeNichtLeer(const QString& ausgabe, const QString& fehlertext, const QString& genannt = QString())
 {
     const QFileInfo info(ausgabe);
     if (!info.isFile() || info.size() == 0)
         throw VorlanFehler(QStringLiteral("Nach ExifTool fehlt die Bilddatei „%1“ oder sie ist leer. %2")
-                               .arg(Anzeigepfad(ausgabe), fehlertext)
+                               .arg(genannt.isEmpty() ? Anzeigepfad(ausgabe) : genannt, fehlertext)
                                .trimmed());
 }
 
@@ -111,6 +112,22 @@ QString verweisAuf(const QString& eingabe, const QString& arbeitsOrdner, std::op
 }
 
 } // namespace
+
+QString ExifToolMeldungAusText(const QByteArray& fehlerAusgabe, const Pfadnamen& namen)
+{
+    QStringList zeilen;
+    QStringList nebensachen;
+    for (const QString& zeile : QString::fromLocal8Bit(fehlerAusgabe).split(QLatin1Char('\n'))) {
+        const QString z = zeile.trimmed();
+        if (z.isEmpty())
+            continue;
+        if (z.startsWith(QLatin1String("Warning: [minor]"), Qt::CaseInsensitive))
+            nebensachen.append(z);
+        else
+            zeilen.append(z);
+    }
+    return MitNutzerpfaden((zeilen.isEmpty() ? nebensachen : zeilen).join(QLatin1Char('\n')), namen);
+}
 
 QString ExifToolPfadArgument(const QString& pfad)
 {
@@ -210,9 +227,9 @@ int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto)
 
 int ReadOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
 {
-    if (!exiftool || !QFileInfo(*exiftool).isFile())
+    const QString programm = FindeExifTool(exiftool).programm;
+    if (programm.isEmpty() || !QFileInfo(programm).isFile())
         return 0;
-    const QString& programm = *exiftool;
     const ProzessErgebnis ergebnis = laeufer.fuehreAus(programm, LiesOrientierungArgumente(foto));
     if (!ergebnis.gestartet)
         throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für „%2“ nicht gestartet werden: %3")
@@ -270,12 +287,15 @@ QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& a
     return argumente;
 }
 
-void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
-                         std::optional<Orientierung> orientierung, const QString& arbeitsOrdner)
+QString UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+                            std::optional<Orientierung> orientierung, const QString& arbeitsOrdner,
+                            const QString& ausgabeName)
 {
-    if (!sitzung.programm())
-        return;
-    const QString& programm = *sitzung.programm();
+    const ExifToolFund fund = FindeExifTool(sitzung.programm());
+    if (fund.programm.isEmpty())
+        return fund.grund;
+    const QString& programm = fund.programm;
+    const QString genannt = Anzeigepfad(ausgabeName.isEmpty() ? ausgabe : ausgabeName);
     // The photo is read through a plain-named link where its name has "%" (see CopyMetadata) or cannot travel
     // as a line of the session's argument stream.
     const QString eingabeGanz = QFileInfo(eingabe).absoluteFilePath();
@@ -284,16 +304,35 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
                                ? verweisAuf(eingabe, arbeitsOrdner, verweisOrdner)
                                : eingabeGanz;
     const QString ziel = QFileInfo(ausgabe).absoluteFilePath();
+    // What ExifTool says names the work file and the link; the user knows them as the output and the photo.
+    const Pfadnamen namen{{ziel + QStringLiteral("_original"), genannt + QStringLiteral(" (Sicherung)")},
+                          {ausgabe + QStringLiteral("_original"), genannt + QStringLiteral(" (Sicherung)")},
+                          {ziel, genannt}, {ausgabe, genannt}, {quelle, eingabe}};
     const bool mitExif = LiesBildAufbau(eingabe).exif;
     const BildAufbau aufbau = QFileInfo(ausgabe).isFile() ? LiesBildAufbau(ausgabe) : BildAufbau{};
     const qint64 bytes = QFileInfo(ausgabe).size();
     const QStringList argumente = UebertrageMetadatenArgumente(quelle, ziel, aufbau, bytes, orientierung);
+    // ExifTool rewrites headers only: afterwards the image data must be the very bytes written, whatever
+    // ExifTool leaves behind (a backup, or none when it writes in place).
+    Bilddatenabdruck vorher;
+    try {
+        vorher = LiesBilddatenabdruck(ausgabe);
+    } catch (const VorlanFehler& fehler) {
+        throw VorlanFehler(QStringLiteral("Das Ergebnis „%1“ für „%2“ ist nicht lesbar: %3")
+                               .arg(genannt, Anzeigepfad(eingabe), fehler.text()));
+    }
 
     QString fehlertext;
     if (ExifSitzung::passtInZeilen(argumente)) {
         laeufer.vorBefehl(programm, argumente);
-        const ExifAntwort antwort = sitzung.fuehreAus(argumente, eingabe);
-        fehlertext = QString::fromLocal8Bit(antwort.fehlerAusgabe).trimmed();
+        ExifAntwort antwort;
+        try {
+            antwort = sitzung.fuehreAus(argumente, eingabe, bytes + QFileInfo(eingabe).size());
+        } catch (const ExifToolFehler& fehler) {
+            throw ExifToolFehler(fehler.art(), MitNutzerpfaden(fehler.text(), namen), fehler.status(),
+                                 MitNutzerpfaden(fehler.gesagt(), namen));
+        }
+        fehlertext = ExifToolMeldungAusText(antwort.fehlerAusgabe, namen);
         if (antwort.status != 0)
             throw VorlanFehler(QStringLiteral("ExifTool ist bei „%1“ gescheitert (Status %2): %3")
                                    .arg(Anzeigepfad(eingabe))
@@ -301,25 +340,40 @@ void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QS
                                    .arg(fehlertext));
     } else {
         // An output folder whose name breaks a line: this one command runs on its own.
-        fuehreSchreibendAus(programm, laeufer, argumente, ausgabe, fehlertext);
+        fuehreSchreibendAus(programm, laeufer, argumente, genannt, fehlertext, namen);
     }
-    pruefeNichtLeer(ausgabe, fehlertext);
+    pruefeNichtLeer(ausgabe, fehlertext, genannt);
     if (mitExif && !LiesBildAufbau(ausgabe).exif)
         throw VorlanFehler(QStringLiteral("ExifTool hat die Exif-Daten von „%1“ nicht in „%2“ übernommen.")
-                               .arg(Anzeigepfad(eingabe), Anzeigepfad(ausgabe)));
-    // ExifTool rewrites headers only: the image data must be the very bytes it found. Its backup is the file
-    // as it was (none when nothing needed changing).
+                               .arg(Anzeigepfad(eingabe), genannt));
+    try {
+        PruefeBilddatenabdruck(vorher, ausgabe);
+    } catch (const VorlanFehler& fehler) {
+        throw VorlanFehler(QStringLiteral("Das Ergebnis für „%1“ ist nach ExifTool nicht vollständig lesbar oder in "
+                                          "seinen Bilddaten verändert; es wird verworfen.\n%2")
+                               .arg(Anzeigepfad(eingabe), fehler.text()));
+    }
     const QString sicherung = ausgabe + QStringLiteral("_original");
-    if (QFileInfo::exists(sicherung)) {
-        try {
-            PruefeGleicheBilddaten(sicherung, ausgabe);
-        } catch (const VorlanFehler& fehler) {
-            throw VorlanFehler(QStringLiteral("Das Ergebnis für „%1“ ist nach ExifTool nicht vollständig lesbar oder in "
-                                              "seinen Bilddaten verändert; es wird verworfen.\n%2")
-                                   .arg(Anzeigepfad(eingabe), fehler.text()));
-        }
-        if (!QFile::remove(sicherung))
-            throw VorlanFehler(QStringLiteral("Die Sicherungsdatei „%1“ kann nicht gelöscht werden.").arg(Anzeigepfad(sicherung)));
+    if (QFileInfo::exists(sicherung) && !QFile::remove(sicherung))
+        throw VorlanFehler(QStringLiteral("Die Sicherung, die ExifTool von „%1“ angelegt hat, kann nicht gelöscht werden.")
+                               .arg(genannt));
+    return QString();
+}
+
+void PruefeExifToolAntwortet(const std::optional<QString>& eingestellt, std::function<bool()> abgebrochen)
+{
+    const ExifToolFund fund = FindeExifTool(eingestellt);
+    if (fund.programm.isEmpty())
+        throw VorlanFehler(fund.grund);
+    // An answer is the command's end as ExifTool marks it; what it says to "-ver" does not matter here.
+    ExifSitzung sitzung(fund.programm);
+    sitzung.setzeAbbruchAuch(std::move(abgebrochen));
+    try {
+        sitzung.fuehreAus({QStringLiteral("-ver")}, fund.programm);
+    } catch (const ExifToolFehler& fehler) {
+        throw VorlanFehler(QStringLiteral("ExifTool („%1“) antwortet nicht%2.")
+                               .arg(Anzeigepfad(fund.programm),
+                                    fehler.gesagt().isEmpty() ? QString() : QStringLiteral(": ") + fehler.gesagt()));
     }
 }
 
@@ -337,14 +391,15 @@ std::optional<Orientierung> LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufe
 {
     if (const std::optional<Orientierung> selbst = LiesOrientierungSelbst(foto))
         return selbst;
-    if (!sitzung.programm() || !QFileInfo(*sitzung.programm()).isFile())
+    const QString programm = FindeExifTool(sitzung.programm()).programm;
+    if (programm.isEmpty() || !QFileInfo(programm).isFile())
         return std::nullopt;
-    const QString& programm = *sitzung.programm();
     const QStringList argumente = LiesOrientierungArgumente(QFileInfo(foto).absoluteFilePath());
     if (!ExifSitzung::passtInZeilen(argumente))
         return bekannt(ReadOrientation(programm, laeufer, foto));
     laeufer.vorBefehl(programm, argumente);
-    return Orientierung::ausExif(OrientierungAusAntwort(sitzung.fuehreAus(argumente, foto).standardAusgabe, foto));
+    return Orientierung::ausExif(
+        OrientierungAusAntwort(sitzung.fuehreAus(argumente, foto, QFileInfo(foto).size()).standardAusgabe, foto));
 }
 
 std::optional<Orientierung> LiesOrientierung(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer,

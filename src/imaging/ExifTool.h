@@ -1,5 +1,6 @@
 #pragma once
 // Metadata operations through ExifTool: pure argument builders and output parser, and the three runs.
+#include "app/Pfade.h"
 #include "app/ProzessLaeufer.h"
 #include "imaging/BildSonde.h"
 #include "imaging/ExifSitzung.h"
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A path that ExifTool could read as an option ("-x.jpg") is passed as "./-x.jpg".
@@ -21,12 +23,17 @@ QStringList SchreibeOrientierungArgumente(const QString& ausgabe, int wert);
 // a name pattern there).
 QStringList KopiereMetadatenArgumente(const QString& quelle, const QString& ausgabe, const BildAufbau& ziel,
                                       qint64 bildBytes = 0);
+// What ExifTool printed on standard error, as a message quotes it: each line trimmed, its "Warning: [minor] …"
+// lines left out when anything else is there (they come before the real error and say nothing about it), and
+// every work path of `namen` replaced by the user's name for it (see MitNutzerpfaden).
+QString ExifToolMeldungAusText(const QByteArray& fehlerAusgabe, const Pfadnamen& namen = {});
 // "Orientation : 6" -> 6; no output -> 1. A warning printed before the tag line is passed over.
 // Throws VorlanFehler (naming `foto`) when no digit can be found.
 int OrientierungAusAntwort(const QByteArray& ausgabe, const QString& foto = QString());
 
-// The functions below take the profile's ExifTool: nothing turns them off (a profile that names none).
-// 0 when the path names no existing file; throws when it exists but cannot be started.
+// The functions below take the profile's ExifTool (see FindeExifTool): nothing turns them off (a profile that
+// names none).
+// 0 when there is none or the path names no existing file; throws when it exists but cannot be started.
 int ReadOrientation(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
 // The photo's orientation as the batch and the preview take it: from its own headers (no process start), by
 // ExifTool only where they cannot be read (see LiesOrientierungSelbst). Nothing when neither can tell (no
@@ -54,12 +61,22 @@ QStringList UebertrageMetadatenArgumente(const QString& quelle, const QString& a
 
 // Copies the metadata of `eingabe` into the finished `ausgabe` and writes its orientation tag (when given), in
 // one ExifTool command through the session; names that cannot travel as lines go through a plain-named link
-// (the photo) or a run of its own through `laeufer` (the output). Nothing for a session without ExifTool. Throws VorlanFehler
-// naming the photo when ExifTool fails, dies or hangs, when the photo has Exif data and the output has none
-// afterwards, and when the image data of the output changed (ExifTool only rewrites the headers). Removes
-// "<ausgabe>_original" only after all of that held.
-void UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
-                         std::optional<Orientierung> orientierung, const QString& arbeitsOrdner = QString());
+// (the photo) or a run of its own through `laeufer` (the output). For a session without ExifTool nothing is
+// done, and the reason is returned (see FindeExifTool); otherwise the result is empty. Throws VorlanFehler naming
+// the photo when ExifTool fails, dies or hangs, when the photo has Exif data and the output has none afterwards,
+// and when the image data of the output are not the ones it had before ExifTool started (ExifTool only rewrites
+// the headers; compared whatever ExifTool leaves behind, see Bilddatenabdruck). Removes "<ausgabe>_original"
+// only after all of that held. Messages name `ausgabeName` (the name the user knows the output by), never the
+// work file `ausgabe` or a link.
+QString UebertrageMetadaten(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& eingabe, const QString& ausgabe,
+                            std::optional<Orientierung> orientierung, const QString& arbeitsOrdner = QString(),
+                            const QString& ausgabeName = QString());
+
+// Whether the ExifTool the profile sets (see FindeExifTool) is there and works: it can be started and answers a
+// command ("-ver") within the time limit. Throws VorlanFehler otherwise, with the reason (German, ending with a
+// full stop, to follow a colon).
+// `abgebrochen`, when given, is asked while it waits: a cancel ends the wait (and ExifTool) at once.
+void PruefeExifToolAntwortet(const std::optional<QString>& eingestellt, std::function<bool()> abgebrochen = {});
 
 // LiesOrientierung through the session: its own headers first, ExifTool only where they cannot be read.
 std::optional<Orientierung> LiesOrientierung(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);

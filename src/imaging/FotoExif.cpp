@@ -3,8 +3,13 @@
 #include "app/Fehler.h"
 #include "app/IniDaten.h"
 #include "app/Pfade.h"
+#include "app/PrivaterOrdner.h"
+#include "app/Start.h"
+#include "imaging/ExifSitzung.h"
 #include "imaging/ExifTool.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -98,6 +103,19 @@ FotoExif exifAus(const QJsonObject& objekt)
     return exif;
 }
 
+// Photos per ExifTool command: far below any limit of a command's length, and each answer stays small.
+constexpr qsizetype FotosJeBefehl = 200;
+
+// The argument that names `foto` for ExifTool: as ExifToolPfadArgument, and with "./" before a relative name that
+// a line of the session would lose its start of (blanks, "#"). A name with a line break fits no line at all.
+QString argumentFuer(const QString& foto)
+{
+    const QString argument = ExifToolPfadArgument(foto);
+    if (!argument.isEmpty() && !ExifSitzung::passtInZeile(argument) && QDir::isRelativePath(argument))
+        return QStringLiteral("./") + argument;
+    return argument;
+}
+
 // ExifTool's stderr line about a photo ("Error: File not found - name"), without the "Error: " and the name.
 QString grundAus(const QByteArray& fehlerAusgabe, const QString& argument)
 {
@@ -160,11 +178,14 @@ QStringList LiesFotoExifArgumente(const QStringList& fotos)
     for (const QString& tag : ZahlTags)
         argumente << QLatin1Char('-') + tag + QLatin1Char('#');
     for (const QString& foto : fotos)
-        argumente << ExifToolPfadArgument(foto);
+        argumente << argumentFuer(foto);
     return argumente;
 }
 
-QList<FotoExifAntwort> FotoExifAusAntwort(const QByteArray& ausgabe, const QStringList& fotos,
+namespace {
+
+// FotoExifAusAntwort for photos passed as `argumente` (a photo's argument may be a link to it).
+QList<FotoExifAntwort> antwortenFuer(const QByteArray& ausgabe, const QStringList& fotos, const QStringList& argumente,
                                      const QByteArray& fehlerAusgabe)
 {
     QHash<QString, QJsonObject> nachQuelle;
@@ -186,10 +207,11 @@ QList<FotoExifAntwort> FotoExifAusAntwort(const QByteArray& ausgabe, const QStri
 
     QList<FotoExifAntwort> antworten;
     antworten.reserve(fotos.size());
-    for (const QString& foto : fotos) {
+    for (qsizetype i = 0; i < fotos.size(); ++i) {
+        const QString& foto = fotos.at(i);
         FotoExifAntwort antwort;
         antwort.foto = foto;
-        const QString argument = ExifToolPfadArgument(foto);
+        const QString& argument = argumente.at(i);
         const auto treffer = nachQuelle.constFind(argument);
         if (treffer == nachQuelle.constEnd()) {
             const QString grund = grundAus(fehlerAusgabe, argument);
@@ -206,64 +228,144 @@ QList<FotoExifAntwort> FotoExifAusAntwort(const QByteArray& ausgabe, const QStri
     return antworten;
 }
 
+} // namespace
+
+QList<FotoExifAntwort> FotoExifAusAntwort(const QByteArray& ausgabe, const QStringList& fotos,
+                                          const QByteArray& fehlerAusgabe)
+{
+    QStringList argumente;
+    for (const QString& foto : fotos)
+        argumente << argumentFuer(foto);
+    return antwortenFuer(ausgabe, fotos, argumente, fehlerAusgabe);
+}
+
 QList<FotoExifAntwort> LiesFotoExif(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QStringList& fotos)
 {
+    ExifSitzung sitzung(exiftool);
+    sitzung.setzeAbbruchAuch([&laeufer] { return laeufer.abgebrochen(); });
+    return LiesFotoExif(sitzung, laeufer, fotos);
+}
+
+QList<FotoExifAntwort> LiesFotoExif(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QStringList& fotos)
+{
+    // "<keiner>" reads nothing and says nothing; an ExifTool that is not found is said per photo.
+    const bool eingestellt = sitzung.programm().has_value();
+    const ExifToolFund fund = FindeExifTool(sitzung.programm());
     QList<FotoExifAntwort> antworten;
     QStringList lesbar;
+    QStringList argumente;
+    // Names no line can carry (a line break) are read through plain-named links in a private folder.
+    std::optional<PrivaterOrdner> verweise;
     for (const QString& foto : fotos) {
         FotoExifAntwort antwort;
         antwort.foto = foto;
-        if (exiftool) {
+        if (eingestellt) {
             const QFileInfo info(foto);
-            if (!info.exists())
+            QString argument = argumentFuer(foto);
+            if (!info.exists()) {
                 antwort.meldung = QStringLiteral("Das Foto „%1“ gibt es nicht.").arg(Anzeigepfad(foto));
-            else if (!info.isFile())
+            } else if (!info.isFile()) {
                 antwort.meldung = QStringLiteral("„%1“ ist keine gewöhnliche Datei.").arg(Anzeigepfad(foto));
-            else
+            } else if (fund.programm.isEmpty()) {
+                antwort.meldung = QStringLiteral("Die Exif-Angaben von „%1“ lassen sich nicht lesen: %2")
+                                      .arg(Anzeigepfad(foto), fund.grund);
+            } else if (!ExifSitzung::passtInZeile(argument)) {
+                try {
+                    if (!verweise)
+                        verweise.emplace(StandardVerzeichnisse().tempBasis, QStringLiteral("vorlan-"));
+                    argument = verweise->datei(QStringLiteral("%1%2").arg(lesbar.size()).arg(
+                        IstTiffEndung(foto) ? QStringLiteral(".tif") : QStringLiteral(".jpg")));
+                    if (!QFile::link(info.absoluteFilePath(), argument))
+                        argument.clear();
+                } catch (const VorlanFehler&) {
+                    argument.clear();
+                }
+                if (argument.isEmpty())
+                    antwort.meldung = QStringLiteral("Die Exif-Angaben von „%1“ lassen sich nicht lesen: kein Verweis im "
+                                                     "temporären Verzeichnis möglich.")
+                                          .arg(Anzeigepfad(foto));
+            }
+            if (antwort.meldung.isEmpty()) {
                 lesbar.append(foto);
+                argumente.append(argument);
+            }
         }
         antworten.append(antwort);
     }
-    if (lesbar.isEmpty())
-        return antworten;
 
-    const ProzessErgebnis ergebnis = laeufer.fuehreAus(*exiftool, LiesFotoExifArgumente(lesbar));
-    if (ergebnis.abgebrochen)
-        throw VorlanFehler(QStringLiteral("Das Lesen der Exif-Angaben von %1 wurde abgebrochen.").arg(fotosGenannt(lesbar)));
-    if (!ergebnis.gestartet)
-        throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für %2 nicht gestartet werden: %3")
-                               .arg(Anzeigepfad(*exiftool), fotosGenannt(lesbar), ergebnis.startFehler));
-    const QString fehlertext = QString::fromLocal8Bit(ergebnis.fehlerAusgabe).trimmed();
-    if (!ergebnis.normalBeendet)
-        throw VorlanFehler(QStringLiteral("ExifTool ist beim Lesen von %1 abgestürzt. %2")
-                               .arg(fotosGenannt(lesbar), fehlertext)
-                               .trimmed());
-    // ExifTool ends with status 1 when any photo failed and still reports the others. No output at all, and no
-    // line about a photo, is ExifTool itself failing (a broken installation, an unknown option).
-    const QStringList argumente = [&] {
-        QStringList a;
-        for (const QString& foto : lesbar)
-            a << ExifToolPfadArgument(foto);
-        return a;
-    }();
-    if (ergebnis.standardAusgabe.trimmed().isEmpty() && !nenntEinFoto(ergebnis.fehlerAusgabe, argumente))
-        throw VorlanFehler(QStringLiteral("ExifTool ist beim Lesen von %1 gescheitert (Status %2): %3")
-                               .arg(fotosGenannt(lesbar))
-                               .arg(ergebnis.exitCode)
-                               .arg(fehlertext));
-    const QList<FotoExifAntwort> gelesen = FotoExifAusAntwort(ergebnis.standardAusgabe, lesbar, ergebnis.fehlerAusgabe);
+    // One command per share of the list, through the one ExifTool.
+    QList<FotoExifAntwort> gelesen;
+    for (qsizetype von = 0; von < lesbar.size(); von += FotosJeBefehl) {
+        const QStringList teil = lesbar.mid(von, FotosJeBefehl);
+        const QStringList teilArgumente = argumente.mid(von, FotosJeBefehl);
+        QStringList befehl = LiesFotoExifArgumente({});
+        befehl += teilArgumente;
+        qint64 bytes = 0;
+        for (const QString& foto : teil)
+            bytes += QFileInfo(foto).size();
+        laeufer.vorBefehl(fund.programm, befehl);
+        ExifAntwort antwort;
+        try {
+            antwort = sitzung.fuehreAus(befehl, teil.first(), bytes);
+        } catch (const ExifToolFehler& fehler) {
+            const QString genannt = fotosGenannt(teil);
+            switch (fehler.art()) {
+            case ExifToolFehler::Art::Abbruch:
+                throw VorlanFehler(QStringLiteral("Das Lesen der Exif-Angaben von %1 wurde abgebrochen.").arg(genannt));
+            case ExifToolFehler::Art::Start:
+                throw VorlanFehler(QStringLiteral("ExifTool („%1“) konnte für %2 nicht gestartet werden: %3")
+                                       .arg(Anzeigepfad(fund.programm), genannt, fehler.gesagt()));
+            case ExifToolFehler::Art::Zeitgrenze:
+                throw VorlanFehler(QStringLiteral("ExifTool hat beim Lesen von %1 in %2 s nicht geantwortet und wurde "
+                                                  "beendet.")
+                                       .arg(genannt)
+                                       .arg(ExifToolZeitgrenzeMs(bytes, sitzung.zeitgrenzeMs()) / 1000.0, 0, 'g', 3));
+            case ExifToolFehler::Art::Beendet:
+                break;
+            }
+            const QString gesagt = ExifToolMeldungAusText(fehler.gesagt().toLocal8Bit());
+            if (fehler.status() < 0)
+                throw VorlanFehler(QStringLiteral("ExifTool ist beim Lesen von %1 abgestürzt. %2").arg(genannt, gesagt).trimmed());
+            throw VorlanFehler(QStringLiteral("ExifTool ist beim Lesen von %1 gescheitert (Status %2): %3")
+                                   .arg(genannt)
+                                   .arg(fehler.status())
+                                   .arg(gesagt));
+        }
+        // ExifTool ends a command with status 1 when any photo failed and still reports the others. No output at
+        // all, and no line about a photo, is ExifTool itself failing (a broken installation, an unknown option).
+        if (antwort.standardAusgabe.trimmed().isEmpty() && !nenntEinFoto(antwort.fehlerAusgabe, teilArgumente))
+            throw VorlanFehler(QStringLiteral("ExifTool ist beim Lesen von %1 gescheitert (Status %2): %3")
+                                   .arg(fotosGenannt(teil))
+                                   .arg(antwort.status)
+                                   .arg(ExifToolMeldungAusText(antwort.fehlerAusgabe)));
+        gelesen += antwortenFuer(antwort.standardAusgabe, teil, teilArgumente, antwort.fehlerAusgabe);
+    }
     qsizetype naechste = 0;
     for (FotoExifAntwort& antwort : antworten) {
-        if (antwort.meldung.isEmpty())
+        if (antwort.meldung.isEmpty() && naechste < gelesen.size() && antwort.foto == gelesen.at(naechste).foto)
             antwort = gelesen.at(naechste++);
     }
     return antworten;
 }
 
-FotoExif LiesFotoExifEinzeln(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+namespace {
+
+FotoExif einzeln(const QList<FotoExifAntwort>& antworten)
 {
-    const FotoExifAntwort antwort = LiesFotoExif(exiftool, laeufer, QStringList{foto}).constFirst();
+    const FotoExifAntwort& antwort = antworten.constFirst();
     if (!antwort.meldung.isEmpty())
         throw VorlanFehler(antwort.meldung);
     return antwort.exif;
+}
+
+} // namespace
+
+FotoExif LiesFotoExifEinzeln(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto)
+{
+    return einzeln(LiesFotoExif(exiftool, laeufer, QStringList{foto}));
+}
+
+FotoExif LiesFotoExifEinzeln(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto)
+{
+    return einzeln(LiesFotoExif(sitzung, laeufer, QStringList{foto}));
 }

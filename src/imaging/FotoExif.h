@@ -1,7 +1,10 @@
 #pragma once
-// The Exif values that describe a photo's camera and lens, read through ExifTool: one run for a whole list of
-// photos. A pure argument builder, a pure parser of ExifTool's JSON, and the runs on top.
+// The Exif values that describe a photo's camera and lens, read through ExifTool: one ExifTool (ExifSitzung) for a
+// whole list of photos, a few hundred of them per command. A pure argument builder, a pure parser of ExifTool's
+// JSON, and the reads on top.
 #include "app/ProzessLaeufer.h"
+
+class ExifSitzung;
 
 #include <QByteArray>
 #include <QList>
@@ -42,7 +45,7 @@ struct FotoExifAntwort {
     QString meldung; // empty when the photo was read (with or without Exif)
 };
 
-// One ExifTool run over all `fotos`: JSON, numbers as numbers ("#") where the printed form would round or
+// One ExifTool command over all `fotos`: JSON, numbers as numbers ("#") where the printed form would round or
 // translate them, names as printed (LensID with -n would be Nikon's hex lens code, not the lens).
 QStringList LiesFotoExifArgumente(const QStringList& fotos);
 // Parses ExifTool's JSON for `fotos` (the names as they were passed), one answer per photo in their order. A photo
@@ -52,11 +55,17 @@ QStringList LiesFotoExifArgumente(const QStringList& fotos);
 QList<FotoExifAntwort> FotoExifAusAntwort(const QByteArray& ausgabe, const QStringList& fotos,
                                      const QByteArray& fehlerAusgabe = QByteArray());
 
-// Reads all photos with one ExifTool start. A photo that is missing, is no regular file (a folder would make
-// ExifTool read everything in it, a pipe would block it) or cannot be read is an empty entry with its message; the
-// others are read all the same. Throws VorlanFehler, naming the photos, when ExifTool cannot be started, crashes or
-// leaves no usable output. Without ExifTool nothing is read: empty entries without a message.
+// Reads all photos with one ExifTool start (an ExifSitzung of its own, cancelled with `laeufer`), in commands of a
+// few hundred photos each: no limit on the number of photos, and each command has a time limit that grows with
+// the size of its photos. A photo that is missing, is no regular file (a folder would make ExifTool read
+// everything in it, a pipe would block it) or cannot be read is an empty entry with its message; the others are
+// read all the same. Throws VorlanFehler, naming the photos, when ExifTool cannot be started, crashes, hangs, is
+// cancelled or leaves no usable output. With no ExifTool set ("<keiner>") nothing is read: empty entries without a
+// message; with none found (see FindeExifTool), each photo's entry says so.
 QList<FotoExifAntwort> LiesFotoExif(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QStringList& fotos);
+// The same through a session kept by the caller (a batch's); `laeufer` only hears of each command (vorBefehl).
+QList<FotoExifAntwort> LiesFotoExif(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QStringList& fotos);
 // One photo; its message (missing, unreadable) is thrown as VorlanFehler. A name of its own: as an overload,
 // "{foto}" would pick it instead of the list.
 FotoExif LiesFotoExifEinzeln(const std::optional<QString>& exiftool, ProzessLaeufer& laeufer, const QString& foto);
+FotoExif LiesFotoExifEinzeln(ExifSitzung& sitzung, ProzessLaeufer& laeufer, const QString& foto);

@@ -45,7 +45,7 @@ void TGrundeinstellungen::starteVorschlag()
     const std::optional<QString> exiftool =
         m_entwurf.aktivesProfilVollstaendig() ? m_entwurf.exiftool() : std::optional<QString>();
     const QStringList fotos = m_bildliste.mid(0, VorschlagsFotos);
-    if (fotos.isEmpty() || !exiftool || exiftool->isEmpty()) {
+    if (fotos.isEmpty() || !exiftool) {
         emit vorschlagGeprueft();
         return;
     }

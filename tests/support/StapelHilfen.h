@@ -421,6 +421,23 @@ inline QByteArray inhalt(const QString& pfad)
     return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray();
 }
 
+// The processes named in `datei` (one process id a line, as a stand-in writes "$$" and "$!") that still run: a
+// process whose parent is gone and that nobody has reaped yet (a zombie) has ended.
+inline QStringList lebendeProzesse(const QString& datei)
+{
+    QStringList lebend;
+    for (const QByteArray& zeile : inhalt(datei).split('\n')) {
+        const QByteArray pid = zeile.trimmed();
+        if (pid.isEmpty())
+            continue;
+        const QByteArray stat = inhalt(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        const qsizetype klammer = stat.lastIndexOf(')');
+        if (klammer >= 0 && klammer + 2 < stat.size() && stat.at(klammer + 2) != 'Z')
+            lebend.append(QString::fromLatin1(pid));
+    }
+    return lebend;
+}
+
 // Runs the real programs; before each start (and each command to a kept ExifTool) it calls `vorStart`
 // (program file name, arguments).
 class ProtokollLaeufer : public ProzessLaeufer {
