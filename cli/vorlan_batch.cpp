@@ -90,7 +90,8 @@ const char* const HilfeFuss =
 std::mutex ausgabeSperre;
 
 // Ctrl-C, a termination request or the terminal going away: no further photo is started; the photos in hand
-// are finished (or fail when the terminal's signal stopped Nona too) and cleaned up. A second signal ends the
+// are finished (nona and ExifTool run in process groups of their own, so the terminal's signal does not stop
+// them halfway) and cleaned up. A second signal ends the
 // program at once; the work folder it leaves carries the process id, and the next run removes it.
 volatile std::sig_atomic_t unterbrochen = 0;
 
@@ -1053,6 +1054,10 @@ int lauf(const Optionen& o)
                              .arg(gestartet));
     });
     laufGlobal = &stapellauf;
+    // However the run ends (a refusal before the first photo throws), the handler must not keep its address.
+    struct Abmelden {
+        ~Abmelden() { laufGlobal = nullptr; }
+    } abmelden;
     std::signal(SIGINT, beiSignal);
     std::signal(SIGTERM, beiSignal);
     std::signal(SIGHUP, beiSignal);

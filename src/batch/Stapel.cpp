@@ -100,7 +100,7 @@ void PruefeExifToolFuerErsetzen(const Laufplan& plan, const Profil& profil)
 {
     QList<std::optional<QString>> geprueft;
     for (const Laufeintrag& e : plan.fotos) {
-        if (!e.abgelehnt.isEmpty() || e.fertigWennGanz || e.ausgabe != e.eingabe)
+        if (!Laufplan::offen(e) || e.ausgabe != e.eingabe)
             continue;
         const std::optional<QString>& exiftool = e.profil ? e.profil->exiftool : profil.exiftool;
         if (geprueft.contains(exiftool))
