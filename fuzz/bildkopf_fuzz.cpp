@@ -21,6 +21,13 @@ QString probenDatei()
     return QStringLiteral("%1/vorlan-bildkopf-%2.jpg").arg(ort).arg(::getpid());
 }
 
+// The probe file goes when the run ends (libFuzzer's time limit and the corpus run both end through exit), so
+// that every test run does not leave one behind.
+struct Probendatei {
+    QString pfad = probenDatei();
+    ~Probendatei() { QFile::remove(pfad); }
+};
+
 void pruefe(const BildGroesse& g)
 {
     if (!g.fehler && (g.breite < 0 || g.hoehe < 0)) {
@@ -33,7 +40,8 @@ void pruefe(const BildGroesse& g)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t groesse)
 {
-    static const QString pfad = probenDatei();
+    static const Probendatei probe;
+    const QString& pfad = probe.pfad;
     {
         QFile datei(pfad);
         if (!datei.open(QIODevice::WriteOnly | QIODevice::Truncate))

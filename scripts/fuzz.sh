@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (settings reader, header probe, remap script reader with the renderer) with
-# clang into build-fuzz/ and runs each for SEKUNDEN seconds (default 30), one after the other, on a copy of
-# the seed corpus in fuzz/korpus/. New inputs are kept in build-fuzz/korpus/; a finding is written to
-# build-fuzz/funde/ and stops the run.
+# clang into build-fuzz/ (the preset "fuzz"; the project's libraries built instrumented) and runs each for
+# SEKUNDEN seconds (default 30), one after the other, on a copy of the seed corpus in fuzz/korpus/. New inputs
+# are kept in build-fuzz/korpus/; a finding is written to build-fuzz/funde/ and stops the run. The ordinary
+# build replays the seed corpus as tests (fuzzkorpus_*), so an input worth keeping goes to fuzz/korpus/<ziel>/.
 #   scripts/fuzz.sh [SEKUNDEN] [einstellungen|bildkopf|remap]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +23,8 @@ if [ ${#fehlend[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${als_root[@]}" apt-get install -y --no-install-recommends "${fehlend[@]}"
 fi
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVORLAN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 mkdir -p build-fuzz/funde
 for ziel in "${ziele[@]}"; do
   mkdir -p "build-fuzz/korpus/$ziel"

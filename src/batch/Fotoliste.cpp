@@ -41,7 +41,7 @@ bool InArbeitsordner(const QString& pfad)
 
 Fotoliste SammleFotos(const QStringList& namen, bool rekursiv)
 {
-    QCollator ordnung(QLocale(QLocale::German));
+    QCollator ordnung{QLocale(QLocale::German)};
     ordnung.setNumericMode(true);
     Fotoliste liste;
     for (const QString& name : namen) {
