@@ -1,7 +1,7 @@
 #include "app/Wertebereiche.h"
 
 #include "app/IniDaten.h"
-#include "imaging/BildSonde.h"
+#include "app/Bildgrenze.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 #pragma once
 // Pixel size from the JPEG or TIFF header, without decoding the image.
+#include "app/Bildgrenze.h"
 #include "app/Pfade.h"
 #include "geometry/Orientierung.h"
 
@@ -26,9 +27,6 @@ BildGroesse LiesTiffGroesse(const QString& pfad);
 // script names, work files).
 BildGroesse LiesBildGroesseNachInhalt(const QString& pfad);
 
-// Largest photo (and written result) the program works on: beyond it a remap needs more memory than a
-// desktop has, and a tiny file claiming such a size is a decompression bomb.
-constexpr int64_t MaxBildPixel = 600'000'000;
 // Throws VorlanAblehnung naming the photo and the size when breite x hoehe is above MaxBildPixel;
 // `ergebnis`: the size is that of the photo's result (its output canvas).
 void PruefePixelzahl(const QString& foto, int64_t breite, int64_t hoehe, bool ergebnis = false);
