@@ -1442,12 +1442,8 @@ private slots:
             if (rezept == QLatin1String("stern"))
                 return u.starte(QStringList{QStringLiteral("--weiter")} + stern());
             // GNU parallel starts the program itself, as in the README.
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TEMP"), u.temp);
-            env.insert(QStringLiteral("HOME"), u.ordner.path());
-            env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
             QProcess p;
-            p.setProcessEnvironment(env);
+            p.setProcessEnvironment(u.prozessUmgebung());
             const QStringList programm{Umgebung::programm(), QStringLiteral("--config"), u.ini()};
             if (rezept == QLatin1String("pipe")) {
                 p.start(QStringLiteral("parallel"), QStringList{QStringLiteral("--will-cite"), QStringLiteral("--pipe"), QStringLiteral("-N"),
@@ -1500,13 +1496,9 @@ private slots:
             liste += QFile::encodeName(schreibeFoto(u.foto(QStringLiteral("f%1.jpg").arg(i)), 320 + 8 * i, 240)) + '\n';
         const QString listenDatei = u.ordner.filePath(QStringLiteral("liste.txt"));
         schreibeDatei(listenDatei, liste);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TEMP"), u.temp);
-        env.insert(QStringLiteral("HOME"), u.ordner.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
         QProcess eins, zwei;
         for (QProcess* p : {&eins, &zwei}) {
-            p->setProcessEnvironment(env);
+            p->setProcessEnvironment(u.prozessUmgebung());
             p->start(Umgebung::programm(), {QStringLiteral("--liste"), listenDatei, QStringLiteral("--weiter"), QStringLiteral("-j"),
                                             QStringLiteral("1"), QStringLiteral("--json")});
         }
@@ -1613,10 +1605,7 @@ private slots:
         QFETCH(QString, meldung);
         Umgebung u;
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), u.ordner.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), u.ordner.filePath(QStringLiteral("xdg")));
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(u.prozessUmgebung());
         if (ohneEingabe)
             p.setChildProcessModifier([] { ::close(STDIN_FILENO); });
         p.start(Umgebung::programm(), argumente);
