@@ -57,11 +57,12 @@ namespace {
 
 // --help: this text around the option table's lines.
 const char* const HilfeKopf =
-    "Aufruf: vorlan-batch [OPTIONEN] [--] FOTO …\n"
+    "Aufruf: vorlan-batch [OPTIONEN] [--] FOTO|ORDNER …\n"
     "\n"
     "Entfischt JPEG- und TIFF-Fotos ohne Fenster, mit den gespeicherten Einstellungen (vorlan.ini)\n"
-    "und dem aktiven oder dem gewählten Profil. Die Ergebnisse liegen neben den Fotos, im selben Format,\n"
-    "benannt nach dem eingestellten Ausgabenamen. Für jedes Foto erscheint eine Zeile, am Ende eine Summe.\n"
+    "und dem aktiven oder dem gewählten Profil. Die Ergebnisse liegen neben den Fotos (oder im Ausgabeordner),\n"
+    "im selben Format, benannt nach dem eingestellten Ausgabenamen. Für jedes Foto erscheint eine Zeile, am\n"
+    "Ende eine Summe.\n"
     "\n"
     "Optionen:\n";
 
@@ -84,7 +85,7 @@ const char* const HilfeFuss =
     "Nur gewöhnliche Dateien (oder Verknüpfungen auf sie) sind Fotos; eine Pipe, ein Ordner oder ein Gerät\n"
     "unter einem Fotonamen wird abgelehnt, ohne es zu öffnen.\n"
     "\n"
-    "Rückgabewert: 0 wenn alle Fotos entfischt wurden (oder mit --weiter schon fertig waren), 1 wenn ein Foto abgelehnt wurde oder misslang,\n"
+    "Rückgabewert: 0 wenn alle Fotos entfischt oder übersprungen wurden (schon fertig, ein Ergebnis, ein Arbeitsordner), 1 wenn ein Foto abgelehnt wurde oder misslang,\n"
     "2 bei falschem Aufruf, ungültigem Profilwert oder unbrauchbaren Einstellungen.\n";
 
 std::mutex ausgabeSperre;

@@ -66,15 +66,6 @@ void OeffneStandardkanaele()
     }
 }
 
-QStringList InitialisiereBildliste(const QStringList& argumente)
-{
-    QStringList liste;
-    for (const QString& argument : argumente)
-        if (IstFotoEndung(argument))
-            liste.append(argument);
-    return liste;
-}
-
 QStringList KeineFotos(const QStringList& pfade)
 {
     QStringList andere;

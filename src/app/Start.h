@@ -12,8 +12,6 @@
 // "standard input" or writing a line reads or writes it.
 void OeffneStandardkanaele();
 
-// Photo arguments (extension .jpg .jpeg .tif .tiff, any case), unchanged and in order.
-QStringList InitialisiereBildliste(const QStringList& argumente);
 // Names of what is no photo (JPEG or TIFF) among `pfade`, in order.
 QStringList KeineFotos(const QStringList& pfade);
 // The message that names files left out because they are no photos.
